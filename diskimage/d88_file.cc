@@ -1,0 +1,212 @@
+#include "diskimage/d88_file.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+#if !defined(_WIN32)
+#include <sys/types.h>
+#endif
+
+namespace d88 {
+namespace {
+
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+// Every seek goes through here with a 64-bit offset: an image start plus a
+// track offset can pass what a 32-bit long holds (a 32-bit Windows long).
+// A seek that fails is reported, never followed by a read from wherever the
+// stream happened to be.
+bool Seek(std::FILE* stream, int64_t offset, int whence) {
+#if defined(_WIN32)
+  return _fseeki64(stream, offset, whence) == 0;
+#else
+  static_assert(sizeof(off_t) >= sizeof(int64_t), "build with _FILE_OFFSET_BITS=64");
+  return fseeko(stream, static_cast<off_t>(offset), whence) == 0;
+#endif
+}
+
+template <typename Record>
+bool ReadRecord(std::FILE* stream, Record& record) {
+  return std::fread(record.bytes, 1, sizeof record.bytes, stream) == sizeof record.bytes;
+}
+
+}  // namespace
+
+D88File::~D88File() {
+  Open(nullptr);
+}
+
+bool D88File::Open(const char* path) {
+  // Closing, and opening a file over an open one, leave the reader with no
+  // stream, no directory and no selected image; the sector range stays.
+  if (stream != nullptr) {
+    std::fclose(stream);
+    stream = nullptr;
+  }
+  imageCount = 0;
+  currentImage = -1;
+  mediaType = -1;
+  if (path == nullptr)
+    return true;
+
+  stream = std::fopen(path, "rb");
+  if (stream == nullptr)
+    return false;
+
+  // The directory scan: any 688 bytes at a computed start count as an image
+  // header; a start at or past the end of the file ends the scan through the
+  // short read. A disk size that would carry the next start past the 32-bit
+  // range ends the scan after the image it belongs to.
+  int64_t start = 0;
+  while (imageCount < kMaxImages) {
+    imageOffsets[imageCount] = static_cast<int32_t>(start);
+    D88Header header;
+    if (!Seek(stream, start, SEEK_SET) || !ReadRecord(stream, header))
+      break;
+    const int64_t next = start + header.DiskSize();
+    ++imageCount;
+    if (next > kInt32Max)
+      break;
+    start = next;
+  }
+  return true;
+}
+
+void D88File::ClearSelection() {
+  imageBase = -1;
+  currentImage = -1;
+  mediaType = -1;
+  diskSize = 0;
+  std::fill(std::begin(diskName), std::end(diskName), '\0');
+}
+
+bool D88File::SelectImage(int32_t index) {
+  if (stream == nullptr)
+    return false;
+  // The previous track table stays: with a disk size of 0 no track of it
+  // passes the track lookup.
+  ClearSelection();
+  if (index < 0 || index >= imageCount)
+    return false;
+
+  D88Header header;
+  if (!Seek(stream, imageOffsets[index], SEEK_SET) || !ReadRecord(stream, header))
+    return false;
+
+  imageBase = imageOffsets[index];
+  // A track offset with its top bit set, or a disk size past the 32-bit range,
+  // becomes negative here; the track lookup refuses both.
+  for (int32_t t = 0; t < kTrackCount; ++t) {
+    trackOffsets[t] = static_cast<int32_t>(header.TrackOffset(t));
+  }
+  mediaType = header.MediaType();
+  diskSize = static_cast<int32_t>(header.DiskSize());
+  const uint8_t* name = header.Name();
+  for (int32_t i = 0; i < kDiskNameLength && name[i] != 0; ++i) {
+    diskName[i] = static_cast<char>(name[i]);
+  }
+  currentImage = index;
+  return true;
+}
+
+bool D88File::SeekTrack(int32_t track) {
+  if (stream == nullptr)
+    return false;
+  if (track < 0 || track >= kTrackCount)
+    return false;
+  const int32_t offset = trackOffsets[track];
+  if (offset <= 0)
+    return false;  // 0: no such track; negative: top bit set
+  if (offset > diskSize)
+    return false;
+  return Seek(stream, static_cast<int64_t>(imageBase) + offset, SEEK_SET);
+}
+
+int32_t D88File::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                            uint8_t* dest, int32_t maxLength) {
+  if (maxLength < 0)
+    return 0;
+  if (!SeekTrack(track))
+    return 0;
+  // The walk ends on a record whose count is 0, or at the record whose
+  // position equals its own count minus 1. A record already past that
+  // position does not end it: the walk then reads on through whatever follows
+  // the track, so the position is kept in 64 bits.
+  for (int64_t position = 0;; ++position) {
+    SectorHeader header;
+    if (!ReadRecord(stream, header))
+      return 0;
+    const int32_t count = header.SectorCount();
+    if (count == 0)
+      return 0;
+    const SectorId id = header.Id();
+    if (id.c == c && id.h == h && id.r == r && id.n == n) {
+      const int32_t amount = std::min<int32_t>(header.DataSize(), maxLength);
+      // Where the file ends inside the data the amount is still reported;
+      // the rest of the destination keeps what it held.
+      if (amount > 0)
+        (void)std::fread(dest, 1, static_cast<size_t>(amount), stream);
+      return amount;
+    }
+    if (!Seek(stream, header.DataSize(), SEEK_CUR))
+      return 0;
+    if (position == count - 1)
+      return 0;
+  }
+}
+
+int32_t D88File::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                             uint8_t* dest, int32_t length) {
+  if (n < 0 || n > 23)
+    return 0;  // 128 << n must stay a positive int32_t
+  const int32_t sectorSize = 128 << n;
+  int32_t done = 0;
+  while (done < length) {
+    const int32_t chunk = std::min(sectorSize, length - done);
+    if (ReadSector(track, c, h, r, n, dest + done, chunk) < chunk)
+      break;
+    done += chunk;
+    // Two heads, tracks stored as C * 2 + H, sectors firstSector..lastSector
+    // on every track. Only a sector that was found steps on, so track, C and
+    // R are each at most one past a byte value here.
+    if (r == lastSector) {
+      ++track;
+      if (h == 0) {
+        h = 1;
+      } else {
+        h = 0;
+        ++c;
+      }
+      r = firstSector;
+    } else {
+      ++r;
+    }
+  }
+  return done;
+}
+
+int32_t D88File::ReadSectorIds(int32_t track, uint8_t* dest, int32_t length) {
+  if (!SeekTrack(track))
+    return 0;
+  // Unlike ReadSector, a record count of 0 does not end the listing.
+  int32_t stored = 0;
+  for (int32_t position = 0; length - stored >= SectorId::kSize; ++position) {
+    SectorHeader header;
+    if (!ReadRecord(stream, header))
+      break;
+    const SectorId id = header.Id();
+    dest[stored] = id.c;
+    dest[stored + 1] = id.h;
+    dest[stored + 2] = id.r;
+    dest[stored + 3] = id.n;
+    stored += SectorId::kSize;
+    if (!Seek(stream, header.DataSize(), SEEK_CUR))
+      break;
+    if (position == header.SectorCount() - 1)
+      break;
+  }
+  return stored;
+}
+
+}  // namespace d88

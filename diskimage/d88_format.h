@@ -1,0 +1,96 @@
+// The D88 disk-image layout, in one place.
+//
+// A D88 file holds one or more disk images back to back; the first starts at
+// offset 0. Every image starts with a 688-byte image header:
+//
+//   0x00  16 bytes   disk name, a byte string that a NUL may end early
+//   0x10  11 bytes   (not interpreted)
+//   0x1B   1 byte    media type
+//   0x1C  u32 LE     disk size: the whole image in bytes, header included,
+//                    so the next image starts that many bytes further on
+//   0x20  164 x u32 LE  track table: for track index t (C * 2 + H on a
+//                    two-sided disk) the offset of the track's first sector
+//                    record from the image's first byte; 0 = no such track
+//
+// A track is a run of sector records. Each record is a 16-byte sector header
+// followed by the sector's data; the next record follows that data:
+//
+//   0   C  cylinder        the four bytes C H R N are the sector ID;
+//   1   H  head            a sector of size code N holds 128 << N bytes
+//   2   R  record number
+//   3   N  size code
+//   4   u16 LE  number of sector records in this track
+//   6   8 bytes (not interpreted)
+//   14  u16 LE  data size: the number of data bytes after this header
+//
+// A record is always 16 + data size bytes long; N does not enter into it.
+// Every multi-byte field is unsigned little-endian.
+#pragma once
+
+#include <cstdint>
+
+namespace d88 {
+
+inline uint16_t ReadLe16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline uint32_t ReadLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The four ID bytes of a sector. Stored as data they take 4 bytes: C, H, R, N.
+struct SectorId {
+  uint8_t c = 0;
+  uint8_t h = 0;
+  uint8_t r = 0;
+  uint8_t n = 0;
+
+  static constexpr int32_t kSize = 4;
+  friend bool operator==(const SectorId&, const SectorId&) = default;
+};
+
+struct D88Header {
+  static constexpr int32_t kSize = 0x2B0;
+  static constexpr int32_t kNameOffset = 0x00;
+  static constexpr int32_t kNameLength = 16;
+  static constexpr int32_t kMediaTypeOffset = 0x1B;
+  static constexpr int32_t kDiskSizeOffset = 0x1C;
+  static constexpr int32_t kTrackTableOffset = 0x20;
+  static constexpr int32_t kTrackCount = 164;
+
+  uint8_t bytes[kSize];
+
+  const uint8_t* Name() const { return bytes + kNameOffset; }
+  uint8_t MediaType() const { return bytes[kMediaTypeOffset]; }
+  uint32_t DiskSize() const { return ReadLe32(bytes + kDiskSizeOffset); }
+  uint32_t TrackOffset(int32_t track) const {
+    return ReadLe32(bytes + kTrackTableOffset + 4 * track);
+  }
+};
+static_assert(D88Header::kTrackTableOffset + 4 * D88Header::kTrackCount == D88Header::kSize,
+              "the track table ends exactly at the end of the image header");
+
+struct SectorHeader {
+  static constexpr int32_t kSize = 16;
+  static constexpr int32_t kIdOffset = 0;
+  static constexpr int32_t kSectorCountOffset = 4;
+  static constexpr int32_t kDataSizeOffset = 14;
+
+  uint8_t bytes[kSize];
+
+  SectorId Id() const {
+    return SectorId{bytes[kIdOffset], bytes[kIdOffset + 1], bytes[kIdOffset + 2],
+                    bytes[kIdOffset + 3]};
+  }
+  uint16_t SectorCount() const { return ReadLe16(bytes + kSectorCountOffset); }
+  uint16_t DataSize() const { return ReadLe16(bytes + kDataSizeOffset); }
+};
+
+// Media-type byte values that images commonly carry.
+inline constexpr uint8_t kMedia2D = 0x00;
+inline constexpr uint8_t kMedia2DD = 0x10;
+inline constexpr uint8_t kMedia2HD = 0x20;
+
+}  // namespace d88

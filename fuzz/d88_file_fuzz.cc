@@ -1,0 +1,98 @@
+// Fuzz target for the reader. The whole input is the D88 file; its last 32
+// bytes double as a script of calls (a D88 file ignores fewer than 688 bytes
+// after its last image, so seeds are good images with a script appended).
+// Every call must report no more than the length it was given and store no
+// more than that: each destination is a heap block of exactly that length.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "diskimage/d88_file.h"
+
+namespace {
+
+constexpr size_t kScriptBytes = 32;
+
+class Script {
+ public:
+  Script(const uint8_t* data, size_t size)
+      : bytes(data + (size > kScriptBytes ? size - kScriptBytes : 0)),
+        count(std::min(size, kScriptBytes)) {}
+
+  bool More() const { return next < count; }
+  int32_t Byte() { return next < count ? bytes[next++] : 0; }
+  int32_t Signed() { return static_cast<int8_t>(Byte()); }
+  int32_t Word() { return (Byte() << 8) | Byte(); }
+
+ private:
+  const uint8_t* bytes;
+  size_t count;
+  size_t next = 0;
+};
+
+void Check(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+  }
+}
+
+const std::string& InputPath() {
+  static const std::string path = "/tmp/d88_file_fuzz." + std::to_string(getpid()) + ".d88";
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::FILE* file = std::fopen(InputPath().c_str(), "wb");
+  if (file == nullptr)
+    return 0;
+  if (size > 0)
+    std::fwrite(data, 1, size, file);
+  std::fclose(file);
+
+  d88::D88File reader;
+  Check(reader.Open(InputPath().c_str()), "a written file opens");
+  Check(reader.ImageCount() >= 0 && reader.ImageCount() <= d88::D88File::kMaxImages,
+        "image count in 0..64");
+
+  Script script(data, size);
+  while (script.More()) {
+    const int32_t op = script.Byte() % 5;
+    if (op == 0) {
+      reader.SelectImage(script.Signed());
+    } else if (op == 1) {
+      reader.SetSectorRange(script.Signed(), script.Signed());
+    } else if (op == 2 || op == 3) {
+      const int32_t track = script.Byte() - 8;
+      const int32_t c = script.Byte();
+      const int32_t h = script.Byte() % 3;
+      const int32_t r = script.Byte();
+      const int32_t n = script.Byte() % 26 - 1;
+      const int32_t length = script.Word() - 256;
+      std::vector<uint8_t> dest(static_cast<size_t>(std::max(length, 0)));
+      const int32_t got = op == 2 ? reader.ReadSector(track, c, h, r, n, dest.data(), length)
+                                  : reader.ReadSectors(track, c, h, r, n, dest.data(), length);
+      Check(got >= 0 && got <= std::max(length, 0), "a read reports at most its length");
+    } else {
+      const int32_t track = script.Byte() - 8;
+      const int32_t length = script.Word() % 1024 - 8;
+      std::vector<uint8_t> dest(static_cast<size_t>(std::max(length, 0)));
+      const int32_t got = reader.ReadSectorIds(track, dest.data(), length);
+      Check(got >= 0 && got <= std::max(length, 0) && got % 4 == 0,
+            "a listing stores whole IDs within its length");
+    }
+    Check(reader.CurrentImage() >= -1 && reader.CurrentImage() < reader.ImageCount(),
+          "the selected image is in the directory");
+    Check(std::strlen(reader.DiskName()) <= d88::D88File::kDiskNameLength,
+          "the disk name is a string of at most 16 bytes");
+  }
+  return 0;
+}

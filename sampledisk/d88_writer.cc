@@ -1,0 +1,98 @@
+#include "sampledisk/d88_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace d88 {
+namespace {
+
+void PutLe16(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutLe32(uint8_t* p, uint32_t value) {
+  PutLe16(p, value);
+  PutLe16(p + 2, value >> 16);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeImage(const DiskImage& image) {
+  std::vector<uint8_t> bytes(D88Header::kSize, 0);
+  std::copy_n(image.name.begin(), std::min<size_t>(image.name.size(), D88Header::kNameLength),
+              bytes.begin() + D88Header::kNameOffset);
+  bytes[D88Header::kMediaTypeOffset] = image.mediaType;
+  for (const auto& [track, records] : image.tracks) {
+    PutLe32(&bytes[static_cast<size_t>(D88Header::kTrackTableOffset + 4 * track)],
+            static_cast<uint32_t>(bytes.size()));
+    for (const SectorRecord& record : records) {
+      SectorHeader header{};
+      header.bytes[SectorHeader::kIdOffset] = record.id.c;
+      header.bytes[SectorHeader::kIdOffset + 1] = record.id.h;
+      header.bytes[SectorHeader::kIdOffset + 2] = record.id.r;
+      header.bytes[SectorHeader::kIdOffset + 3] = record.id.n;
+      PutLe16(header.bytes + SectorHeader::kSectorCountOffset,
+              static_cast<uint32_t>(records.size()));
+      PutLe16(header.bytes + SectorHeader::kDataSizeOffset,
+              static_cast<uint32_t>(record.data.size()));
+      bytes.insert(bytes.end(), std::begin(header.bytes), std::end(header.bytes));
+      bytes.insert(bytes.end(), record.data.begin(), record.data.end());
+    }
+  }
+  PutLe32(&bytes[D88Header::kDiskSizeOffset], static_cast<uint32_t>(bytes.size()));
+  return bytes;
+}
+
+std::vector<uint8_t> EncodeFile(const std::vector<DiskImage>& images) {
+  std::vector<uint8_t> file;
+  for (const DiskImage& image : images) {
+    const std::vector<uint8_t> bytes = EncodeImage(image);
+    file.insert(file.end(), bytes.begin(), bytes.end());
+  }
+  return file;
+}
+
+std::vector<uint8_t> SectorText(int32_t imageNumber, SectorId id, int32_t size) {
+  constexpr int32_t kLine = 32;
+  std::vector<uint8_t> data;
+  data.reserve(static_cast<size_t>(size));
+  for (int32_t line = 0; static_cast<int32_t>(data.size()) < size; ++line) {
+    char text[kLine + 1];
+    const int length = std::snprintf(text, sizeof text, "image %d C%02u H%u R%u N%u line %02d",
+                                     imageNumber, id.c, id.h, id.r, id.n, line);
+    std::fill(text + std::min(length, kLine - 1), text + kLine - 1, ' ');
+    text[kLine - 1] = '\n';
+    const int32_t take = std::min(kLine, size - static_cast<int32_t>(data.size()));
+    data.insert(data.end(), text, text + take);
+  }
+  return data;
+}
+
+DiskImage StandardImage(int32_t imageNumber, const std::string& name, int32_t cylinders,
+                        int32_t sectorsPerTrack, uint8_t n) {
+  DiskImage image;
+  image.name = name;
+  for (int32_t c = 0; c < cylinders; ++c) {
+    for (int32_t h = 0; h < 2; ++h) {
+      std::vector<SectorRecord>& records = image.tracks[c * 2 + h];
+      for (int32_t r = 1; r <= sectorsPerTrack; ++r) {
+        const SectorId id{static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(r),
+                          n};
+        records.push_back({id, SectorText(imageNumber, id, 128 << n)});
+      }
+    }
+  }
+  return image;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    return false;
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace d88

@@ -1,0 +1,634 @@
+// The reader against D88 files built here: a good file, damaged one way per
+// table row, and the exact bytes that come out.
+#include "diskimage/d88_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sampledisk/d88_writer.h"
+#include "tests/test_support.h"
+
+namespace d88 {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using testing::TempDir;
+
+constexpr uint8_t kUntouched = 0xEE;
+
+// Test output names a case by its text.
+template <typename Case>
+requires requires(const Case& c) {
+  c.what;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
+
+SectorId Id(int c, int h, int r, int n = 3) {
+  return SectorId{static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(r),
+                  static_cast<uint8_t>(n)};
+}
+
+// The data that StandardImage(0, ...) stores in sector C H R (size code 3).
+Bytes Text(int c, int h, int r) {
+  return SectorText(0, Id(c, h, r), 1024);
+}
+
+Bytes Concat(const std::vector<SectorId>& ids) {
+  Bytes out;
+  for (const SectorId& id : ids) {
+    const Bytes text = SectorText(0, id, 128 << id.n);
+    out.insert(out.end(), text.begin(), text.end());
+  }
+  return out;
+}
+
+// Sectors R first..last of track C H, as a run lists them.
+std::vector<SectorId> Run(std::initializer_list<std::array<int, 4>> ranges) {
+  std::vector<SectorId> ids;
+  for (const auto& [c, h, first, last] : ranges) {
+    for (int r = first; r <= last; ++r)
+      ids.push_back(Id(c, h, r));
+  }
+  return ids;
+}
+
+// Four cylinders, tracks 0 to 7, sectors 1 to 5 of 1,024 bytes.
+DiskImage BaseImage() {
+  return StandardImage(0, "BASE", 4);
+}
+
+void Put16(Bytes& file, size_t at, uint32_t value) {
+  file[at] = static_cast<uint8_t>(value);
+  file[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void Put32(Bytes& file, size_t at, uint32_t value) {
+  Put16(file, at, value);
+  Put16(file, at + 2, value >> 16);
+}
+
+size_t TrackEntry(int track) {
+  return D88Header::kTrackTableOffset + 4 * static_cast<size_t>(track);
+}
+
+// Offset of the record at `position` of `track` in a file whose first image
+// is well formed up to there.
+size_t RecordAt(const Bytes& file, int track, int position) {
+  size_t at = ReadLe32(&file[TrackEntry(track)]);
+  for (int i = 0; i < position; ++i) {
+    at += size_t{SectorHeader::kSize} + ReadLe16(&file[at + SectorHeader::kDataSizeOffset]);
+  }
+  return at;
+}
+
+void SetCount(Bytes& file, int track, int position, uint32_t count) {
+  Put16(file, RecordAt(file, track, position) + SectorHeader::kSectorCountOffset, count);
+}
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  // Writes `file` and opens it; the reader has no image selected yet.
+  void OpenBytes(const Bytes& file) {
+    ASSERT_TRUE(reader.Open(dir.Write("disk.d88", file).c_str()));
+  }
+
+  TempDir dir;
+  D88File reader;
+};
+
+TEST_F(ReaderTest, NewReaderHasNothingSelected) {
+  EXPECT_EQ(reader.ImageCount(), 0);
+  EXPECT_EQ(reader.CurrentImage(), -1);
+  EXPECT_EQ(reader.MediaType(), -1);
+  EXPECT_STREQ(reader.DiskName(), "");
+  EXPECT_FALSE(reader.SelectImage(0));
+  uint8_t dest[1024];
+  EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 3, dest, 1024), 0);
+  EXPECT_EQ(reader.ReadSectors(0, 0, 0, 1, 3, dest, 1024), 0);
+  EXPECT_EQ(reader.ReadSectorIds(0, dest, 1024), 0);
+  EXPECT_TRUE(reader.Open(nullptr));
+  EXPECT_FALSE(reader.Open((dir.path() / "missing.d88").c_str()));
+  EXPECT_EQ(reader.ImageCount(), 0);
+  EXPECT_FALSE(reader.SelectImage(0));
+}
+
+// --- The image directory ----------------------------------------------------
+
+DiskImage Named(const std::string& name) {
+  return DiskImage{name, kMedia2DD, {}};
+}
+
+struct ScanCase {
+  const char* what;
+  std::function<Bytes()> file;
+  // The disk name that SelectImage(i) loads, for every index of the directory.
+  std::vector<std::string> names;
+};
+
+std::vector<std::string> Repeat(const std::string& name, int count) {
+  return std::vector<std::string>(static_cast<size_t>(count), name);
+}
+
+const ScanCase kScanCases[] = {
+    {"empty file", [] { return Bytes{}; }, {}},
+    {"687 bytes", [] { return Bytes(687, 0); }, {}},
+    {"one image, exactly the file", [] { return EncodeImage(BaseImage()); }, {"BASE"}},
+    {"two images",
+     [] {
+       return EncodeFile({Named("ONE"), BaseImage()});
+     },
+     {"ONE", "BASE"}},
+    {"687 bytes after the last image are ignored",
+     [] {
+       Bytes file = EncodeFile({Named("ONE"), Named("TWO")});
+       file.resize(file.size() + 687, 'x');
+       return file;
+     },
+     {"ONE", "TWO"}},
+    {"688 bytes after the last image count as one more",
+     [] {
+       Bytes file = EncodeFile({Named("ONE"), Named("TWO")});
+       Bytes more = EncodeImage(Named("MORE"));
+       Put32(more, D88Header::kDiskSizeOffset, 0x12345678);
+       file.insert(file.end(), more.begin(), more.end());
+       return file;
+     },
+     {"ONE", "TWO", "MORE"}},
+    {"a disk size of 0 repeats the first image 64 times",
+     [] {
+       Bytes file = EncodeFile({Named("ZERO"), Named("NEXT")});
+       Put32(file, D88Header::kDiskSizeOffset, 0);
+       return file;
+     },
+     Repeat("ZERO", 64)},
+    {"images after the 64th are not indexed",
+     [] {
+       std::vector<DiskImage> images;
+       for (int i = 0; i < 65; ++i)
+         images.push_back(Named(i < 64 ? "IN" : "OUT"));
+       return EncodeFile(images);
+     },
+     Repeat("IN", 64)},
+    {"a next start past 2^31 - 1 ends the scan after the image",
+     [] {
+       Bytes file = EncodeFile({Named("HUGE"), Named("NEXT")});
+       Put32(file, D88Header::kDiskSizeOffset, 0x80000000u);
+       return file;
+     },
+     {"HUGE"}},
+    {"a disk size of 2^32 - 1 likewise",
+     [] {
+       Bytes file = EncodeFile({Named("HUGE"), Named("NEXT")});
+       Put32(file, D88Header::kDiskSizeOffset, 0xFFFFFFFFu);
+       return file;
+     },
+     {"HUGE"}},
+};
+
+class ScanTest : public ReaderTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(ScanTest, IndexesEveryImage) {
+  const ScanCase& c = GetParam();
+  OpenBytes(c.file());
+  const int32_t count = static_cast<int32_t>(c.names.size());
+  ASSERT_EQ(reader.ImageCount(), count);
+  EXPECT_EQ(reader.CurrentImage(), -1);
+  for (int32_t i = 0; i < count; ++i) {
+    ASSERT_TRUE(reader.SelectImage(i)) << i;
+    EXPECT_EQ(reader.CurrentImage(), i);
+    EXPECT_EQ(reader.DiskName(), c.names[static_cast<size_t>(i)]) << i;
+  }
+  EXPECT_FALSE(reader.SelectImage(count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ScanTest, ::testing::ValuesIn(kScanCases), testing::NameFromWhat());
+
+// A seek that fails (a pipe cannot seek) is never followed by a read from
+// wherever the stream is: the scan ends instead of indexing the pipe's bytes.
+TEST_F(ReaderTest, ScanStopsWhereItCannotSeek) {
+  const std::string fifo = (dir.path() / "pipe").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::signal(SIGPIPE, SIG_IGN);  // the reader may close before the writer is done
+  std::thread writer([&] { WriteBytes(fifo, EncodeImage(Named("PIPE"))); });
+  EXPECT_TRUE(reader.Open(fifo.c_str()));
+  EXPECT_EQ(reader.ImageCount(), 0);
+  reader.Open(nullptr);
+  writer.join();
+}
+
+// --- Selecting an image -------------------------------------------------------
+
+TEST_F(ReaderTest, SelectionLoadsTheHeaderFields) {
+  DiskImage full = Named("ABCDEFGHIJKLMNOP");  // all 16 bytes, no NUL
+  full.mediaType = 0xFF;
+  Bytes file = EncodeFile({full, Named("NAME")});
+  const size_t second = ReadLe32(&file[D88Header::kDiskSizeOffset]);
+  file[second + 2] = 0;  // "NA\0E"
+  file[second + D88Header::kMediaTypeOffset] = 0x20;
+  OpenBytes(file);
+
+  ASSERT_TRUE(reader.SelectImage(0));
+  EXPECT_STREQ(reader.DiskName(), "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(reader.MediaType(), 255);
+  ASSERT_TRUE(reader.SelectImage(1));
+  EXPECT_STREQ(reader.DiskName(), "NA");
+  EXPECT_EQ(reader.MediaType(), 0x20);
+  EXPECT_EQ(reader.CurrentImage(), 1);
+}
+
+TEST_F(ReaderTest, RefusedSelectionClearsAndReadsNothing) {
+  OpenBytes(EncodeImage(BaseImage()));
+  for (int32_t index : {-1, 1, 64}) {
+    ASSERT_TRUE(reader.SelectImage(0));
+    uint8_t dest[1024];
+    ASSERT_EQ(reader.ReadSector(2, 1, 0, 1, 3, dest, 1024), 1024);
+    EXPECT_FALSE(reader.SelectImage(index)) << index;
+    EXPECT_EQ(reader.CurrentImage(), -1);
+    EXPECT_EQ(reader.MediaType(), -1);
+    EXPECT_STREQ(reader.DiskName(), "");
+    // The track table stays, but with a disk size of 0 no track passes.
+    EXPECT_EQ(reader.ReadSector(2, 1, 0, 1, 3, dest, 1024), 0);
+    EXPECT_EQ(reader.ReadSectorIds(2, dest, 1024), 0);
+  }
+}
+
+TEST_F(ReaderTest, SelectingAnotherImageReplacesEveryField) {
+  DiskImage second = StandardImage(1, "SECOND", 4);
+  second.mediaType = kMedia2HD;
+  second.tracks.erase(2);
+  OpenBytes(EncodeFile({BaseImage(), second}));
+  uint8_t dest[1024];
+  ASSERT_TRUE(reader.SelectImage(0));
+  ASSERT_EQ(reader.ReadSector(2, 1, 0, 1, 3, dest, 1024), 1024);
+  ASSERT_TRUE(reader.SelectImage(1));
+  EXPECT_STREQ(reader.DiskName(), "SECOND");
+  EXPECT_EQ(reader.MediaType(), kMedia2HD);
+  EXPECT_EQ(reader.ReadSector(2, 1, 0, 1, 3, dest, 1024), 0);  // absent in the second
+  ASSERT_EQ(reader.ReadSector(3, 1, 1, 4, 3, dest, 1024), 1024);
+  EXPECT_EQ(Bytes(dest, dest + 1024), SectorText(1, Id(1, 1, 4), 1024));
+}
+
+TEST_F(ReaderTest, SelectionFailsWhenTheFileShrankAfterOpen) {
+  const Bytes file = EncodeFile({BaseImage(), Named("TAIL")});
+  OpenBytes(file);
+  ASSERT_EQ(reader.ImageCount(), 2);
+  std::filesystem::resize_file(dir.path() / "disk.d88", file.size() - 1);
+  EXPECT_FALSE(reader.SelectImage(1));
+  EXPECT_EQ(reader.CurrentImage(), -1);
+  EXPECT_STREQ(reader.DiskName(), "");
+  EXPECT_TRUE(reader.SelectImage(0));
+}
+
+TEST_F(ReaderTest, OpenOverAnOpenFileStartsAfresh) {
+  const std::string first = dir.Write("first.d88", EncodeFile({Named("A"), Named("B")}));
+  const std::string second = dir.Write("second.d88", EncodeImage(BaseImage()));
+  ASSERT_TRUE(reader.Open(first.c_str()));
+  reader.SetSectorRange(1, 5);
+  ASSERT_TRUE(reader.SelectImage(1));
+  ASSERT_TRUE(reader.Open(second.c_str()));
+  EXPECT_EQ(reader.ImageCount(), 1);
+  EXPECT_EQ(reader.CurrentImage(), -1);
+  EXPECT_EQ(reader.MediaType(), -1);
+  ASSERT_TRUE(reader.SelectImage(0));
+  EXPECT_STREQ(reader.DiskName(), "BASE");
+  // The sector range outlives the file: R5 leads on to the next track.
+  uint8_t dest[2048];
+  EXPECT_EQ(reader.ReadSectors(0, 0, 0, 5, 3, dest, 2048), 2048);
+
+  EXPECT_TRUE(reader.Open(nullptr));
+  EXPECT_EQ(reader.ImageCount(), 0);
+  EXPECT_EQ(reader.CurrentImage(), -1);
+  EXPECT_FALSE(reader.SelectImage(0));
+  EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 3, dest, 1024), 0);
+}
+
+// --- ReadSector: the track lookup and the walk -----------------------------------
+
+struct SectorCase {
+  const char* what;
+  std::function<void(Bytes&)> damage;
+  int32_t track, c, h, r, n, maxLength;
+  int32_t result;
+  Bytes stored;  // the destination's first bytes; the rest stays untouched
+};
+
+Bytes Prefix(const Bytes& bytes, size_t length) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length));
+}
+
+void NoDamage(Bytes&) {}
+
+// Appends a record C0 H0 R1 after the image, `gap` bytes past its end, and
+// points track 7 at it.
+std::function<void(Bytes&)> RecordPastTheImage(uint32_t gap) {
+  return [gap](Bytes& file) {
+    const uint32_t diskSize = ReadLe32(&file[D88Header::kDiskSizeOffset]);
+    file.resize(file.size() + gap, 0);
+    const Bytes record = EncodeImage(DiskImage{"", 0, {{0, {{Id(0, 0, 1), Text(0, 0, 1)}}}}});
+    file.insert(file.end(), record.begin() + D88Header::kSize, record.end());
+    Put32(file, TrackEntry(7), diskSize + gap);
+  };
+}
+
+const SectorCase kSectorCases[] = {
+    {"found", NoDamage, 3, 1, 1, 2, 3, 1024, 1024, Text(1, 1, 2)},
+    {"maximum below the data size", NoDamage, 3, 1, 1, 2, 3, 100, 100, Prefix(Text(1, 1, 2), 100)},
+    {"maximum 0", NoDamage, 3, 1, 1, 2, 3, 0, 0, {}},
+    {"negative maximum", NoDamage, 3, 1, 1, 2, 3, -1, 0, {}},
+    {"track 164", NoDamage, 164, 1, 1, 2, 3, 1024, 0, {}},
+    {"track 200", NoDamage, 200, 1, 1, 2, 3, 1024, 0, {}},
+    {"track -1", NoDamage, -1, 1, 1, 2, 3, 1024, 0, {}},
+    {"C 256 matches no byte", NoDamage, 3, 256, 1, 2, 3, 1024, 0, {}},
+    {"R -1 matches no byte", NoDamage, 3, 1, 1, -1, 3, 1024, 0, {}},
+    {"another size code", NoDamage, 3, 1, 1, 2, 2, 1024, 0, {}},
+    {"absent track", [](Bytes& f) { Put32(f, TrackEntry(3), 0); }, 3, 1, 1, 2, 3, 1024, 0, {}},
+    {"track offset with its top bit set",
+     [](Bytes& f) { Put32(f, TrackEntry(3), 0x80000000u | ReadLe32(&f[TrackEntry(3)])); },
+     3,
+     1,
+     1,
+     2,
+     3,
+     1024,
+     0,
+     {}},
+    {"disk size past 2^31 - 1",
+     [](Bytes& f) { Put32(f, D88Header::kDiskSizeOffset, 0x80000000u); },
+     3,
+     1,
+     1,
+     2,
+     3,
+     1024,
+     0,
+     {}},
+    {"track offset equal to the disk size is walked", RecordPastTheImage(0), 7, 0, 0, 1, 3, 1024,
+     1024, Text(0, 0, 1)},
+    {"track offset one past the disk size", RecordPastTheImage(1), 7, 0, 0, 1, 3, 1024, 0, {}},
+    {"a record count of 0 ends the walk before its ID is tested",
+     [](Bytes& f) { SetCount(f, 3, 0, 0); },
+     3,
+     1,
+     1,
+     1,
+     3,
+     1024,
+     0,
+     {}},
+    {"the first of two equal IDs", [](Bytes& f) { f[RecordAt(f, 3, 3) + 2] = 2; }, 3, 1, 1, 2, 3,
+     1024, 1024, Text(1, 1, 2)},
+    {"the walk ends at position count - 1",
+     [](Bytes& f) {
+       for (int p = 0; p < 5; ++p)
+         SetCount(f, 3, p, 2);
+     },
+     3,
+     1,
+     1,
+     3,
+     3,
+     1024,
+     0,
+     {}},
+    {"a record already past its count does not end the walk",
+     [](Bytes& f) { SetCount(f, 3, 1, 1); }, 3, 1, 1, 3, 3, 1024, 1024, Text(1, 1, 3)},
+    {"a count above the records reads on into the next track",
+     [](Bytes& f) {
+       for (int p = 0; p < 5; ++p)
+         SetCount(f, 3, p, 6);
+     },
+     3, 2, 0, 1, 3, 1024, 1024, Text(2, 0, 1)},
+    {"a matching record with no data",
+     [](Bytes& f) { Put16(f, RecordAt(f, 3, 1) + 14, 0); },
+     3,
+     1,
+     1,
+     2,
+     3,
+     1024,
+     0,
+     {}},
+    {"the file ends inside the data: the full amount, the bytes that were there",
+     [](Bytes& f) { f.resize(RecordAt(f, 7, 4) + SectorHeader::kSize + 100); }, 7, 3, 1, 5, 3, 1024,
+     1024, Prefix(Text(3, 1, 5), 100)},
+    {"the file ends inside a header",
+     [](Bytes& f) { f.resize(RecordAt(f, 7, 4) + SectorHeader::kSize - 1); },
+     7,
+     3,
+     1,
+     5,
+     3,
+     1024,
+     0,
+     {}},
+};
+
+class SectorTest : public ReaderTest, public ::testing::WithParamInterface<SectorCase> {};
+
+TEST_P(SectorTest, ReadsExactlyTheSector) {
+  const SectorCase& c = GetParam();
+  Bytes file = EncodeImage(BaseImage());
+  c.damage(file);
+  OpenBytes(file);
+  ASSERT_TRUE(reader.SelectImage(0));
+  Bytes dest(2048, kUntouched);
+  EXPECT_EQ(reader.ReadSector(c.track, c.c, c.h, c.r, c.n, dest.data(), c.maxLength), c.result);
+  Bytes expected = c.stored;
+  expected.resize(dest.size(), kUntouched);
+  EXPECT_EQ(dest, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, SectorTest, ::testing::ValuesIn(kSectorCases),
+                         testing::NameFromWhat());
+
+// --- ReadSectors: chunks and stepping -----------------------------------------
+
+struct RunCase {
+  const char* what;
+  std::function<DiskImage()> image;
+  std::function<void(Bytes&)> damage;
+  bool setRange;
+  int32_t first, last;
+  int32_t track, c, h, r, n, length;
+  int32_t result;
+  std::vector<SectorId> sectors;  // what the destination starts with ...
+  size_t stored;                  // ... up to this many bytes
+};
+
+DiskImage WithSector(DiskImage image, int track, size_t position, SectorRecord record) {
+  image.tracks[track][position] = std::move(record);
+  return image;
+}
+
+DiskImage Tracks(std::map<int32_t, std::vector<SectorRecord>> tracks) {
+  return DiskImage{"", kMedia2DD, std::move(tracks)};
+}
+
+SectorRecord Record(SectorId id, int32_t size = 1024) {
+  return {id, SectorText(0, id, size)};
+}
+
+const std::vector<SectorId> kWorkedExample =
+    Run({{1, 1, 5, 5}, {2, 0, 1, 5}, {2, 1, 1, 5}, {3, 0, 1, 3}});
+
+const RunCase kRunCases[] = {
+    {"the worked example", BaseImage, NoDamage, true, 1, 5, 3, 1, 1, 5, 3, 14336, 14336,
+     kWorkedExample, 14336},
+    {"a missing sector ends the run", BaseImage, [](Bytes& f) { f[RecordAt(f, 5, 2) + 2] = 9; },
+     true, 1, 5, 3, 1, 1, 5, 3, 14336, 8192, kWorkedExample, 8192},
+    {"a last chunk of half a sector", BaseImage, NoDamage, true, 1, 5, 0, 0, 0, 1, 3, 2560, 2560,
+     Run({{0, 0, 1, 3}}), 2560},
+    {"length 0", BaseImage, NoDamage, true, 1, 5, 0, 0, 0, 1, 3, 0, 0, {}, 0},
+    {"negative length", BaseImage, NoDamage, true, 1, 5, 0, 0, 0, 1, 3, -5, 0, {}, 0},
+    {"size code 24", BaseImage, NoDamage, true, 1, 5, 0, 0, 0, 1, 24, 1024, 0, {}, 0},
+    {"size code -1", BaseImage, NoDamage, true, 1, 5, 0, 0, 0, 1, -1, 1024, 0, {}, 0},
+    {"a short sector ends the run but its bytes are stored",
+     [] { return WithSector(BaseImage(), 0, 1, Record(Id(0, 0, 2), 512)); }, NoDamage, true, 1, 5,
+     0, 0, 0, 1, 3, 3072, 1024, Run({{0, 0, 1, 2}}), 1536},
+    {"a long sector gives one chunk",
+     [] { return WithSector(BaseImage(), 0, 0, Record(Id(0, 0, 1), 2048)); }, NoDamage, true, 1, 5,
+     0, 0, 0, 1, 3, 2048, 2048, Run({{0, 0, 1, 2}}), 2048},
+    {"a start above the last sector never leaves the track",
+     [] { return StandardImage(0, "", 1, 7); }, NoDamage, true, 1, 5, 0, 0, 0, 6, 3, 4096, 2048,
+     Run({{0, 0, 6, 7}}), 2048},
+    {"head 2 goes on at head 0 of the next cylinder",
+     [] {
+       return Tracks({{0, {Record(Id(0, 2, 5))}}, {1, {Record(Id(1, 0, 1))}}});
+     },
+     NoDamage,
+     true,
+     1,
+     5,
+     0,
+     0,
+     2,
+     5,
+     3,
+     2048,
+     2048,
+     {Id(0, 2, 5), Id(1, 0, 1)},
+     2048},
+    {"no track after 163",
+     [] {
+       return Tracks({{163, {Record(Id(81, 1, 5))}}});
+     },
+     NoDamage,
+     true,
+     1,
+     5,
+     163,
+     81,
+     1,
+     5,
+     3,
+     2048,
+     1024,
+     {Id(81, 1, 5)},
+     1024},
+    {"the default range is 1 to 16",
+     [] { return StandardImage(0, "", 1, 16, 0); },
+     NoDamage,
+     false,
+     0,
+     0,
+     0,
+     0,
+     0,
+     16,
+     0,
+     256,
+     256,
+     {Id(0, 0, 16, 0), Id(0, 1, 1, 0)},
+     256},
+    {"a range whose first exceeds its last is taken as given",
+     BaseImage,
+     NoDamage,
+     true,
+     5,
+     1,
+     0,
+     0,
+     0,
+     1,
+     3,
+     2048,
+     2048,
+     {Id(0, 0, 1), Id(0, 1, 5)},
+     2048},
+};
+
+class RunTest : public ReaderTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(RunTest, StepsThroughTheRun) {
+  const RunCase& c = GetParam();
+  Bytes file = EncodeImage(c.image());
+  c.damage(file);
+  OpenBytes(file);
+  ASSERT_TRUE(reader.SelectImage(0));
+  if (c.setRange)
+    reader.SetSectorRange(c.first, c.last);
+  Bytes dest(16384, kUntouched);
+  EXPECT_EQ(reader.ReadSectors(c.track, c.c, c.h, c.r, c.n, dest.data(), c.length), c.result);
+  Bytes expected = Prefix(Concat(c.sectors), c.stored);
+  expected.resize(dest.size(), kUntouched);
+  EXPECT_EQ(dest, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunTest, ::testing::ValuesIn(kRunCases), testing::NameFromWhat());
+
+// --- ReadSectorIds ---------------------------------------------------------------
+
+struct IdsCase {
+  const char* what;
+  std::function<void(Bytes&)> damage;
+  int32_t track, length;
+  std::vector<SectorId> ids;
+};
+
+const IdsCase kIdsCases[] = {
+    {"a whole track", NoDamage, 3, 64, Run({{1, 1, 1, 5}})},
+    {"length 4 lists the first", NoDamage, 3, 4, Run({{1, 1, 1, 1}})},
+    {"length 0", NoDamage, 3, 0, {}},
+    {"only whole IDs fit", NoDamage, 3, 6, Run({{1, 1, 1, 1}})},
+    {"a record count of 0 is listed", [](Bytes& f) { SetCount(f, 3, 0, 0); }, 3, 64,
+     Run({{1, 1, 1, 5}})},
+    {"the listing ends at position count - 1", [](Bytes& f) { SetCount(f, 3, 1, 2); }, 3, 64,
+     Run({{1, 1, 1, 2}})},
+    {"absent track", [](Bytes& f) { Put32(f, TrackEntry(3), 0); }, 3, 64, {}},
+    {"track 164", NoDamage, 164, 64, {}},
+    {"the file ends inside the track", [](Bytes& f) { f.resize(RecordAt(f, 7, 2) + 8); }, 7, 64,
+     Run({{3, 1, 1, 2}})},
+};
+
+class IdsTest : public ReaderTest, public ::testing::WithParamInterface<IdsCase> {};
+
+TEST_P(IdsTest, ListsTheTrack) {
+  const IdsCase& c = GetParam();
+  Bytes file = EncodeImage(BaseImage());
+  c.damage(file);
+  OpenBytes(file);
+  ASSERT_TRUE(reader.SelectImage(0));
+  Bytes dest(64, kUntouched);
+  Bytes expected;
+  for (const SectorId& id : c.ids)
+    expected.insert(expected.end(), {id.c, id.h, id.r, id.n});
+  EXPECT_EQ(reader.ReadSectorIds(c.track, dest.data(), c.length),
+            static_cast<int32_t>(expected.size()));
+  expected.resize(dest.size(), kUntouched);
+  EXPECT_EQ(dest, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, IdsTest, ::testing::ValuesIn(kIdsCases), testing::NameFromWhat());
+
+}  // namespace
+}  // namespace d88

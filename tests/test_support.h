@@ -1,0 +1,41 @@
+// Shared by the tests: temporary folders, whole-file reads, case names.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace d88::testing {
+
+// A fresh folder below the test temp dir, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes `bytes` to `name` inside the folder and returns the file's path.
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& path);
+
+// A test name made of the letters and digits of `what`: "a record count of 0"
+// becomes "a_record_count_of_0".
+std::string CaseName(const char* what);
+
+// For INSTANTIATE_TEST_SUITE_P over a table of cases that each have `what`.
+struct NameFromWhat {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return CaseName(info.param.what);
+  }
+};
+
+}  // namespace d88::testing
