@@ -1,0 +1,80 @@
+// The entry point that orvencut and telpcut share: the command line, the
+// console messages, the exit status, the work buffer and the cut step. Each
+// program is a usage line and a plan, a fixed list of steps run in order.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace extract {
+
+// Every cut reads sectors of size code 3, 1,024 bytes each.
+inline constexpr int32_t kSizeCode = 3;
+// The work buffer holds the largest read of any plan (DRIVER.BIN's run).
+inline constexpr int32_t kWorkBufferSize = 14336;
+
+// An output file's name: `pattern` as it stands, or, when `number` is above
+// 0, `pattern` with `number` formatted into its one "%d".
+struct CutName {
+  const char* pattern;
+  int32_t number = 0;
+};
+
+// One output file: a run of sectors read into the work buffer from its first
+// byte, of which a slice is written to the file.
+struct CutEntry {
+  CutName name;
+  int32_t track;  // of the run's first sector; C = track >> 1, H = track & 1
+  int32_t startSector;
+  int32_t readLength;
+  int32_t sliceOffset;
+  int32_t sliceLength;
+};
+
+struct PlanStep {
+  enum class Kind : uint8_t { kSelectImage, kSetSectorRange, kCut };
+  Kind kind;
+  int32_t image;        // kSelectImage: counted from 0
+  int32_t firstSector;  // kSetSectorRange
+  int32_t lastSector;
+  CutEntry cut;  // kCut
+};
+
+constexpr PlanStep SelectImage(int32_t image) {
+  return {PlanStep::Kind::kSelectImage, image, 0, 0, {}};
+}
+constexpr PlanStep SetSectorRange(int32_t first, int32_t last) {
+  return {PlanStep::Kind::kSetSectorRange, 0, first, last, {}};
+}
+constexpr PlanStep Cut(CutEntry entry) {
+  return {PlanStep::Kind::kCut, 0, 0, 0, entry};
+}
+
+// True when every cut of `plan` reads into the work buffer and writes a slice
+// of what it read. Plans assert it at compile time.
+constexpr bool FitsWorkBuffer(std::span<const PlanStep> plan) {
+  for (const PlanStep& step : plan) {
+    if (step.kind != PlanStep::Kind::kCut)
+      continue;
+    const CutEntry& cut = step.cut;
+    if (cut.readLength < 0 || cut.readLength > kWorkBufferSize || cut.sliceOffset < 0 ||
+        cut.sliceLength < 0 ||
+        int64_t{cut.sliceOffset} + cut.sliceLength > int64_t{cut.readLength}) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct Program {
+  const char* name;   // begins the program's own messages
+  const char* usage;  // the usage line, as bytes
+  std::span<const PlanStep> plan;
+};
+
+// Runs `program` with the process's arguments and returns its exit status:
+// 0 when every file was written, 1 for a wrong argument count, an input that
+// does not open, or an output that could not be written.
+int RunProgram(const Program& program, int argc, char** argv);
+
+}  // namespace extract
