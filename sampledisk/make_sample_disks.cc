@@ -1,13 +1,12 @@
 // Writes the bundled sample disks into the folder named on the command line:
 //   orvencut-sample.d88  four disk images, as orvencut expects
 //   telpcut-sample.d88   one image, the scenario disk that telpcut expects
-// Each image is a two-sided disk of 80 cylinders with sectors 1 to 5 of
-// 1,024 bytes on every track; each sector's bytes are text lines that name
-// the image, cylinder, head and sector they belong to.
+// Each sector's bytes are text lines that name the image, cylinder, head and
+// sector they belong to.
 #include <cstdio>
 #include <string>
 
-#include "sampledisk/d88_writer.h"
+#include "sampledisk/sample_disks.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -19,10 +18,8 @@ int main(int argc, char** argv) {
     const char* file;
     std::vector<d88::DiskImage> images;
   } samples[] = {
-      {"orvencut-sample.d88",
-       {d88::StandardImage(0, "SYSTEM"), d88::StandardImage(1, "DRIVER"),
-        d88::StandardImage(2, "PROGRAM"), d88::StandardImage(3, "DATA")}},
-      {"telpcut-sample.d88", {d88::StandardImage(0, "SCENARIO")}},
+      {"orvencut-sample.d88", d88::OrvencutSampleImages()},
+      {"telpcut-sample.d88", d88::TelpcutSampleImages()},
   };
   for (const auto& sample : samples) {
     const std::string path = folder + "/" + sample.file;

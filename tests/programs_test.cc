@@ -1,0 +1,559 @@
+// orvencut and telpcut run as real processes in temporary folders. Each case
+// checks the exact set of files and their bytes, stdout, stderr and the exit
+// status. What the files must hold comes from a model of the work buffer:
+// each cut's read places the first sectors of its run at the buffer's start,
+// and the file gets the cut's slice of the whole buffer.
+//
+// The programs to run, and how, come from the environment, so the same cases
+// run against the Windows build under Wine:
+//   D88_ORVENCUT, D88_TELPCUT  the programs (default: the ones built here)
+//   D88_RUNNER                 a command that runs them, e.g. "wine"
+//   D88_LINE_END               "crlf" where the console ends lines with CR LF
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sampledisk/sample_disks.h"
+#include "tests/test_support.h"
+
+namespace d88 {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+template <typename Case>
+requires requires(const Case& c) {
+  c.what;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
+
+// --- How to run the programs -------------------------------------------------------
+
+struct Setup {
+  std::string orvencut = ORVENCUT_PATH;
+  std::string telpcut = TELPCUT_PATH;
+  std::vector<std::string> runner;
+  std::string lineEnd = "\n";
+};
+
+const Setup& TheSetup() {
+  static const Setup setup = [] {
+    Setup s;
+    if (const char* v = std::getenv("D88_ORVENCUT"))
+      s.orvencut = v;
+    if (const char* v = std::getenv("D88_TELPCUT"))
+      s.telpcut = v;
+    if (const char* v = std::getenv("D88_RUNNER")) {
+      std::istringstream words(v);
+      for (std::string word; words >> word;)
+        s.runner.push_back(word);
+    }
+    if (const char* v = std::getenv("D88_LINE_END"); v != nullptr && std::string(v) == "crlf") {
+      s.lineEnd = "\r\n";
+    }
+    return s;
+  }();
+  return setup;
+}
+
+bool UnderRunner() {
+  return !TheSetup().runner.empty();
+}
+
+enum class Stdout { kCaptured, kDevFull, kClosed };
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadText(const fs::path& path) {
+  const Bytes bytes = testing::ReadAll(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs `program` with `args` in `folder`, its stdout and stderr captured in
+// files beside the folder. `asNobody` drops root's rights in the child.
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const fs::path& folder, Stdout stdoutMode, bool asNobody) {
+  std::vector<std::string> words = TheSetup().runner;
+  words.push_back(program);
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string outPath = (folder.parent_path() / "stdout").string();
+  const std::string errPath = (folder.parent_path() / "stderr").string();
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = stdoutMode == Stdout::kCaptured
+                        ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                        : open("/dev/full", O_WRONLY);
+    if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0)
+      _exit(120);
+    close(err);
+    close(out);
+    if (stdoutMode == Stdout::kClosed)
+      close(1);
+    if (chdir(folder.c_str()) != 0)
+      _exit(121);
+    if (asNobody) {
+      const passwd* nobody = getpwnam("nobody");
+      if (nobody == nullptr || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
+        _exit(122);
+      }
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  Outcome outcome;
+  int wstatus = 0;
+  EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  outcome.out = ReadText(outPath);
+  outcome.err = ReadText(errPath);
+  return outcome;
+}
+
+// What a folder holds: regular files with their bytes, and the names of
+// everything else (folders, links).
+struct Folder {
+  std::map<std::string, Bytes> files;
+  std::set<std::string> others;
+};
+
+Folder Snapshot(const fs::path& folder) {
+  Folder snapshot;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      snapshot.files[name] = testing::ReadAll(entry.path());
+    } else {
+      snapshot.others.insert(name);
+    }
+  }
+  return snapshot;
+}
+
+std::string WithLineEnds(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\n') {
+      out += TheSetup().lineEnd;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+// True when `actual` is `expected` with each "{reason}" standing for the
+// system's text for an error: one or more characters up to the line end.
+bool MatchesWithReasons(const std::string& actual, const std::string& expected) {
+  static const std::string kReason = "{reason}";
+  size_t a = 0;
+  size_t e = 0;
+  while (true) {
+    const size_t hole = expected.find(kReason, e);
+    const std::string literal = expected.substr(e, hole == std::string::npos ? hole : hole - e);
+    if (actual.compare(a, literal.size(), literal) != 0)
+      return false;
+    a += literal.size();
+    if (hole == std::string::npos)
+      return a == actual.size();
+    const size_t end = actual.find_first_of("\r\n", a);
+    if (end == std::string::npos || end == a)
+      return false;
+    a = end;
+    e = hole + kReason.size();
+  }
+}
+
+// --- The plans, as the programs must follow them -------------------------------------
+
+struct ExpectedCut {
+  std::string name;
+  std::vector<SectorId> run;  // in the order the run reads them
+  int32_t sliceOffset;
+  int32_t sliceLength;
+};
+
+struct ExpectedPlan {
+  std::string program;
+  // Each group selects an image, then cuts from it.
+  std::vector<std::pair<int32_t, std::vector<ExpectedCut>>> groups;
+  const std::string& Path() const {
+    return program == "orvencut" ? TheSetup().orvencut : TheSetup().telpcut;
+  }
+};
+
+// Sectors C H R first..last of size code 3, in run order.
+std::vector<SectorId> Run(std::initializer_list<std::array<int, 4>> ranges) {
+  std::vector<SectorId> ids;
+  for (const auto& [c, h, first, last] : ranges) {
+    for (int r = first; r <= last; ++r) {
+      ids.push_back({static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(r), 3});
+    }
+  }
+  return ids;
+}
+
+ExpectedCut Mdat(int n, std::initializer_list<std::array<int, 4>> run, int32_t sliceOffset) {
+  return {"MDAT" + std::to_string(n), Run(run), sliceOffset, 2816};
+}
+
+ExpectedCut Ldat(int n, std::initializer_list<std::array<int, 4>> run) {
+  return {"LDAT" + std::to_string(n), Run(run), 0, 3072};
+}
+
+const ExpectedPlan kOrvencut = {
+    "orvencut",
+    {{1, {{"DRIVER.BIN", Run({{1, 1, 5, 5}, {2, 0, 1, 5}, {2, 1, 1, 5}, {3, 0, 1, 3}}), 0, 14320}}},
+     {3,
+      {Mdat(1, {{16, 0, 4, 5}, {16, 1, 1, 2}}, 610), Mdat(2, {{16, 1, 2, 5}}, 353),
+       Mdat(3, {{16, 1, 4, 5}, {17, 0, 1, 2}}, 864), Mdat(4, {{16, 1, 5, 5}, {17, 0, 1, 3}}, 863),
+       Mdat(5, {{17, 0, 1, 4}}, 734), Mdat(6, {{17, 0, 3, 5}, {17, 1, 1, 1}}, 221),
+       Mdat(7, {{17, 0, 4, 5}, {17, 1, 1, 2}}, 92), Mdat(8, {{17, 0, 5, 5}, {17, 1, 1, 3}}, 91),
+       Mdat(9, {{17, 0, 5, 5}, {17, 1, 1, 3}}, 858), Mdat(10, {{17, 1, 2, 5}}, 89)}}},
+};
+
+const ExpectedPlan kTelpcut = {
+    "telpcut",
+    {{0,
+      {Ldat(1, {{0, 1, 3, 5}}), Ldat(2, {{0, 1, 4, 5}, {1, 0, 1, 1}}),
+       Ldat(3, {{0, 1, 5, 5}, {1, 0, 1, 2}}), Ldat(4, {{1, 0, 3, 5}}),
+       Ldat(5, {{1, 0, 4, 5}, {1, 1, 1, 1}}), Ldat(6, {{1, 0, 5, 5}, {1, 1, 1, 2}}),
+       Ldat(7, {{1, 1, 1, 3}}), Ldat(8, {{1, 1, 2, 4}}), Ldat(9, {{1, 1, 3, 5}}),
+       Ldat(10, {{1, 1, 5, 5}, {2, 0, 1, 2}}), Ldat(11, {{2, 0, 1, 3}}), Ldat(12, {{2, 0, 2, 4}}),
+       Ldat(13, {{2, 0, 4, 5}, {2, 1, 1, 1}})}}},
+};
+
+// --- Cases ---------------------------------------------------------------------------
+
+struct Case {
+  const char* what;
+  const ExpectedPlan* plan;
+  std::function<Bytes()> disk;
+  int32_t images;  // in the disk, as the directory counts them
+  // How many sectors of its run a cut's read places, where that is not the
+  // whole run (or nothing, when its image is missing); "*" for every cut.
+  std::map<std::string, int> placed = {};
+  std::function<void(const fs::path&)> prepare = nullptr;  // the output folder
+  std::set<std::string> cannotCreate = {};
+  std::set<std::string> cannotWrite = {};
+  Stdout stdoutMode = Stdout::kCaptured;
+  bool readOnlyFolder = false;
+  bool nativeOnly = false;  // relies on POSIX behaviour that Wine does not share
+};
+
+std::vector<DiskImage> FirstImages(std::vector<DiskImage> images, size_t count) {
+  images.resize(count);
+  return images;
+}
+
+Bytes Orvencut(size_t images = 4) {
+  return EncodeFile(FirstImages(OrvencutSampleImages(), images));
+}
+
+// The sample disks with one image changed.
+Bytes Changed(std::vector<DiskImage> images, size_t which,
+              const std::function<void(DiskImage&)>& change) {
+  change(images[which]);
+  return EncodeFile(images);
+}
+
+// Drops sector `r` of track C H.
+std::function<void(DiskImage&)> WithoutSector(int c, int h, int r) {
+  return [=](DiskImage& image) {
+    auto& records = image.tracks[c * 2 + h];
+    std::erase_if(records, [r](const SectorRecord& record) { return record.id.r == r; });
+  };
+}
+
+void Write(const fs::path& file, size_t size, char fill) {
+  ASSERT_TRUE(WriteBytes(file.string(), Bytes(size, static_cast<uint8_t>(fill))));
+}
+
+const Case kCases[] = {
+    {"orvencut on the sample disk", &kOrvencut, [] { return Orvencut(); }, 4},
+    {"orvencut on an empty file", &kOrvencut, [] { return Bytes{}; }, 0},
+    {"orvencut on 687 bytes", &kOrvencut, [] { return Bytes(687, 0x41); }, 0},
+    {"orvencut on one image", &kOrvencut, [] { return Orvencut(1); }, 1},
+    {"orvencut on two images", &kOrvencut, [] { return Orvencut(2); }, 2},
+    {"orvencut on three images", &kOrvencut, [] { return Orvencut(3); }, 3},
+    {"a sector missing inside DRIVER.BIN's run",
+     &kOrvencut,
+     [] { return Changed(OrvencutSampleImages(), 1, WithoutSector(2, 1, 3)); },
+     4,
+     {{"DRIVER.BIN", 8}}},
+    {"C17 H1 R1 missing: MDAT6 comes out whole, its later neighbours do not",
+     &kOrvencut,
+     [] { return Changed(OrvencutSampleImages(), 3, WithoutSector(17, 1, 1)); },
+     4,
+     {{"MDAT6", 3}, {"MDAT7", 2}, {"MDAT8", 1}, {"MDAT9", 1}}},
+    {"an existing output file is truncated",
+     &kOrvencut,
+     [] { return Orvencut(); },
+     4,
+     {},
+     [](const fs::path& out) { Write(out / "MDAT2", 10000, 'x'); }},
+    {"a folder named MDAT3",
+     &kOrvencut,
+     [] { return Orvencut(); },
+     4,
+     {},
+     [](const fs::path& out) { fs::create_directory(out / "MDAT3"); },
+     {"MDAT3"}},
+    {"MDAT5 links to a full device",
+     &kOrvencut,
+     [] { return Orvencut(); },
+     4,
+     {},
+     [](const fs::path& out) { fs::create_symlink("/dev/full", out / "MDAT5"); },
+     {},
+     {"MDAT5"},
+     Stdout::kCaptured,
+     false,
+     true},
+    {"standard output on a full device",
+     &kOrvencut,
+     [] { return Orvencut(); },
+     4,
+     {},
+     nullptr,
+     {},
+     {},
+     Stdout::kDevFull},
+    {"standard output closed",
+     &kTelpcut,
+     [] { return EncodeFile(TelpcutSampleImages()); },
+     1,
+     {},
+     nullptr,
+     {},
+     {},
+     Stdout::kClosed,
+     false,
+     true},
+    {"a folder that cannot be written",
+     &kTelpcut,
+     [] { return EncodeFile(TelpcutSampleImages()); },
+     1,
+     {},
+     nullptr,
+     {},
+     {},
+     Stdout::kCaptured,
+     true},
+    {"telpcut on the sample disk", &kTelpcut, [] { return EncodeFile(TelpcutSampleImages()); }, 1},
+    {"telpcut reads only the first of several images", &kTelpcut,
+     [] {
+       return EncodeFile({TelpcutSampleImages()[0], StandardImage(1, "OTHER")});
+     },
+     2},
+    {"telpcut on 687 bytes", &kTelpcut, [] { return Bytes(687, 0); }, 0},
+    {"track 5 absent: LDAT13 ends with C2 H0 R4 again",
+     &kTelpcut,
+     [] {
+       return Changed(TelpcutSampleImages(), 0, [](DiskImage& image) { image.tracks.erase(5); });
+     },
+     1,
+     {{"LDAT13", 2}}},
+    {"interleaved tracks", &kTelpcut,
+     [] {
+       return Changed(TelpcutSampleImages(), 0, [](DiskImage& image) {
+         for (auto& [track, records] : image.tracks) {
+           records = {records[0], records[3], records[1], records[4], records[2]};
+         }
+       });
+     },
+     1},
+    {"sectors numbered 6 and up are never read", &kTelpcut,
+     [] { return EncodeFile({StandardImage(0, "EIGHT", 80, 8)}); }, 1},
+    {"sectors of size code 1 match nothing",
+     &kTelpcut,
+     [] { return EncodeFile({StandardImage(0, "SMALL", 80, 5, 1)}); },
+     1,
+     {{"*", 0}}},
+};
+
+struct Expected {
+  int status = 0;
+  std::string out;
+  std::string err;
+  std::map<std::string, Bytes> files;
+};
+
+// What the program must do with `c`, from the plan and the work-buffer model.
+Expected Model(const Case& c) {
+  const std::string& program = c.plan->program;
+  Expected e;
+  Bytes buffer(14336, 0);
+  for (const auto& [image, cuts] : c.plan->groups) {
+    const bool selected = image < c.images;
+    if (!selected) {
+      e.err += program + ": warning: image " + std::to_string(image) +
+               " is missing (images in the file: " + std::to_string(c.images) + ")\n";
+    }
+    for (const ExpectedCut& cut : cuts) {
+      int placed = selected ? static_cast<int>(cut.run.size()) : 0;
+      if (auto it = c.placed.find("*"); it != c.placed.end())
+        placed = it->second;
+      if (auto it = c.placed.find(cut.name); it != c.placed.end())
+        placed = it->second;
+      for (int i = 0; i < placed; ++i) {
+        const Bytes text = SectorText(image, cut.run[static_cast<size_t>(i)], 1024);
+        std::copy(text.begin(), text.end(), buffer.begin() + 1024 * i);
+      }
+      if (c.readOnlyFolder || c.cannotCreate.contains(cut.name)) {
+        e.err += program + ": cannot create " + cut.name + ": {reason}\n";
+        e.status = 1;
+        continue;
+      }
+      if (c.cannotWrite.contains(cut.name)) {
+        e.err += program + ": cannot write " + cut.name + ": {reason}\n";
+        e.status = 1;
+        continue;
+      }
+      const auto slice = buffer.begin() + cut.sliceOffset;
+      e.files[cut.name] = Bytes(slice, slice + cut.sliceLength);
+      e.out += cut.name + " is created.\n";
+      const int notRead =
+          cut.sliceLength - std::clamp(1024 * placed - cut.sliceOffset, 0, cut.sliceLength);
+      if (notRead > 0) {
+        e.err += program + ": warning: " + cut.name + ": " + std::to_string(notRead) + " of " +
+                 std::to_string(cut.sliceLength) + " bytes not read from the disk image\n";
+      }
+    }
+  }
+  if (c.stdoutMode != Stdout::kCaptured) {
+    e.err += program + ": cannot write to standard output: {reason}\n";
+    e.status = 1;
+  }
+  return e;
+}
+
+class ProgramTest : public ::testing::TestWithParam<Case> {
+ protected:
+  testing::TempDir root;
+};
+
+TEST_P(ProgramTest, WritesExactlyTheFiles) {
+  const Case& c = GetParam();
+  const bool asNobody = c.readOnlyFolder && geteuid() == 0;
+  if (UnderRunner() && (c.nativeOnly || asNobody)) {
+    GTEST_SKIP() << "not under " << TheSetup().runner[0]
+                 << (asNobody ? ": root writes anywhere and Wine will not run as another user"
+                              : ": relies on POSIX file behaviour");
+  }
+  const fs::path in = root.path() / "in";
+  const fs::path out = root.path() / "out";
+  fs::create_directories(in);
+  fs::create_directories(out);
+  ASSERT_TRUE(WriteBytes((in / "disk.d88").string(), c.disk()));
+  if (c.prepare)
+    c.prepare(out);
+  if (c.readOnlyFolder) {
+    fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+  }
+
+  const Outcome got = RunProgram(c.plan->Path(), {"../in/disk.d88"}, out, c.stdoutMode, asNobody);
+  const Expected want = Model(c);
+
+  EXPECT_EQ(got.status, want.status);
+  if (c.stdoutMode == Stdout::kCaptured) {
+    EXPECT_EQ(got.out, WithLineEnds(want.out));
+  }
+  EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(want.err))) << "stderr:\n"
+                                                                   << got.err << "expected:\n"
+                                                                   << WithLineEnds(want.err);
+  const Folder folder = Snapshot(out);
+  std::set<std::string> names, wantNames;
+  for (const auto& [name, bytes] : folder.files)
+    names.insert(name);
+  for (const auto& [name, bytes] : want.files)
+    wantNames.insert(name);
+  ASSERT_EQ(names, wantNames);
+  for (const auto& [name, bytes] : want.files) {
+    EXPECT_TRUE(folder.files.at(name) == bytes) << name << " differs";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramTest, ::testing::ValuesIn(kCases), testing::NameFromWhat());
+
+// --- The command line --------------------------------------------------------------------
+
+struct CommandLineCase {
+  const char* what;
+  const ExpectedPlan* plan;
+  std::vector<std::string> args;
+  std::string err;
+};
+
+const std::string kOpenFailure =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76"
+    "\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.\n";
+const std::string kOrvencutUsage = "Usage: orvencut [d88file()]\n";
+const std::string kTelpcutUsage =
+    "Usage: telpcut [d88file("
+    "\x83\x56\x83\x69\x83\x8A\x83\x49\x83\x66\x83\x42\x83\x58\x83\x4E"
+    ")]\n";
+
+const CommandLineCase kCommandLines[] = {
+    {"orvencut with no argument", &kOrvencut, {}, kOrvencutUsage},
+    {"orvencut with two arguments", &kOrvencut, {"../in/disk.d88", "x"}, kOrvencutUsage},
+    {"orvencut on a path that does not exist", &kOrvencut, {"../in/missing.d88"}, kOpenFailure},
+    {"orvencut on an empty path", &kOrvencut, {""}, kOpenFailure},
+    {"telpcut with no argument", &kTelpcut, {}, kTelpcutUsage},
+    {"telpcut with two arguments", &kTelpcut, {"../in/disk.d88", "x"}, kTelpcutUsage},
+    {"telpcut on a path that does not exist", &kTelpcut, {"../in/missing.d88"}, kOpenFailure},
+};
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {
+ protected:
+  testing::TempDir root;
+};
+
+TEST_P(CommandLineTest, FailsWithTheMessageAndNoFile) {
+  const CommandLineCase& c = GetParam();
+  fs::create_directories(root.path() / "in");
+  fs::create_directories(root.path() / "out");
+  ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), Orvencut()));
+  const Outcome got =
+      RunProgram(c.plan->Path(), c.args, root.path() / "out", Stdout::kCaptured, false);
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, WithLineEnds(c.err));
+  EXPECT_TRUE(fs::is_empty(root.path() / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, CommandLineTest, ::testing::ValuesIn(kCommandLines),
+                         testing::NameFromWhat());
+
+}  // namespace
+}  // namespace d88
