@@ -263,7 +263,6 @@ struct Case {
   std::set<std::string> cannotWrite = {};
   Stdout stdoutMode = Stdout::kCaptured;
   bool readOnlyFolder = false;
-  bool nativeOnly = false;  // relies on POSIX behaviour that Wine does not share
 };
 
 std::vector<DiskImage> FirstImages(std::vector<DiskImage> images, size_t count) {
@@ -295,106 +294,116 @@ void Write(const fs::path& file, size_t size, char fill) {
 }
 
 const Case kCases[] = {
-    {"orvencut on the sample disk", &kOrvencut, [] { return Orvencut(); }, 4},
-    {"orvencut on an empty file", &kOrvencut, [] { return Bytes{}; }, 0},
-    {"orvencut on 687 bytes", &kOrvencut, [] { return Bytes(687, 0x41); }, 0},
-    {"orvencut on one image", &kOrvencut, [] { return Orvencut(1); }, 1},
-    {"orvencut on two images", &kOrvencut, [] { return Orvencut(2); }, 2},
-    {"orvencut on three images", &kOrvencut, [] { return Orvencut(3); }, 3},
-    {"a sector missing inside DRIVER.BIN's run",
-     &kOrvencut,
-     [] { return Changed(OrvencutSampleImages(), 1, WithoutSector(2, 1, 3)); },
-     4,
-     {{"DRIVER.BIN", 8}}},
-    {"C17 H1 R1 missing: MDAT6 comes out whole, its later neighbours do not",
-     &kOrvencut,
-     [] { return Changed(OrvencutSampleImages(), 3, WithoutSector(17, 1, 1)); },
-     4,
-     {{"MDAT6", 3}, {"MDAT7", 2}, {"MDAT8", 1}, {"MDAT9", 1}}},
-    {"an existing output file is truncated",
-     &kOrvencut,
-     [] { return Orvencut(); },
-     4,
-     {},
-     [](const fs::path& out) { Write(out / "MDAT2", 10000, 'x'); }},
-    {"a folder named MDAT3",
-     &kOrvencut,
-     [] { return Orvencut(); },
-     4,
-     {},
-     [](const fs::path& out) { fs::create_directory(out / "MDAT3"); },
-     {"MDAT3"}},
-    {"MDAT5 links to a full device",
-     &kOrvencut,
-     [] { return Orvencut(); },
-     4,
-     {},
-     [](const fs::path& out) { fs::create_symlink("/dev/full", out / "MDAT5"); },
-     {},
-     {"MDAT5"},
-     Stdout::kCaptured,
-     false,
-     true},
-    {"standard output on a full device",
-     &kOrvencut,
-     [] { return Orvencut(); },
-     4,
-     {},
-     nullptr,
-     {},
-     {},
-     Stdout::kDevFull},
-    {"standard output closed",
-     &kTelpcut,
-     [] { return EncodeFile(TelpcutSampleImages()); },
-     1,
-     {},
-     nullptr,
-     {},
-     {},
-     Stdout::kClosed,
-     false,
-     true},
-    {"a folder that cannot be written",
-     &kTelpcut,
-     [] { return EncodeFile(TelpcutSampleImages()); },
-     1,
-     {},
-     nullptr,
-     {},
-     {},
-     Stdout::kCaptured,
-     true},
-    {"telpcut on the sample disk", &kTelpcut, [] { return EncodeFile(TelpcutSampleImages()); }, 1},
-    {"telpcut reads only the first of several images", &kTelpcut,
-     [] {
-       return EncodeFile({TelpcutSampleImages()[0], StandardImage(1, "OTHER")});
-     },
-     2},
-    {"telpcut on 687 bytes", &kTelpcut, [] { return Bytes(687, 0); }, 0},
-    {"track 5 absent: LDAT13 ends with C2 H0 R4 again",
-     &kTelpcut,
-     [] {
-       return Changed(TelpcutSampleImages(), 0, [](DiskImage& image) { image.tracks.erase(5); });
-     },
-     1,
-     {{"LDAT13", 2}}},
-    {"interleaved tracks", &kTelpcut,
-     [] {
-       return Changed(TelpcutSampleImages(), 0, [](DiskImage& image) {
-         for (auto& [track, records] : image.tracks) {
-           records = {records[0], records[3], records[1], records[4], records[2]};
-         }
-       });
-     },
-     1},
-    {"sectors numbered 6 and up are never read", &kTelpcut,
-     [] { return EncodeFile({StandardImage(0, "EIGHT", 80, 8)}); }, 1},
-    {"sectors of size code 1 match nothing",
-     &kTelpcut,
-     [] { return EncodeFile({StandardImage(0, "SMALL", 80, 5, 1)}); },
-     1,
-     {{"*", 0}}},
+    {.what = "orvencut on the sample disk",
+     .plan = &kOrvencut,
+     .disk = [] { return Orvencut(); },
+     .images = 4},
+    {.what = "orvencut on an empty file",
+     .plan = &kOrvencut,
+     .disk = [] { return Bytes{}; },
+     .images = 0},
+    {.what = "orvencut on 687 bytes",
+     .plan = &kOrvencut,
+     .disk = [] { return Bytes(687, 0x41); },
+     .images = 0},
+    {.what = "orvencut on one image",
+     .plan = &kOrvencut,
+     .disk = [] { return Orvencut(1); },
+     .images = 1},
+    {.what = "orvencut on two images",
+     .plan = &kOrvencut,
+     .disk = [] { return Orvencut(2); },
+     .images = 2},
+    {.what = "orvencut on three images",
+     .plan = &kOrvencut,
+     .disk = [] { return Orvencut(3); },
+     .images = 3},
+    {.what = "a sector missing inside DRIVER.BIN's run",
+     .plan = &kOrvencut,
+     .disk = [] { return Changed(OrvencutSampleImages(), 1, WithoutSector(2, 1, 3)); },
+     .images = 4,
+     .placed = {{"DRIVER.BIN", 8}}},
+    {.what = "C17 H1 R1 missing: MDAT6 comes out whole, its later neighbours do not",
+     .plan = &kOrvencut,
+     .disk = [] { return Changed(OrvencutSampleImages(), 3, WithoutSector(17, 1, 1)); },
+     .images = 4,
+     .placed = {{"MDAT6", 3}, {"MDAT7", 2}, {"MDAT8", 1}, {"MDAT9", 1}}},
+    {.what = "an existing output file is truncated",
+     .plan = &kOrvencut,
+     .disk = [] { return Orvencut(); },
+     .images = 4,
+     .prepare = [](const fs::path& out) { Write(out / "MDAT2", 10000, 'x'); }},
+    {.what = "a folder named MDAT3",
+     .plan = &kOrvencut,
+     .disk = [] { return Orvencut(); },
+     .images = 4,
+     .prepare = [](const fs::path& out) { fs::create_directory(out / "MDAT3"); },
+     .cannotCreate = {"MDAT3"}},
+    {.what = "MDAT5 links to a full device",
+     .plan = &kOrvencut,
+     .disk = [] { return Orvencut(); },
+     .images = 4,
+     .prepare = [](const fs::path& out) { fs::create_symlink("/dev/full", out / "MDAT5"); },
+     .cannotWrite = {"MDAT5"}},
+    {.what = "standard output on a full device",
+     .plan = &kOrvencut,
+     .disk = [] { return Orvencut(); },
+     .images = 4,
+     .stdoutMode = Stdout::kDevFull},
+    {.what = "standard output closed",
+     .plan = &kTelpcut,
+     .disk = [] { return EncodeFile(TelpcutSampleImages()); },
+     .images = 1,
+     .stdoutMode = Stdout::kClosed},
+    {.what = "a folder that cannot be written",
+     .plan = &kTelpcut,
+     .disk = [] { return EncodeFile(TelpcutSampleImages()); },
+     .images = 1,
+     .readOnlyFolder = true},
+    {.what = "telpcut on the sample disk",
+     .plan = &kTelpcut,
+     .disk = [] { return EncodeFile(TelpcutSampleImages()); },
+     .images = 1},
+    {.what = "telpcut reads only the first of several images",
+     .plan = &kTelpcut,
+     .disk =
+         [] {
+           return EncodeFile({TelpcutSampleImages()[0], StandardImage(1, "OTHER")});
+         },
+     .images = 2},
+    {.what = "telpcut on 687 bytes",
+     .plan = &kTelpcut,
+     .disk = [] { return Bytes(687, 0); },
+     .images = 0},
+    {.what = "track 5 absent: LDAT13 ends with C2 H0 R4 again",
+     .plan = &kTelpcut,
+     .disk =
+         [] {
+           return Changed(TelpcutSampleImages(), 0,
+                          [](DiskImage& image) { image.tracks.erase(5); });
+         },
+     .images = 1,
+     .placed = {{"LDAT13", 2}}},
+    {.what = "interleaved tracks",
+     .plan = &kTelpcut,
+     .disk =
+         [] {
+           return Changed(TelpcutSampleImages(), 0, [](DiskImage& image) {
+             for (auto& [track, records] : image.tracks) {
+               records = {records[0], records[3], records[1], records[4], records[2]};
+             }
+           });
+         },
+     .images = 1},
+    {.what = "sectors numbered 6 and up are never read",
+     .plan = &kTelpcut,
+     .disk = [] { return EncodeFile({StandardImage(0, "EIGHT", 80, 8)}); },
+     .images = 1},
+    {.what = "sectors of size code 1 match nothing",
+     .plan = &kTelpcut,
+     .disk = [] { return EncodeFile({StandardImage(0, "SMALL", 80, 5, 1)}); },
+     .images = 1,
+     .placed = {{"*", 0}}},
 };
 
 struct Expected {
@@ -461,10 +470,8 @@ class ProgramTest : public ::testing::TestWithParam<Case> {
 TEST_P(ProgramTest, WritesExactlyTheFiles) {
   const Case& c = GetParam();
   const bool asNobody = c.readOnlyFolder && geteuid() == 0;
-  if (UnderRunner() && (c.nativeOnly || asNobody)) {
-    GTEST_SKIP() << "not under " << TheSetup().runner[0]
-                 << (asNobody ? ": root writes anywhere and Wine will not run as another user"
-                              : ": relies on POSIX file behaviour");
+  if (UnderRunner() && asNobody) {
+    GTEST_SKIP() << "root writes anywhere, and Wine will not run as another user";
   }
   const fs::path in = root.path() / "in";
   const fs::path out = root.path() / "out";

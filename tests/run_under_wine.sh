@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs the end-to-end cases against the Windows programs under Wine, where
+# the console ends lines with CR LF. The test binary is the native one; it
+# starts the .exe files through Wine.
+#
+# The programs' home is 32-bit Windows: where this machine runs 32-bit code,
+# the 32-bit build (build/windows) runs under 32-bit Wine. Where the kernel
+# refuses 32-bit executables, 32-bit Wine cannot start at all, so the same
+# sources built for 64-bit Windows (build/windows64) run under 64-bit Wine;
+# both have a 32-bit long and the same C runtime.
+#
+# Usage: tests/run_under_wine.sh [NATIVE_BUILD]   (default build/default, built
+# by `cmake --workflow --preset test`); it builds the Windows programs itself.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+native=$PWD/${1:-build/default}
+
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  arch=win32 wine=/usr/lib/wine/wine server=/usr/lib/wine/wineserver32 preset=windows
+elif /usr/lib/wine/wine64 --version >/dev/null 2>&1; then
+  arch=win64 wine=/usr/lib/wine/wine64 server=/usr/lib/wine/wineserver64 preset=windows64
+  echo "run_under_wine: this machine cannot execute 32-bit code; testing the 64-bit build"
+else
+  echo "run_under_wine: no Wine that runs here (Debian packages wine32:i386 or wine64)" >&2
+  exit 1
+fi
+cmake --workflow --preset "$preset" >/dev/null
+windows=$PWD/build/$preset
+
+home=$(mktemp -d)
+export WINEPREFIX=$home/prefix WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINESERVER=$server
+unset DISPLAY
+trap '"$server" -k >/dev/null 2>&1 || true; rm -rf "$home"' EXIT
+# A fresh prefix, and a server kept running so that each program starts fast
+# and Wine's own first-run messages stay out of the programs' stderr.
+"$wine" wineboot -i >/dev/null 2>&1 </dev/null
+"$server" -w
+"$server" -p >/dev/null 2>&1
+"$wine" cmd /c exit >/dev/null 2>&1 </dev/null
+
+export D88_ORVENCUT=$windows/extract/orvencut.exe
+export D88_TELPCUT=$windows/extract/telpcut.exe
+export D88_RUNNER=$wine
+export D88_LINE_END=crlf
+ctest --test-dir "$native" -R '^(Cases|Errors)/' --timeout 120 --output-on-failure </dev/null
