@@ -103,8 +103,7 @@ int RunProgram(const Program& program, int argc, char** argv) {
         reader.SetSectorRange(step.firstSector, step.lastSector);
         break;
       case PlanStep::Kind::kCut:
-        if (!CutFile(program, reader, step.cut))
-          status = 1;
+        if (!CutFile(program, reader, step.cut)) status = 1;
         break;
     }
   }

@@ -46,16 +46,13 @@ constexpr PlanStep SelectImage(int32_t image) {
 constexpr PlanStep SetSectorRange(int32_t first, int32_t last) {
   return {PlanStep::Kind::kSetSectorRange, 0, first, last, {}};
 }
-constexpr PlanStep Cut(CutEntry entry) {
-  return {PlanStep::Kind::kCut, 0, 0, 0, entry};
-}
+constexpr PlanStep Cut(CutEntry entry) { return {PlanStep::Kind::kCut, 0, 0, 0, entry}; }
 
 // True when every cut of `plan` reads into the work buffer and writes a slice
 // of what it read. Plans assert it at compile time.
 constexpr bool FitsWorkBuffer(std::span<const PlanStep> plan) {
   for (const PlanStep& step : plan) {
-    if (step.kind != PlanStep::Kind::kCut)
-      continue;
+    if (step.kind != PlanStep::Kind::kCut) continue;
     const CutEntry& cut = step.cut;
     if (cut.readLength < 0 || cut.readLength > kWorkBufferSize || cut.sliceOffset < 0 ||
         cut.sliceLength < 0 ||

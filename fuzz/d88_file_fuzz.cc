@@ -52,10 +52,8 @@ const std::string& InputPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-  if (file == nullptr)
-    return 0;
-  if (size > 0)
-    std::fwrite(data, 1, size, file);
+  if (file == nullptr) return 0;
+  if (size > 0) std::fwrite(data, 1, size, file);
   std::fclose(file);
 
   d88::D88File reader;

@@ -13,8 +13,7 @@ int main(int argc, char** argv) {
   }
   using d88::DiskImage;
   DiskImage interleaved = d88::StandardImage(1, "INTERLEAVED", 2, 5, 1);
-  for (auto& [track, records] : interleaved.tracks)
-    std::swap(records[1], records[3]);
+  for (auto& [track, records] : interleaved.tracks) std::swap(records[1], records[3]);
   const std::vector<std::vector<DiskImage>> files = {
       {d88::StandardImage(0, "PLAIN", 4)},
       {d88::StandardImage(0, "A", 1, 16, 0), interleaved, d88::StandardImage(2, "C", 3, 5, 3)},

@@ -16,8 +16,6 @@ inline std::vector<DiskImage> OrvencutSampleImages() {
 }
 
 // The scenario disk that telpcut reads: one image.
-inline std::vector<DiskImage> TelpcutSampleImages() {
-  return {StandardImage(0, "SCENARIO")};
-}
+inline std::vector<DiskImage> TelpcutSampleImages() { return {StandardImage(0, "SCENARIO")}; }
 
 }  // namespace d88

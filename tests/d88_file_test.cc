@@ -26,12 +26,8 @@ constexpr uint8_t kUntouched = 0xEE;
 
 // Test output names a case by its text.
 template <typename Case>
-requires requires(const Case& c) {
-  c.what;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.what;
-}
+requires requires(const Case& c) { c.what; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 SectorId Id(int c, int h, int r, int n = 3) {
   return SectorId{static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(r),
@@ -39,9 +35,7 @@ SectorId Id(int c, int h, int r, int n = 3) {
 }
 
 // The data that StandardImage(0, ...) stores in sector C H R (size code 3).
-Bytes Text(int c, int h, int r) {
-  return SectorText(0, Id(c, h, r), 1024);
-}
+Bytes Text(int c, int h, int r) { return SectorText(0, Id(c, h, r), 1024); }
 
 Bytes Concat(const std::vector<SectorId>& ids) {
   Bytes out;
@@ -56,16 +50,13 @@ Bytes Concat(const std::vector<SectorId>& ids) {
 std::vector<SectorId> Run(std::initializer_list<std::array<int, 4>> ranges) {
   std::vector<SectorId> ids;
   for (const auto& [c, h, first, last] : ranges) {
-    for (int r = first; r <= last; ++r)
-      ids.push_back(Id(c, h, r));
+    for (int r = first; r <= last; ++r) ids.push_back(Id(c, h, r));
   }
   return ids;
 }
 
 // Four cylinders, tracks 0 to 7, sectors 1 to 5 of 1,024 bytes.
-DiskImage BaseImage() {
-  return StandardImage(0, "BASE", 4);
-}
+DiskImage BaseImage() { return StandardImage(0, "BASE", 4); }
 
 void Put16(Bytes& file, size_t at, uint32_t value) {
   file[at] = static_cast<uint8_t>(value);
@@ -124,9 +115,7 @@ TEST_F(ReaderTest, NewReaderHasNothingSelected) {
 
 // --- The image directory ----------------------------------------------------
 
-DiskImage Named(const std::string& name) {
-  return DiskImage{name, kMedia2DD, {}};
-}
+DiskImage Named(const std::string& name) { return DiskImage{name, kMedia2DD, {}}; }
 
 struct ScanCase {
   const char* what;
@@ -174,8 +163,7 @@ const ScanCase kScanCases[] = {
     {"images after the 64th are not indexed",
      [] {
        std::vector<DiskImage> images;
-       for (int i = 0; i < 65; ++i)
-         images.push_back(Named(i < 64 ? "IN" : "OUT"));
+       for (int i = 0; i < 65; ++i) images.push_back(Named(i < 64 ? "IN" : "OUT"));
        return EncodeFile(images);
      },
      Repeat("IN", 64)},
@@ -389,8 +377,7 @@ const SectorCase kSectorCases[] = {
      1024, 1024, Text(1, 1, 2)},
     {"the walk ends at position count - 1",
      [](Bytes& f) {
-       for (int p = 0; p < 5; ++p)
-         SetCount(f, 3, p, 2);
+       for (int p = 0; p < 5; ++p) SetCount(f, 3, p, 2);
      },
      3,
      1,
@@ -404,8 +391,7 @@ const SectorCase kSectorCases[] = {
      [](Bytes& f) { SetCount(f, 3, 1, 1); }, 3, 1, 1, 3, 3, 1024, 1024, Text(1, 1, 3)},
     {"a count above the records reads on into the next track",
      [](Bytes& f) {
-       for (int p = 0; p < 5; ++p)
-         SetCount(f, 3, p, 6);
+       for (int p = 0; p < 5; ++p) SetCount(f, 3, p, 6);
      },
      3, 2, 0, 1, 3, 1024, 1024, Text(2, 0, 1)},
     {"a matching record with no data",
@@ -474,9 +460,7 @@ DiskImage Tracks(std::map<int32_t, std::vector<SectorRecord>> tracks) {
   return DiskImage{"", kMedia2DD, std::move(tracks)};
 }
 
-SectorRecord Record(SectorId id, int32_t size = 1024) {
-  return {id, SectorText(0, id, size)};
-}
+SectorRecord Record(SectorId id, int32_t size = 1024) { return {id, SectorText(0, id, size)}; }
 
 const std::vector<SectorId> kWorkedExample =
     Run({{1, 1, 5, 5}, {2, 0, 1, 5}, {2, 1, 1, 5}, {3, 0, 1, 3}});
@@ -575,8 +559,7 @@ TEST_P(RunTest, StepsThroughTheRun) {
   c.damage(file);
   OpenBytes(file);
   ASSERT_TRUE(reader.SelectImage(0));
-  if (c.setRange)
-    reader.SetSectorRange(c.first, c.last);
+  if (c.setRange) reader.SetSectorRange(c.first, c.last);
   Bytes dest(16384, kUntouched);
   EXPECT_EQ(reader.ReadSectors(c.track, c.c, c.h, c.r, c.n, dest.data(), c.length), c.result);
   Bytes expected = Prefix(Concat(c.sectors), c.stored);
@@ -620,8 +603,7 @@ TEST_P(IdsTest, ListsTheTrack) {
   ASSERT_TRUE(reader.SelectImage(0));
   Bytes dest(64, kUntouched);
   Bytes expected;
-  for (const SectorId& id : c.ids)
-    expected.insert(expected.end(), {id.c, id.h, id.r, id.n});
+  for (const SectorId& id : c.ids) expected.insert(expected.end(), {id.c, id.h, id.r, id.n});
   EXPECT_EQ(reader.ReadSectorIds(c.track, dest.data(), c.length),
             static_cast<int32_t>(expected.size()));
   expected.resize(dest.size(), kUntouched);

@@ -3,12 +3,7 @@
 // status. What the files must hold comes from a model of the work buffer:
 // each cut's read places the first sectors of its run at the buffer's start,
 // and the file gets the cut's slice of the whole buffer.
-//
-// The programs to run, and how, come from the environment, so the same cases
-// run against the Windows build under Wine:
-//   D88_ORVENCUT, D88_TELPCUT  the programs (default: the ones built here)
-//   D88_RUNNER                 a command that runs them, e.g. "wine"
-//   D88_LINE_END               "crlf" where the console ends lines with CR LF
+// The same cases run against the Windows build under Wine (tests/process.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -27,6 +22,7 @@
 #include <vector>
 
 #include "sampledisk/sample_disks.h"
+#include "tests/process.h"
 #include "tests/test_support.h"
 
 namespace d88 {
@@ -34,106 +30,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using testing::MatchesWithReasons;
+using testing::Outcome;
+using testing::RunProgram;
+using testing::Stdout;
+using testing::UnderRunner;
+using testing::WithLineEnds;
 
 template <typename Case>
-requires requires(const Case& c) {
-  c.what;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.what;
-}
-
-// --- How to run the programs -------------------------------------------------------
-
-struct Setup {
-  std::string orvencut = ORVENCUT_PATH;
-  std::string telpcut = TELPCUT_PATH;
-  std::vector<std::string> runner;
-  std::string lineEnd = "\n";
-};
-
-const Setup& TheSetup() {
-  static const Setup setup = [] {
-    Setup s;
-    if (const char* v = std::getenv("D88_ORVENCUT"))
-      s.orvencut = v;
-    if (const char* v = std::getenv("D88_TELPCUT"))
-      s.telpcut = v;
-    if (const char* v = std::getenv("D88_RUNNER")) {
-      std::istringstream words(v);
-      for (std::string word; words >> word;)
-        s.runner.push_back(word);
-    }
-    if (const char* v = std::getenv("D88_LINE_END"); v != nullptr && std::string(v) == "crlf") {
-      s.lineEnd = "\r\n";
-    }
-    return s;
-  }();
-  return setup;
-}
-
-bool UnderRunner() {
-  return !TheSetup().runner.empty();
-}
-
-enum class Stdout { kCaptured, kDevFull, kClosed };
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadText(const fs::path& path) {
-  const Bytes bytes = testing::ReadAll(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-// Runs `program` with `args` in `folder`, its stdout and stderr captured in
-// files beside the folder. `asNobody` drops root's rights in the child.
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   const fs::path& folder, Stdout stdoutMode, bool asNobody) {
-  std::vector<std::string> words = TheSetup().runner;
-  words.push_back(program);
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const std::string outPath = (folder.parent_path() / "stdout").string();
-  const std::string errPath = (folder.parent_path() / "stderr").string();
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int out = stdoutMode == Stdout::kCaptured
-                        ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
-                        : open("/dev/full", O_WRONLY);
-    if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0)
-      _exit(120);
-    close(err);
-    close(out);
-    if (stdoutMode == Stdout::kClosed)
-      close(1);
-    if (chdir(folder.c_str()) != 0)
-      _exit(121);
-    if (asNobody) {
-      const passwd* nobody = getpwnam("nobody");
-      if (nobody == nullptr || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
-        _exit(122);
-      }
-    }
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  Outcome outcome;
-  int wstatus = 0;
-  EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
-  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  outcome.out = ReadText(outPath);
-  outcome.err = ReadText(errPath);
-  return outcome;
-}
+requires requires(const Case& c) { c.what; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 // What a folder holds: regular files with their bytes, and the names of
 // everything else (folders, links).
@@ -155,40 +61,6 @@ Folder Snapshot(const fs::path& folder) {
   return snapshot;
 }
 
-std::string WithLineEnds(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    if (ch == '\n') {
-      out += TheSetup().lineEnd;
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
-// True when `actual` is `expected` with each "{reason}" standing for the
-// system's text for an error: one or more characters up to the line end.
-bool MatchesWithReasons(const std::string& actual, const std::string& expected) {
-  static const std::string kReason = "{reason}";
-  size_t a = 0;
-  size_t e = 0;
-  while (true) {
-    const size_t hole = expected.find(kReason, e);
-    const std::string literal = expected.substr(e, hole == std::string::npos ? hole : hole - e);
-    if (actual.compare(a, literal.size(), literal) != 0)
-      return false;
-    a += literal.size();
-    if (hole == std::string::npos)
-      return a == actual.size();
-    const size_t end = actual.find_first_of("\r\n", a);
-    if (end == std::string::npos || end == a)
-      return false;
-    a = end;
-    e = hole + kReason.size();
-  }
-}
-
 // --- The plans, as the programs must follow them -------------------------------------
 
 struct ExpectedCut {
@@ -202,9 +74,6 @@ struct ExpectedPlan {
   std::string program;
   // Each group selects an image, then cuts from it.
   std::vector<std::pair<int32_t, std::vector<ExpectedCut>>> groups;
-  const std::string& Path() const {
-    return program == "orvencut" ? TheSetup().orvencut : TheSetup().telpcut;
-  }
 };
 
 // Sectors C H R first..last of size code 3, in run order.
@@ -426,10 +295,8 @@ Expected Model(const Case& c) {
     }
     for (const ExpectedCut& cut : cuts) {
       int placed = selected ? static_cast<int>(cut.run.size()) : 0;
-      if (auto it = c.placed.find("*"); it != c.placed.end())
-        placed = it->second;
-      if (auto it = c.placed.find(cut.name); it != c.placed.end())
-        placed = it->second;
+      if (auto it = c.placed.find("*"); it != c.placed.end()) placed = it->second;
+      if (auto it = c.placed.find(cut.name); it != c.placed.end()) placed = it->second;
       for (int i = 0; i < placed; ++i) {
         const Bytes text = SectorText(image, cut.run[static_cast<size_t>(i)], 1024);
         std::copy(text.begin(), text.end(), buffer.begin() + 1024 * i);
@@ -471,15 +338,14 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
   const Case& c = GetParam();
   const bool asNobody = c.readOnlyFolder && geteuid() == 0;
   if (UnderRunner() && asNobody) {
-    GTEST_SKIP() << "root writes anywhere, and Wine will not run as another user";
+    GTEST_SKIP() << "root writes anywhere, and Wine does not run as another user";
   }
   const fs::path in = root.path() / "in";
   const fs::path out = root.path() / "out";
   fs::create_directories(in);
   fs::create_directories(out);
   ASSERT_TRUE(WriteBytes((in / "disk.d88").string(), c.disk()));
-  if (c.prepare)
-    c.prepare(out);
+  if (c.prepare) c.prepare(out);
   if (c.readOnlyFolder) {
     fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
@@ -489,7 +355,7 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
                              fs::perms::others_exec);
   }
 
-  const Outcome got = RunProgram(c.plan->Path(), {"../in/disk.d88"}, out, c.stdoutMode, asNobody);
+  const Outcome got = RunProgram(c.plan->program, {"../in/disk.d88"}, out, c.stdoutMode, asNobody);
   const Expected want = Model(c);
 
   EXPECT_EQ(got.status, want.status);
@@ -501,17 +367,16 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
                                                                    << WithLineEnds(want.err);
   const Folder folder = Snapshot(out);
   std::set<std::string> names, wantNames;
-  for (const auto& [name, bytes] : folder.files)
-    names.insert(name);
-  for (const auto& [name, bytes] : want.files)
-    wantNames.insert(name);
+  for (const auto& [name, bytes] : folder.files) names.insert(name);
+  for (const auto& [name, bytes] : want.files) wantNames.insert(name);
   ASSERT_EQ(names, wantNames);
   for (const auto& [name, bytes] : want.files) {
     EXPECT_TRUE(folder.files.at(name) == bytes) << name << " differs";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProgramTest, ::testing::ValuesIn(kCases), testing::NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(EndToEnd, ProgramTest, ::testing::ValuesIn(kCases),
+                         testing::NameFromWhat());
 
 // --- The command line --------------------------------------------------------------------
 
@@ -552,14 +417,14 @@ TEST_P(CommandLineTest, FailsWithTheMessageAndNoFile) {
   fs::create_directories(root.path() / "out");
   ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), Orvencut()));
   const Outcome got =
-      RunProgram(c.plan->Path(), c.args, root.path() / "out", Stdout::kCaptured, false);
+      RunProgram(c.plan->program, c.args, root.path() / "out", Stdout::kCaptured, false);
   EXPECT_EQ(got.status, 1);
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.err, WithLineEnds(c.err));
   EXPECT_TRUE(fs::is_empty(root.path() / "out"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, CommandLineTest, ::testing::ValuesIn(kCommandLines),
+INSTANTIATE_TEST_SUITE_P(EndToEnd, CommandLineTest, ::testing::ValuesIn(kCommandLines),
                          testing::NameFromWhat());
 
 }  // namespace

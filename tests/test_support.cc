@@ -45,8 +45,7 @@ std::string CaseName(const char* what) {
       name += '_';
     }
   }
-  while (!name.empty() && name.back() == '_')
-    name.pop_back();
+  while (!name.empty() && name.back() == '_') name.pop_back();
   return name;
 }
 

@@ -1,0 +1,115 @@
+#include "tests/process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
+#include "tests/test_support.h"
+
+namespace d88::testing {
+namespace {
+
+std::vector<std::string> Runner() {
+  std::vector<std::string> runner;
+  if (const char* v = std::getenv("D88_RUNNER")) {
+    std::istringstream words(v);
+    for (std::string word; words >> word;) runner.push_back(word);
+  }
+  return runner;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  const std::vector<uint8_t> bytes = ReadAll(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::string ProgramPath(const std::string& name) {
+  std::string variable = "D88_" + name;
+  std::transform(variable.begin(), variable.end(), variable.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+  if (const char* path = std::getenv(variable.c_str())) return path;
+  if (name == "orvencut") return ORVENCUT_PATH;
+  if (name == "telpcut") return TELPCUT_PATH;
+  return D88INFO_PATH;
+}
+
+bool UnderRunner() { return !Runner().empty(); }
+
+std::string WithLineEnds(const std::string& text) {
+  const char* lineEnd = std::getenv("D88_LINE_END");
+  const bool crlf = lineEnd != nullptr && std::string(lineEnd) == "crlf";
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\n' && crlf) out += '\r';
+    out += ch;
+  }
+  return out;
+}
+
+bool MatchesWithReasons(const std::string& actual, const std::string& expected) {
+  static const std::string kReason = "{reason}";
+  size_t a = 0;
+  size_t e = 0;
+  while (true) {
+    const size_t hole = expected.find(kReason, e);
+    const std::string literal = expected.substr(e, hole == std::string::npos ? hole : hole - e);
+    if (actual.compare(a, literal.size(), literal) != 0) return false;
+    a += literal.size();
+    if (hole == std::string::npos) return a == actual.size();
+    const size_t end = actual.find_first_of("\r\n", a);
+    if (end == std::string::npos || end == a) return false;
+    a = end;
+    e = hole + kReason.size();
+  }
+}
+
+Outcome RunProgram(const std::string& name, const std::vector<std::string>& args,
+                   const std::filesystem::path& folder, Stdout stdoutMode, bool asNobody) {
+  std::vector<std::string> words = Runner();
+  words.push_back(ProgramPath(name));
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string outPath = (folder.parent_path() / "stdout").string();
+  const std::string errPath = (folder.parent_path() / "stderr").string();
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = stdoutMode == Stdout::kCaptured
+                        ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                        : open("/dev/full", O_WRONLY);
+    if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0) _exit(120);
+    close(err);
+    close(out);
+    if (stdoutMode == Stdout::kClosed) close(1);
+    if (chdir(folder.c_str()) != 0) _exit(121);
+    if (asNobody) {
+      const passwd* nobody = getpwnam("nobody");
+      if (nobody == nullptr || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
+        _exit(122);
+      }
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  Outcome outcome;
+  int wstatus = 0;
+  EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  outcome.out = ReadText(outPath);
+  outcome.err = ReadText(errPath);
+  return outcome;
+}
+
+}  // namespace d88::testing

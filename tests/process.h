@@ -1,0 +1,39 @@
+// Runs the built programs as real processes, for the end-to-end tests.
+//
+// Which programs, and how, come from the environment, so that the same cases
+// run against the Windows build under Wine:
+//   D88_ORVENCUT, D88_TELPCUT, D88_D88INFO  a program (default: the one built here)
+//   D88_RUNNER     a command that runs them, e.g. "wine"
+//   D88_LINE_END   "crlf" where the console ends lines with CR LF
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace d88::testing {
+
+std::string ProgramPath(const std::string& name);
+bool UnderRunner();
+// `text` with each line feed as the programs' console writes it.
+std::string WithLineEnds(const std::string& text);
+
+// True when `actual` is `expected` with each "{reason}" standing for the
+// system's text for an error: one or more characters up to the line end.
+bool MatchesWithReasons(const std::string& actual, const std::string& expected);
+
+enum class Stdout { kCaptured, kDevFull, kClosed };
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program `name` with `args` in `folder`, its stdout and stderr
+// captured in files beside the folder. `asNobody` drops root's rights.
+Outcome RunProgram(const std::string& name, const std::vector<std::string>& args,
+                   const std::filesystem::path& folder, Stdout stdoutMode = Stdout::kCaptured,
+                   bool asNobody = false);
+
+}  // namespace d88::testing
