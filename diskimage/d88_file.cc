@@ -33,9 +33,7 @@ bool ReadRecord(std::FILE* stream, Record& record) {
 
 }  // namespace
 
-D88File::~D88File() {
-  Open(nullptr);
-}
+D88File::~D88File() { Open(nullptr); }
 
 bool D88File::Open(const char* path) {
   // Closing, and opening a file over an open one, leave the reader with no
@@ -47,12 +45,10 @@ bool D88File::Open(const char* path) {
   imageCount = 0;
   currentImage = -1;
   mediaType = -1;
-  if (path == nullptr)
-    return true;
+  if (path == nullptr) return true;
 
   stream = std::fopen(path, "rb");
-  if (stream == nullptr)
-    return false;
+  if (stream == nullptr) return false;
 
   // The directory scan: any 688 bytes at a computed start count as an image
   // header; a start at or past the end of the file ends the scan through the
@@ -62,12 +58,10 @@ bool D88File::Open(const char* path) {
   while (imageCount < kMaxImages) {
     imageOffsets[imageCount] = static_cast<int32_t>(start);
     D88Header header;
-    if (!Seek(stream, start, SEEK_SET) || !ReadRecord(stream, header))
-      break;
+    if (!Seek(stream, start, SEEK_SET) || !ReadRecord(stream, header)) break;
     const int64_t next = start + header.DiskSize();
     ++imageCount;
-    if (next > kInt32Max)
-      break;
+    if (next > kInt32Max) break;
     start = next;
   }
   return true;
@@ -82,17 +76,14 @@ void D88File::ClearSelection() {
 }
 
 bool D88File::SelectImage(int32_t index) {
-  if (stream == nullptr)
-    return false;
+  if (stream == nullptr) return false;
   // The previous track table stays: with a disk size of 0 no track of it
   // passes the track lookup.
   ClearSelection();
-  if (index < 0 || index >= imageCount)
-    return false;
+  if (index < 0 || index >= imageCount) return false;
 
   D88Header header;
-  if (!Seek(stream, imageOffsets[index], SEEK_SET) || !ReadRecord(stream, header))
-    return false;
+  if (!Seek(stream, imageOffsets[index], SEEK_SET) || !ReadRecord(stream, header)) return false;
 
   imageBase = imageOffsets[index];
   // A track offset with its top bit set, or a disk size past the 32-bit range,
@@ -110,62 +101,52 @@ bool D88File::SelectImage(int32_t index) {
   return true;
 }
 
-bool D88File::SeekTrack(int32_t track) {
-  if (stream == nullptr)
-    return false;
-  if (track < 0 || track >= kTrackCount)
-    return false;
+bool D88File::HasTrack(int32_t track) const {
+  if (track < 0 || track >= kTrackCount) return false;
   const int32_t offset = trackOffsets[track];
-  if (offset <= 0)
-    return false;  // 0: no such track; negative: top bit set
-  if (offset > diskSize)
-    return false;
-  return Seek(stream, static_cast<int64_t>(imageBase) + offset, SEEK_SET);
+  if (offset <= 0) return false;  // 0: no such track; negative: top bit set
+  return offset <= diskSize;
+}
+
+bool D88File::SeekTrack(int32_t track) {
+  if (stream == nullptr || !HasTrack(track)) return false;
+  return Seek(stream, static_cast<int64_t>(imageBase) + trackOffsets[track], SEEK_SET);
 }
 
 int32_t D88File::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                             uint8_t* dest, int32_t maxLength) {
-  if (maxLength < 0)
-    return 0;
-  if (!SeekTrack(track))
-    return 0;
+  if (maxLength < 0) return 0;
+  if (!SeekTrack(track)) return 0;
   // The walk ends on a record whose count is 0, or at the record whose
   // position equals its own count minus 1. A record already past that
   // position does not end it: the walk then reads on through whatever follows
   // the track, so the position is kept in 64 bits.
   for (int64_t position = 0;; ++position) {
     SectorHeader header;
-    if (!ReadRecord(stream, header))
-      return 0;
+    if (!ReadRecord(stream, header)) return 0;
     const int32_t count = header.SectorCount();
-    if (count == 0)
-      return 0;
+    if (count == 0) return 0;
     const SectorId id = header.Id();
     if (id.c == c && id.h == h && id.r == r && id.n == n) {
       const int32_t amount = std::min<int32_t>(header.DataSize(), maxLength);
       // Where the file ends inside the data the amount is still reported;
       // the rest of the destination keeps what it held.
-      if (amount > 0)
-        (void)std::fread(dest, 1, static_cast<size_t>(amount), stream);
+      if (amount > 0) (void)std::fread(dest, 1, static_cast<size_t>(amount), stream);
       return amount;
     }
-    if (!Seek(stream, header.DataSize(), SEEK_CUR))
-      return 0;
-    if (position == count - 1)
-      return 0;
+    if (!Seek(stream, header.DataSize(), SEEK_CUR)) return 0;
+    if (position == count - 1) return 0;
   }
 }
 
 int32_t D88File::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                              uint8_t* dest, int32_t length) {
-  if (n < 0 || n > 23)
-    return 0;  // 128 << n must stay a positive int32_t
+  if (n < 0 || n > 23) return 0;  // 128 << n must stay a positive int32_t
   const int32_t sectorSize = 128 << n;
   int32_t done = 0;
   while (done < length) {
     const int32_t chunk = std::min(sectorSize, length - done);
-    if (ReadSector(track, c, h, r, n, dest + done, chunk) < chunk)
-      break;
+    if (ReadSector(track, c, h, r, n, dest + done, chunk) < chunk) break;
     done += chunk;
     // Two heads, tracks stored as C * 2 + H, sectors firstSector..lastSector
     // on every track. Only a sector that was found steps on, so track, C and
@@ -187,24 +168,20 @@ int32_t D88File::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int
 }
 
 int32_t D88File::ReadSectorIds(int32_t track, uint8_t* dest, int32_t length) {
-  if (!SeekTrack(track))
-    return 0;
+  if (!SeekTrack(track)) return 0;
   // Unlike ReadSector, a record count of 0 does not end the listing.
   int32_t stored = 0;
   for (int32_t position = 0; length - stored >= SectorId::kSize; ++position) {
     SectorHeader header;
-    if (!ReadRecord(stream, header))
-      break;
+    if (!ReadRecord(stream, header)) break;
     const SectorId id = header.Id();
     dest[stored] = id.c;
     dest[stored + 1] = id.h;
     dest[stored + 2] = id.r;
     dest[stored + 3] = id.n;
     stored += SectorId::kSize;
-    if (!Seek(stream, header.DataSize(), SEEK_CUR))
-      break;
-    if (position == header.SectorCount() - 1)
-      break;
+    if (!Seek(stream, header.DataSize(), SEEK_CUR)) break;
+    if (position == header.SectorCount() - 1) break;
   }
   return stored;
 }

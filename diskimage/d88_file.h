@@ -51,6 +51,10 @@ class D88File {
     lastSector = last;
   }
 
+  // True when `track` of the selected image can be walked: it is in the
+  // track table, and its offset is neither 0 nor beyond the disk size.
+  bool HasTrack(int32_t track) const;
+
   // Reads the data of the first record of `track` whose ID is C H R N into
   // `dest`, at most `maxLength` bytes. Returns the data size lowered to
   // `maxLength`, or 0 when the sector is not found.

@@ -41,6 +41,7 @@ trap '"$server" -k >/dev/null 2>&1 || true; rm -rf "$home"' EXIT
 
 export D88_ORVENCUT=$windows/extract/orvencut.exe
 export D88_TELPCUT=$windows/extract/telpcut.exe
+export D88_D88INFO=$windows/info/d88info.exe
 export D88_RUNNER=$wine
 export D88_LINE_END=crlf
-ctest --test-dir "$native" -R '^(Cases|Errors)/' --timeout 120 --output-on-failure </dev/null
+ctest --test-dir "$native" -R '^EndToEnd/' --timeout 120 --output-on-failure </dev/null

@@ -1,0 +1,163 @@
+// d88info as a real process, with its exact output.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sampledisk/sample_disks.h"
+#include "tests/process.h"
+#include "tests/test_support.h"
+
+namespace d88 {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using testing::MatchesWithReasons;
+using testing::WithLineEnds;
+
+template <typename Case>
+requires requires(const Case& c) { c.what; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+SectorRecord Record(int c, int h, int r, int n) {
+  const SectorId id{static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(r),
+                    static_cast<uint8_t>(n)};
+  return {id, SectorText(0, id, 128 << n)};
+}
+
+// Two images: the first with track 2 missing and track 1 interleaved; the
+// second with a full 16-byte name, an unknown media type, and tracks whose IDs
+// are mixed, duplicated, or too many for one line.
+Bytes Mixed() {
+  DiskImage first = StandardImage(0, "FIRST", 2);
+  first.tracks.erase(2);
+  auto& interleaved = first.tracks[1];
+  interleaved = {interleaved[0], interleaved[2], interleaved[4], interleaved[1], interleaved[3]};
+
+  DiskImage second{"ABCDEFGHIJKLMNOP", 0xFF, {}};
+  second.tracks[0] = {Record(0, 0, 1, 3), Record(5, 1, 2, 1)};
+  second.tracks[3] = {Record(1, 1, 1, 3), Record(1, 1, 2, 3), Record(1, 1, 2, 3)};
+  for (int r = 30; r >= 1; --r) second.tracks[5].push_back(Record(2, 1, r, 0));
+  return EncodeFile({first, second});
+}
+
+// What d88info prints for one image of the sample disks.
+std::string SampleImage(int index, const std::string& name) {
+  std::string text = "\nimage " + std::to_string(index) + ": \"" + name +
+                     "\"\n  media 0x10 (2DD), 160 of 164 tracks present\n";
+  for (int t = 0; t < 160; ++t) {
+    char line[64];
+    std::snprintf(line, sizeof line, "  track %3d (C%d H%d): R1-5 N3\n", t, t / 2, t % 2);
+    text += line;
+  }
+  return text;
+}
+
+const std::string kMixedFirst =
+    "\n"
+    "image 0: \"FIRST\"\n"
+    "  media 0x10 (2DD), 3 of 164 tracks present\n"
+    "  track   0 (C0 H0): R1-5 N3\n"
+    "  track   1 (C0 H1): R1 R3 R5 R2 R4 N3\n"
+    "  track   3 (C1 H1): R1-5 N3\n";
+const std::string kMixedSecond =
+    "\n"
+    "image 1: \"ABCDEFGHIJKLMNOP\"\n"
+    "  media 0xFF, 3 of 164 tracks present\n"
+    "  track   0: C0 H0 R1 N3, C5 H1 R2 N1\n"
+    "  track   3 (C1 H1): R1 R2 R2 N3\n"
+    "  track   5 (C2 H1): R30 R29 R28 R27 R26 R25 R24 R23 R22 R21 R20 R19 R18 R17 R16\n"
+    "      R15 R14 R13 R12 R11 R10 R9 R8 R7 R6 R5 R4 R3 R2 R1 N0\n";
+
+struct InfoCase {
+  const char* what;
+  std::function<Bytes()> disk;
+  std::vector<std::string> args;  // "../in/disk.d88" holds the disk
+  int status;
+  std::string out;
+  std::string err;  // "{reason}" stands for the system's text
+};
+
+const InfoCase kInfoCases[] = {
+    {"the orvencut sample disk, image 1",
+     [] { return EncodeFile(OrvencutSampleImages()); },
+     {"../in/disk.d88", "1"},
+     0,
+     "../in/disk.d88: 4 disk images\n" + SampleImage(1, "DRIVER"),
+     ""},
+    {"the telpcut sample disk",
+     [] { return EncodeFile(TelpcutSampleImages()); },
+     {"../in/disk.d88"},
+     0,
+     "../in/disk.d88: 1 disk image\n" + SampleImage(0, "SCENARIO"),
+     ""},
+    {"missing, interleaved, mixed and duplicate tracks",
+     Mixed,
+     {"../in/disk.d88"},
+     0,
+     "../in/disk.d88: 2 disk images\n" + kMixedFirst + kMixedSecond,
+     ""},
+    {"one image of two",
+     Mixed,
+     {"../in/disk.d88", "1"},
+     0,
+     "../in/disk.d88: 2 disk images\n" + kMixedSecond,
+     ""},
+    {"no complete image",
+     [] { return Bytes(687, 0); },
+     {"../in/disk.d88"},
+     0,
+     "../in/disk.d88: no complete disk image\n",
+     ""},
+    {"an image the file does not hold",
+     Mixed,
+     {"../in/disk.d88", "2"},
+     1,
+     "",
+     "d88info: ../in/disk.d88 has no image 2 (images: 2)\n"},
+    {"a path that does not exist",
+     Mixed,
+     {"../in/missing.d88"},
+     1,
+     "",
+     "d88info: cannot open ../in/missing.d88: {reason}\n"},
+    {"no argument", Mixed, {}, 1, "", "usage: d88info FILE [IMAGE]\n"},
+    {"an image that is no number",
+     Mixed,
+     {"../in/disk.d88", "1x"},
+     1,
+     "",
+     "usage: d88info FILE [IMAGE]\n"},
+    {"three arguments",
+     Mixed,
+     {"../in/disk.d88", "1", "2"},
+     1,
+     "",
+     "usage: d88info FILE [IMAGE]\n"},
+};
+
+class InfoTest : public ::testing::TestWithParam<InfoCase> {
+ protected:
+  testing::TempDir root;
+};
+
+TEST_P(InfoTest, PrintsExactly) {
+  const InfoCase& c = GetParam();
+  std::filesystem::create_directories(root.path() / "in");
+  std::filesystem::create_directories(root.path() / "out");
+  ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), c.disk()));
+  const testing::Outcome got = testing::RunProgram("d88info", c.args, root.path() / "out");
+  EXPECT_EQ(got.status, c.status);
+  EXPECT_EQ(got.out, WithLineEnds(c.out));
+  EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(c.err))) << got.err;
+  EXPECT_TRUE(std::filesystem::is_empty(root.path() / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, InfoTest, ::testing::ValuesIn(kInfoCases),
+                         testing::NameFromWhat());
+
+}  // namespace
+}  // namespace d88
