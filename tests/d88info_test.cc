@@ -149,7 +149,8 @@ TEST_P(InfoTest, PrintsExactly) {
   std::filesystem::create_directories(root.path() / "in");
   std::filesystem::create_directories(root.path() / "out");
   ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), c.disk()));
-  const testing::Outcome got = testing::RunProgram("d88info", c.args, root.path() / "out");
+  const testing::Outcome got =
+      testing::RunProgram(testing::ProgramPath("d88info"), c.args, root.path() / "out");
   EXPECT_EQ(got.status, c.status);
   EXPECT_EQ(got.out, WithLineEnds(c.out));
   EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(c.err))) << got.err;

@@ -72,10 +72,10 @@ bool MatchesWithReasons(const std::string& actual, const std::string& expected) 
   }
 }
 
-Outcome RunProgram(const std::string& name, const std::vector<std::string>& args,
+Outcome RunProgram(const std::string& path, const std::vector<std::string>& args,
                    const std::filesystem::path& folder, Stdout stdoutMode, bool asNobody) {
   std::vector<std::string> words = Runner();
-  words.push_back(ProgramPath(name));
+  words.push_back(path);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

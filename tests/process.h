@@ -13,6 +13,7 @@
 
 namespace d88::testing {
 
+// Where the program `name` ("orvencut", "telpcut", "d88info") is.
 std::string ProgramPath(const std::string& name);
 bool UnderRunner();
 // `text` with each line feed as the programs' console writes it.
@@ -30,9 +31,10 @@ struct Outcome {
   std::string err;
 };
 
-// Runs the program `name` with `args` in `folder`, its stdout and stderr
-// captured in files beside the folder. `asNobody` drops root's rights.
-Outcome RunProgram(const std::string& name, const std::vector<std::string>& args,
+// Runs the program at `path` with `args` in `folder`, its stdout and stderr
+// captured in files beside the folder. `asNobody` drops root's rights; the
+// program must then lie where that user can reach it.
+Outcome RunProgram(const std::string& path, const std::vector<std::string>& args,
                    const std::filesystem::path& folder, Stdout stdoutMode = Stdout::kCaptured,
                    bool asNobody = false);
 

@@ -355,7 +355,14 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
                              fs::perms::others_exec);
   }
 
-  const Outcome got = RunProgram(c.plan->program, {"../in/disk.d88"}, out, c.stdoutMode, asNobody);
+  std::string program = testing::ProgramPath(c.plan->program);
+  if (asNobody) {
+    // The build folder may lie where nobody cannot reach it; the temp root is open to all.
+    const fs::path copy = root.path() / c.plan->program;
+    fs::copy_file(program, copy);
+    program = copy.string();
+  }
+  const Outcome got = RunProgram(program, {"../in/disk.d88"}, out, c.stdoutMode, asNobody);
   const Expected want = Model(c);
 
   EXPECT_EQ(got.status, want.status);
@@ -417,7 +424,7 @@ TEST_P(CommandLineTest, FailsWithTheMessageAndNoFile) {
   fs::create_directories(root.path() / "out");
   ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), Orvencut()));
   const Outcome got =
-      RunProgram(c.plan->program, c.args, root.path() / "out", Stdout::kCaptured, false);
+      RunProgram(testing::ProgramPath(c.plan->program), c.args, root.path() / "out");
   EXPECT_EQ(got.status, 1);
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.err, WithLineEnds(c.err));
