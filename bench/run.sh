@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for tool in hyperfine strace /usr/bin/time python3; do
+for tool in hyperfine strace /usr/bin/time python3; do  # python3: the table of medians
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done
 
@@ -22,24 +22,7 @@ mkdir "$work/out"
 echo 'int main() { return 0; }' >"$work/nothing.cc"
 g++ -O2 -static -o "$work/nothing" "$work/nothing.cc"
 
-# 64 images of 17 MiB each: the four sample images, each stretched to that
-# disk size, then 60 images that are a header and a hole.
-python3 - "$work/orvencut-sample.d88" "$work/big.d88" <<'PY'
-import struct, sys
-src = open(sys.argv[1], "rb").read()
-size, images, step = 17 << 20, [], 0
-while step < len(src):
-    length = struct.unpack_from("<I", src, step + 0x1C)[0]
-    images.append(bytearray(src[step:step + length]))
-    step += length
-with open(sys.argv[2], "wb") as out:
-    for i in range(64):
-        image = images[i] if i < len(images) else bytearray(0x2B0)
-        struct.pack_into("<I", image, 0x1C, size)
-        out.seek(i * size)
-        out.write(image)
-    out.truncate(64 * size)
-PY
+"$bin/sampledisk/make_sample_disks" --large "$work" >/dev/null
 
 cd "$work/out"
 echo "== median wall time (hyperfine)"
@@ -47,8 +30,8 @@ hyperfine -N --warmup 20 --min-runs 300 --style none --export-json "$work/times.
   -n nothing "$work/nothing" \
   -n "orvencut sample ($(du -h --apparent-size ../orvencut-sample.d88 | cut -f1))" \
   "$bin/extract/orvencut ../orvencut-sample.d88" \
-  -n "orvencut 64 images ($(du -h --apparent-size ../big.d88 | cut -f1), sparse)" \
-  "$bin/extract/orvencut ../big.d88" \
+  -n "orvencut 64 images ($(du -h --apparent-size ../large-64.d88 | cut -f1), sparse)" \
+  "$bin/extract/orvencut ../large-64.d88" \
   -n "telpcut sample" "$bin/extract/telpcut ../telpcut-sample.d88" >/dev/null 2>&1
 python3 - "$work/times.json" <<'PY'
 import json, sys
@@ -72,5 +55,5 @@ measure() {
 }
 measure nothing "$work/nothing"
 measure "orvencut sample" "$bin/extract/orvencut" ../orvencut-sample.d88
-measure "orvencut 64 images, over 1 GiB" "$bin/extract/orvencut" ../big.d88
+measure "orvencut 64 images, over 1 GiB" "$bin/extract/orvencut" ../large-64.d88
 measure "telpcut sample" "$bin/extract/telpcut" ../telpcut-sample.d88

@@ -40,7 +40,8 @@ std::vector<uint8_t> EncodeImage(const DiskImage& image) {
       bytes.insert(bytes.end(), record.data.begin(), record.data.end());
     }
   }
-  PutLe32(&bytes[D88Header::kDiskSizeOffset], static_cast<uint32_t>(bytes.size()));
+  PutLe32(&bytes[D88Header::kDiskSizeOffset],
+          image.diskSize != 0 ? image.diskSize : static_cast<uint32_t>(bytes.size()));
   return bytes;
 }
 

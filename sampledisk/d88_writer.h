@@ -21,6 +21,9 @@ struct DiskImage {
   uint8_t mediaType = kMedia2DD;
   // Records of each present track, by track index, in stored order.
   std::map<int32_t, std::vector<SectorRecord>> tracks;
+  // The disk size to record; 0 records the encoded length. A larger size
+  // leaves room after the image that the caller fills (or leaves a hole).
+  uint32_t diskSize = 0;
 };
 
 // One image: header, track table, then the tracks in index order. Each record

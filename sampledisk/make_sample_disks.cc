@@ -3,17 +3,19 @@
 //   telpcut-sample.d88   one image, the scenario disk that telpcut expects
 // Each sector's bytes are text lines that name the image, cylinder, head and
 // sector they belong to.
+//
+// With --large it writes large-64.d88 instead, for measuring: 64 images of
+// 17 MiB each (over 1 GiB in all), the four of orvencut's sample first, each
+// image stored as its header and tracks followed by a hole.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "sampledisk/sample_disks.h"
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample_disks FOLDER\n");
-    return 1;
-  }
-  const std::string folder = argv[1];
+namespace {
+
+bool WriteSamples(const std::string& folder) {
   const struct {
     const char* file;
     std::vector<d88::DiskImage> images;
@@ -25,9 +27,43 @@ int main(int argc, char** argv) {
     const std::string path = folder + "/" + sample.file;
     if (!d88::WriteBytes(path, d88::EncodeFile(sample.images))) {
       std::perror(path.c_str());
-      return 1;
+      return false;
     }
     std::printf("%s written\n", path.c_str());
   }
-  return 0;
+  return true;
+}
+
+bool WriteLarge(const std::string& folder) {
+  constexpr long kImageSize = 17L << 20;
+  constexpr int kImages = 64;
+  std::vector<d88::DiskImage> images = d88::OrvencutSampleImages();
+  images.resize(kImages);
+  const std::string path = folder + "/large-64.d88";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr;
+  for (int i = 0; written && i < kImages; ++i) {
+    images[static_cast<size_t>(i)].diskSize = static_cast<uint32_t>(kImageSize);
+    const std::vector<uint8_t> bytes = d88::EncodeImage(images[static_cast<size_t>(i)]);
+    written = std::fseek(file, i * kImageSize, SEEK_SET) == 0 &&
+              std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  }
+  if (file != nullptr && std::fclose(file) != 0) written = false;
+  if (!written) {
+    std::perror(path.c_str());
+    return false;
+  }
+  std::printf("%s written\n", path.c_str());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool large = argc == 3 && std::strcmp(argv[1], "--large") == 0;
+  if (argc != 2 && !large) {
+    std::fprintf(stderr, "usage: make_sample_disks [--large] FOLDER\n");
+    return 1;
+  }
+  return (large ? WriteLarge(argv[2]) : WriteSamples(argv[1])) ? 0 : 1;
 }
