@@ -4,20 +4,14 @@
 // each cut's read places the first sectors of its run at the buffer's start,
 // and the file gets the cut's slice of the whole buffer.
 // The same cases run against the Windows build under Wine (tests/process.h).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,24 +35,15 @@ template <typename Case>
 requires requires(const Case& c) { c.what; }
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
-// What a folder holds: regular files with their bytes, and the names of
-// everything else (folders, links).
-struct Folder {
+// The regular files of a folder with their bytes; folders and links left out.
+std::map<std::string, Bytes> RegularFiles(const fs::path& folder) {
   std::map<std::string, Bytes> files;
-  std::set<std::string> others;
-};
-
-Folder Snapshot(const fs::path& folder) {
-  Folder snapshot;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
     if (entry.is_regular_file() && !entry.is_symlink()) {
-      snapshot.files[name] = testing::ReadAll(entry.path());
-    } else {
-      snapshot.others.insert(name);
+      files[entry.path().filename().string()] = testing::ReadAll(entry.path());
     }
   }
-  return snapshot;
+  return files;
 }
 
 // --- The plans, as the programs must follow them -------------------------------------
@@ -372,13 +357,13 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
   EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(want.err))) << "stderr:\n"
                                                                    << got.err << "expected:\n"
                                                                    << WithLineEnds(want.err);
-  const Folder folder = Snapshot(out);
+  const std::map<std::string, Bytes> files = RegularFiles(out);
   std::set<std::string> names, wantNames;
-  for (const auto& [name, bytes] : folder.files) names.insert(name);
+  for (const auto& [name, bytes] : files) names.insert(name);
   for (const auto& [name, bytes] : want.files) wantNames.insert(name);
   ASSERT_EQ(names, wantNames);
   for (const auto& [name, bytes] : want.files) {
-    EXPECT_TRUE(folder.files.at(name) == bytes) << name << " differs";
+    EXPECT_TRUE(files.at(name) == bytes) << name << " differs";
   }
 }
 
