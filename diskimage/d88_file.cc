@@ -4,10 +4,6 @@
 #include <iterator>
 #include <limits>
 
-#if !defined(_WIN32)
-#include <sys/types.h>
-#endif
-
 namespace d88 {
 namespace {
 
@@ -18,12 +14,7 @@ constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 // A seek that fails is reported, never followed by a read from wherever the
 // stream happened to be.
 bool Seek(std::FILE* stream, int64_t offset, int whence) {
-#if defined(_WIN32)
-  return _fseeki64(stream, offset, whence) == 0;
-#else
-  static_assert(sizeof(off_t) >= sizeof(int64_t), "build with _FILE_OFFSET_BITS=64");
-  return fseeko(stream, static_cast<off_t>(offset), whence) == 0;
-#endif
+  return platform::Seek(stream, offset, whence);
 }
 
 template <typename Record>
@@ -35,7 +26,7 @@ bool ReadRecord(std::FILE* stream, Record& record) {
 
 D88File::~D88File() { Open(nullptr); }
 
-bool D88File::Open(const char* path) {
+bool D88File::Open(platform::PathRef path) {
   // Closing, and opening a file over an open one, leave the reader with no
   // stream, no directory and no selected image; the sector range stays.
   if (stream != nullptr) {
@@ -45,9 +36,9 @@ bool D88File::Open(const char* path) {
   imageCount = 0;
   currentImage = -1;
   mediaType = -1;
-  if (path == nullptr) return true;
+  if (path.IsNull()) return true;
 
-  stream = std::fopen(path, "rb");
+  stream = platform::OpenForReading(path);
   if (stream == nullptr) return false;
 
   // The directory scan: any 688 bytes at a computed start count as an image
@@ -71,6 +62,7 @@ void D88File::ClearSelection() {
   imageBase = -1;
   currentImage = -1;
   mediaType = -1;
+  writeProtect = -1;
   diskSize = 0;
   std::fill(std::begin(diskName), std::end(diskName), '\0');
 }
@@ -92,6 +84,7 @@ bool D88File::SelectImage(int32_t index) {
     trackOffsets[t] = static_cast<int32_t>(header.TrackOffset(t));
   }
   mediaType = header.MediaType();
+  writeProtect = header.WriteProtect();
   diskSize = static_cast<int32_t>(header.DiskSize());
   const uint8_t* name = header.Name();
   for (int32_t i = 0; i < kDiskNameLength && name[i] != 0; ++i) {
@@ -115,12 +108,18 @@ bool D88File::SeekTrack(int32_t track) {
 
 int32_t D88File::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                             uint8_t* dest, int32_t maxLength) {
+  return FindAndRead(track, c, h, r, n, dest, maxLength, nullptr);
+}
+
+int32_t D88File::FindAndRead(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                             uint8_t* dest, int32_t maxLength, SectorRead* found) {
   if (maxLength < 0) return 0;
   if (!SeekTrack(track)) return 0;
   // The walk ends on a record whose count is 0, or at the record whose
   // position equals its own count minus 1. A record already past that
   // position does not end it: the walk then reads on through whatever follows
   // the track, so the position is kept in 64 bits.
+  int64_t at = int64_t{imageBase} + trackOffsets[track];
   for (int64_t position = 0;; ++position) {
     SectorHeader header;
     if (!ReadRecord(stream, header)) return 0;
@@ -131,22 +130,47 @@ int32_t D88File::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int3
       const int32_t amount = std::min<int32_t>(header.DataSize(), maxLength);
       // Where the file ends inside the data the amount is still reported;
       // the rest of the destination keeps what it held.
-      if (amount > 0) (void)std::fread(dest, 1, static_cast<size_t>(amount), stream);
+      const size_t delivered =
+          amount > 0 ? std::fread(dest, 1, static_cast<size_t>(amount), stream) : 0;
+      if (found != nullptr) {
+        *found =
+            SectorRead{track, position, at, header, 0, amount, static_cast<int32_t>(delivered)};
+      }
       return amount;
     }
     if (!Seek(stream, header.DataSize(), SEEK_CUR)) return 0;
     if (position == count - 1) return 0;
+    at += SectorHeader::kSize + header.DataSize();
   }
 }
 
 int32_t D88File::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                              uint8_t* dest, int32_t length) {
-  if (n < 0 || n > 23) return 0;  // 128 << n must stay a positive int32_t
-  const int32_t sectorSize = 128 << n;
+  return ReadRun(track, c, h, r, n, dest, length, nullptr);
+}
+
+int32_t D88File::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                             uint8_t* dest, int32_t length, RunTrace& trace) {
+  trace.count = 0;
+  return ReadRun(track, c, h, r, n, dest, length, &trace);
+}
+
+int32_t D88File::ReadRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
+                         int32_t length, RunTrace* trace) {
+  const int32_t sectorSize = SectorSizeOf(n);
+  if (sectorSize < 0) return 0;
   int32_t done = 0;
   while (done < length) {
     const int32_t chunk = std::min(sectorSize, length - done);
-    if (ReadSector(track, c, h, r, n, dest + done, chunk) < chunk) break;
+    SectorRead found;
+    found.amount = -1;  // stays -1 when no record matches
+    const int32_t got = FindAndRead(track, c, h, r, n, dest + done, chunk, &found);
+    if (trace != nullptr && found.amount >= 0) {
+      found.destOffset = done;
+      if (trace->count < RunTrace::kMaxSectors) trace->sectors[trace->count] = found;
+      if (trace->count < std::numeric_limits<int32_t>::max()) ++trace->count;
+    }
+    if (got < chunk) break;
     done += chunk;
     // Two heads, tracks stored as C * 2 + H, sectors firstSector..lastSector
     // on every track. Only a sector that was found steps on, so track, C and
@@ -167,23 +191,41 @@ int32_t D88File::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int
   return done;
 }
 
-int32_t D88File::ReadSectorIds(int32_t track, uint8_t* dest, int32_t length) {
+template <typename Store>
+int32_t D88File::ListTrack(int32_t track, int32_t limit, Store store) {
   if (!SeekTrack(track)) return 0;
   // Unlike ReadSector, a record count of 0 does not end the listing.
-  int32_t stored = 0;
-  for (int32_t position = 0; length - stored >= SectorId::kSize; ++position) {
+  int32_t listed = 0;
+  for (int32_t position = 0; listed < limit; ++position) {
     SectorHeader header;
     if (!ReadRecord(stream, header)) break;
-    const SectorId id = header.Id();
-    dest[stored] = id.c;
-    dest[stored + 1] = id.h;
-    dest[stored + 2] = id.r;
-    dest[stored + 3] = id.n;
-    stored += SectorId::kSize;
+    store(header);
+    ++listed;
     if (!Seek(stream, header.DataSize(), SEEK_CUR)) break;
     if (position == header.SectorCount() - 1) break;
   }
-  return stored;
+  return listed;
+}
+
+int32_t D88File::ReadSectorIds(int32_t track, uint8_t* dest, int32_t length) {
+  // Only whole IDs are stored: a length that is no multiple of 4 leaves its
+  // last bytes untouched.
+  const int32_t limit = length > 0 ? length / SectorId::kSize : 0;
+  uint8_t* next = dest;
+  const int32_t listed = ListTrack(track, limit, [&next](const SectorHeader& header) {
+    const SectorId id = header.Id();
+    *next++ = id.c;
+    *next++ = id.h;
+    *next++ = id.r;
+    *next++ = id.n;
+  });
+  return listed * SectorId::kSize;
+}
+
+int32_t D88File::ReadSectorHeaders(int32_t track, SectorHeader* dest, int32_t maxHeaders) {
+  SectorHeader* next = dest;
+  return ListTrack(track, std::max(maxHeaders, 0),
+                   [&next](const SectorHeader& header) { *next++ = header; });
 }
 
 }  // namespace d88

@@ -12,8 +12,33 @@
 #include <cstdio>
 
 #include "diskimage/d88_format.h"
+#include "platform/file.h"
 
 namespace d88 {
+
+// Where the bytes of one sector of a run came from: the record that matched
+// and how much of its data the file really delivered.
+struct SectorRead {
+  int32_t track = 0;         // the track index the record was found on
+  int64_t position = 0;      // the record's index on that track, from 0
+  int64_t fileOffset = 0;    // where its header starts in the file
+  SectorHeader header = {};  // the record's 16 header bytes
+  int32_t destOffset = 0;    // where its data went in the destination
+  int32_t amount = 0;        // what ReadSector reported: data size, capped
+  int32_t delivered = 0;     // of `amount`, the bytes the file delivered
+};
+
+// What one ReadSectors call read, sector by sector in run order: every
+// record that matched, the last of them included when it ended the run by
+// being shorter than its chunk. The first kMaxSectors are kept; `count`
+// goes on counting past them.
+struct RunTrace {
+  static constexpr int32_t kMaxSectors = 16;
+  SectorRead sectors[kMaxSectors] = {};
+  int32_t count = 0;
+
+  int32_t Kept() const { return count < kMaxSectors ? count : kMaxSectors; }
+};
 
 class D88File {
  public:
@@ -27,10 +52,11 @@ class D88File {
   D88File& operator=(const D88File&) = delete;
 
   // Given a path: opens the file ("rb") and builds the image directory. An
-  // earlier stream is closed first. False when the file does not open; any
-  // file that opens is accepted, even one that holds no image.
+  // earlier stream is closed first. False, with errno telling why, when the
+  // file does not open or is a folder; any file that opens is accepted, even
+  // one that holds no image.
   // Given nullptr: closes the reader; always true.
-  bool Open(const char* path);
+  bool Open(platform::PathRef path);
 
   // Makes image `index` (counted from 0) the selected image. False without a
   // stream (nothing changes), and for an index outside the directory or a
@@ -41,6 +67,10 @@ class D88File {
   int32_t ImageCount() const { return imageCount; }
   int32_t CurrentImage() const { return currentImage; }
   int32_t MediaType() const { return mediaType; }
+  // The selected image's disk size (0 when none is selected) and its
+  // write-protect byte (-1 when none is selected).
+  int32_t DiskSize() const { return diskSize; }
+  int32_t WriteProtect() const { return writeProtect; }
   // The selected image's name, NUL-terminated; the reader's own storage.
   const char* DiskName() const { return diskName; }
 
@@ -66,16 +96,33 @@ class D88File {
   // chunks (a sector, or what is left of `length` for the last), 0 to length.
   int32_t ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
                       int32_t length);
+  // The same run, with the same result and the same bytes stored, telling
+  // in `trace` which records it read and how much of each the file held.
+  int32_t ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
+                      int32_t length, RunTrace& trace);
 
   // Lists the IDs of `track`'s records in stored order, 4 bytes (C H R N)
   // each, as many whole IDs as fit in `length`. Returns the bytes stored.
   int32_t ReadSectorIds(int32_t track, uint8_t* dest, int32_t length);
+
+  // Walks `track` as ReadSectorIds does, storing the whole header of each
+  // record, at most `maxHeaders` of them. Returns the headers stored.
+  int32_t ReadSectorHeaders(int32_t track, SectorHeader* dest, int32_t maxHeaders);
 
  private:
   // Positions the stream at the first record of `track`; false when the
   // track cannot be walked.
   bool SeekTrack(int32_t track);
   void ClearSelection();
+  // ReadSector, also telling in `found` (when not null) which record matched.
+  int32_t FindAndRead(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
+                      int32_t maxLength, SectorRead* found);
+  int32_t ReadRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
+                  int32_t length, RunTrace* trace);
+  // The walk of ReadSectorIds: calls store(header) for each record listed,
+  // at most `limit` times. Returns the records listed.
+  template <typename Store>
+  int32_t ListTrack(int32_t track, int32_t limit, Store store);
 
   std::FILE* stream = nullptr;
   int32_t currentImage = -1;
@@ -88,6 +135,7 @@ class D88File {
   int32_t trackOffsets[kTrackCount] = {};
   int32_t mediaType = -1;
   char diskName[kDiskNameLength + 1] = {};
+  int32_t writeProtect = -1;
 };
 
 }  // namespace d88

@@ -4,7 +4,8 @@
 // offset 0. Every image starts with a 688-byte image header:
 //
 //   0x00  16 bytes   disk name, a byte string that a NUL may end early
-//   0x10  11 bytes   (not interpreted)
+//   0x10  10 bytes   (not interpreted)
+//   0x1A   1 byte    write protect: 0x10 when the disk is write-protected
 //   0x1B   1 byte    media type
 //   0x1C  u32 LE     disk size: the whole image in bytes, header included,
 //                    so the next image starts that many bytes further on
@@ -20,10 +21,17 @@
 //   2   R  record number
 //   3   N  size code
 //   4   u16 LE  number of sector records in this track
-//   6   8 bytes (not interpreted)
+//   6   density: 0x00 double (MFM), 0x40 single (FM); some writers put 0x01
+//       for high density
+//   7   deleted mark: 0x10 when the sector carries a deleted-data mark
+//   8   status, as the controller that dumped the disk reported it (below)
+//   9   5 bytes (reserved)
 //   14  u16 LE  data size: the number of data bytes after this header
 //
-// A record is always 16 + data size bytes long; N does not enter into it.
+// A record is always 16 + data size bytes long; N does not enter into it,
+// and a data size may differ from 128 << N. Sectors are found and read by
+// the ID, the counts and the data size alone; the density, deleted mark and
+// status only tell how the sector looked when it was dumped.
 // Every multi-byte field is unsigned little-endian.
 #pragma once
 
@@ -53,6 +61,7 @@ struct D88Header {
   static constexpr int32_t kSize = 0x2B0;
   static constexpr int32_t kNameOffset = 0x00;
   static constexpr int32_t kNameLength = 16;
+  static constexpr int32_t kWriteProtectOffset = 0x1A;
   static constexpr int32_t kMediaTypeOffset = 0x1B;
   static constexpr int32_t kDiskSizeOffset = 0x1C;
   static constexpr int32_t kTrackTableOffset = 0x20;
@@ -61,6 +70,7 @@ struct D88Header {
   uint8_t bytes[kSize];
 
   const uint8_t* Name() const { return bytes + kNameOffset; }
+  uint8_t WriteProtect() const { return bytes[kWriteProtectOffset]; }
   uint8_t MediaType() const { return bytes[kMediaTypeOffset]; }
   uint32_t DiskSize() const { return ReadLe32(bytes + kDiskSizeOffset); }
   uint32_t TrackOffset(int32_t track) const {
@@ -74,6 +84,9 @@ struct SectorHeader {
   static constexpr int32_t kSize = 16;
   static constexpr int32_t kIdOffset = 0;
   static constexpr int32_t kSectorCountOffset = 4;
+  static constexpr int32_t kDensityOffset = 6;
+  static constexpr int32_t kDeletedMarkOffset = 7;
+  static constexpr int32_t kStatusOffset = 8;
   static constexpr int32_t kDataSizeOffset = 14;
 
   uint8_t bytes[kSize];
@@ -83,6 +96,9 @@ struct SectorHeader {
                     bytes[kIdOffset + 3]};
   }
   uint16_t SectorCount() const { return ReadLe16(bytes + kSectorCountOffset); }
+  uint8_t Density() const { return bytes[kDensityOffset]; }
+  uint8_t DeletedMark() const { return bytes[kDeletedMarkOffset]; }
+  uint8_t Status() const { return bytes[kStatusOffset]; }
   uint16_t DataSize() const { return ReadLe16(bytes + kDataSizeOffset); }
 };
 
@@ -90,5 +106,28 @@ struct SectorHeader {
 inline constexpr uint8_t kMedia2D = 0x00;
 inline constexpr uint8_t kMedia2DD = 0x10;
 inline constexpr uint8_t kMedia2HD = 0x20;
+
+// The write-protect byte of a protected disk.
+inline constexpr uint8_t kWriteProtected = 0x10;
+
+// Sector header byte 6, the recording density.
+inline constexpr uint8_t kDensityDouble = 0x00;
+inline constexpr uint8_t kDensityHigh = 0x01;
+inline constexpr uint8_t kDensitySingle = 0x40;
+
+// Sector header byte 7 of a sector with a deleted-data address mark.
+inline constexpr uint8_t kDeletedMark = 0x10;
+
+// Sector header byte 8: what the controller reported when the disk was dumped.
+inline constexpr uint8_t kStatusNormal = 0x00;
+inline constexpr uint8_t kStatusDeletedData = 0x10;
+inline constexpr uint8_t kStatusIdCrcError = 0xA0;
+inline constexpr uint8_t kStatusDataCrcError = 0xB0;
+inline constexpr uint8_t kStatusNoAddressMark = 0xE0;
+inline constexpr uint8_t kStatusNoDataMark = 0xF0;
+
+// The bytes a sector of size code n holds, 128 << n, for the size codes
+// whose size is a positive int32_t (0 to 23); -1 for any other.
+constexpr int32_t SectorSizeOf(int32_t n) { return n >= 0 && n <= 23 ? 128 << n : -1; }
 
 }  // namespace d88

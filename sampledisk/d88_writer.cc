@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace d88 {
 namespace {
@@ -22,6 +23,7 @@ std::vector<uint8_t> EncodeImage(const DiskImage& image) {
   std::vector<uint8_t> bytes(D88Header::kSize, 0);
   std::copy_n(image.name.begin(), std::min<size_t>(image.name.size(), D88Header::kNameLength),
               bytes.begin() + D88Header::kNameOffset);
+  bytes[D88Header::kWriteProtectOffset] = image.writeProtect;
   bytes[D88Header::kMediaTypeOffset] = image.mediaType;
   for (const auto& [track, records] : image.tracks) {
     PutLe32(&bytes[static_cast<size_t>(D88Header::kTrackTableOffset + 4 * track)],
@@ -34,6 +36,9 @@ std::vector<uint8_t> EncodeImage(const DiskImage& image) {
       header.bytes[SectorHeader::kIdOffset + 3] = record.id.n;
       PutLe16(header.bytes + SectorHeader::kSectorCountOffset,
               static_cast<uint32_t>(records.size()));
+      header.bytes[SectorHeader::kDensityOffset] = record.density;
+      header.bytes[SectorHeader::kDeletedMarkOffset] = record.deletedMark;
+      header.bytes[SectorHeader::kStatusOffset] = record.status;
       PutLe16(header.bytes + SectorHeader::kDataSizeOffset,
               static_cast<uint32_t>(record.data.size()));
       bytes.insert(bytes.end(), std::begin(header.bytes), std::end(header.bytes));
@@ -55,17 +60,24 @@ std::vector<uint8_t> EncodeFile(const std::vector<DiskImage>& images) {
 }
 
 std::vector<uint8_t> SectorText(int32_t imageNumber, SectorId id, int32_t size) {
-  constexpr int32_t kLine = 32;
+  constexpr size_t kLine = 32;
   std::vector<uint8_t> data;
   data.reserve(static_cast<size_t>(size));
   for (int32_t line = 0; static_cast<int32_t>(data.size()) < size; ++line) {
-    char text[kLine + 1];
-    const int length = std::snprintf(text, sizeof text, "image %d C%02u H%u R%u N%u line %02d",
-                                     imageNumber, id.c, id.h, id.r, id.n, line);
-    std::fill(text + std::min(length, kLine - 1), text + kLine - 1, ' ');
-    text[kLine - 1] = '\n';
-    const int32_t take = std::min(kLine, size - static_cast<int32_t>(data.size()));
-    data.insert(data.end(), text, text + take);
+    // "image 3 C16 H0 R4 N3     line 05": the sector on the left, the line
+    // number on the right, spaces between, so that no line ends in a space.
+    char where[kLine];
+    std::snprintf(where, sizeof where, "image %d C%02u H%u R%u N%u", imageNumber, id.c, id.h, id.r,
+                  id.n);
+    char number[16];
+    std::snprintf(number, sizeof number, "line %02d", line);
+    std::string text = where;
+    text.resize(std::max(text.size() + 1, kLine - 1 - std::strlen(number)), ' ');
+    text += number;
+    text.resize(kLine - 1);  // a long image number or ID cuts the line number short
+    text += '\n';
+    const size_t take = std::min(kLine, static_cast<size_t>(size) - data.size());
+    data.insert(data.end(), text.begin(), text.begin() + static_cast<long>(take));
   }
   return data;
 }

@@ -14,6 +14,10 @@ namespace d88 {
 struct SectorRecord {
   SectorId id;
   std::vector<uint8_t> data;
+  // How the sector looked when it was dumped.
+  uint8_t density = kDensityDouble;
+  uint8_t deletedMark = 0;
+  uint8_t status = kStatusNormal;
 };
 
 struct DiskImage {
@@ -24,6 +28,7 @@ struct DiskImage {
   // The disk size to record; 0 records the encoded length. A larger size
   // leaves room after the image that the caller fills (or leaves a hole).
   uint32_t diskSize = 0;
+  uint8_t writeProtect = 0;
 };
 
 // One image: header, track table, then the tracks in index order. Each record
@@ -34,7 +39,7 @@ std::vector<uint8_t> EncodeImage(const DiskImage& image);
 std::vector<uint8_t> EncodeFile(const std::vector<DiskImage>& images);
 
 // Bytes that say which sector they are: 32-byte text lines such as
-// "image 3 C16 H0 R4 N3 line 05" padded with spaces and ended by a line feed.
+// "image 3 C16 H0 R4 N3     line 05" ended by a line feed.
 std::vector<uint8_t> SectorText(int32_t imageNumber, SectorId id, int32_t size);
 
 // A two-sided disk of `cylinders` cylinders, sectors 1..sectorsPerTrack of

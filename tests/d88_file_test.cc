@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -200,6 +201,15 @@ TEST_P(ScanTest, IndexesEveryImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ScanTest, ::testing::ValuesIn(kScanCases), testing::NameFromWhat());
+
+// A folder is no D88 file, even where the system opens it as a stream.
+TEST_F(ReaderTest, OpenRefusesAFolder) {
+  errno = 0;
+  EXPECT_FALSE(reader.Open(dir.path().c_str()));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(reader.ImageCount(), 0);
+  EXPECT_FALSE(reader.SelectImage(0));
+}
 
 // A seek that fails (a pipe cannot seek) is never followed by a read from
 // wherever the stream is: the scan ends instead of indexing the pipe's bytes.
@@ -462,6 +472,13 @@ DiskImage Tracks(std::map<int32_t, std::vector<SectorRecord>> tracks) {
 
 SectorRecord Record(SectorId id, int32_t size = 1024) { return {id, SectorText(0, id, size)}; }
 
+// The same, of size code 0.
+std::vector<SectorId> Ids0(std::initializer_list<std::array<int, 4>> ranges) {
+  std::vector<SectorId> ids = Run(ranges);
+  for (SectorId& id : ids) id.n = 0;
+  return ids;
+}
+
 const std::vector<SectorId> kWorkedExample =
     Run({{1, 1, 5, 5}, {2, 0, 1, 5}, {2, 1, 1, 5}, {3, 0, 1, 3}});
 
@@ -479,6 +496,11 @@ const RunCase kRunCases[] = {
     {"a short sector ends the run but its bytes are stored",
      [] { return WithSector(BaseImage(), 0, 1, Record(Id(0, 0, 2), 512)); }, NoDamage, true, 1, 5,
      0, 0, 0, 1, 3, 3072, 1024, Run({{0, 0, 1, 2}}), 1536},
+    {"the file ends inside a sector: counted in full, the rest untouched", BaseImage,
+     [](Bytes& f) { f.resize(RecordAt(f, 0, 1) + SectorHeader::kSize + 100); }, true, 1, 5, 0, 0, 0,
+     1, 3, 3072, 2048, Run({{0, 0, 1, 2}}), 1124},
+    {"more sectors than a trace keeps", [] { return StandardImage(0, "", 2, 16, 0); }, NoDamage,
+     false, 0, 0, 0, 0, 0, 1, 0, 20 * 128, 20 * 128, Ids0({{0, 0, 1, 16}, {0, 1, 1, 4}}), 20 * 128},
     {"a long sector gives one chunk",
      [] { return WithSector(BaseImage(), 0, 0, Record(Id(0, 0, 1), 2048)); }, NoDamage, true, 1, 5,
      0, 0, 0, 1, 3, 2048, 2048, Run({{0, 0, 1, 2}}), 2048},
@@ -565,6 +587,34 @@ TEST_P(RunTest, StepsThroughTheRun) {
   Bytes expected = Prefix(Concat(c.sectors), c.stored);
   expected.resize(dest.size(), kUntouched);
   EXPECT_EQ(dest, expected);
+
+  // Traced, the run gives the same result and the same bytes, and names
+  // each record whose data it stored, where that record lies in the file,
+  // and how many of its bytes the file held.
+  RunTrace trace;
+  trace.count = 99;
+  Bytes traced(dest.size(), kUntouched);
+  EXPECT_EQ(reader.ReadSectors(c.track, c.c, c.h, c.r, c.n, traced.data(), c.length, trace),
+            c.result);
+  EXPECT_EQ(traced, dest);
+  const int32_t chunk = SectorSizeOf(c.n);
+  const int32_t stored = static_cast<int32_t>(c.stored);
+  ASSERT_EQ(trace.count, chunk > 0 ? (stored + chunk - 1) / chunk : 0);
+  int32_t delivered = 0;
+  for (int32_t i = 0; i < trace.Kept(); ++i) {
+    const SectorRead& read = trace.sectors[i];
+    EXPECT_EQ(read.header.Id(), c.sectors[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(read.destOffset, i * chunk) << i;
+    EXPECT_EQ(static_cast<size_t>(read.fileOffset),
+              RecordAt(file, read.track, static_cast<int>(read.position)));
+    EXPECT_EQ(Bytes(read.header.bytes, read.header.bytes + SectorHeader::kSize),
+              Bytes(file.begin() + read.fileOffset,
+                    file.begin() + read.fileOffset + SectorHeader::kSize));
+    delivered += read.delivered;
+  }
+  if (trace.count <= RunTrace::kMaxSectors) {
+    EXPECT_EQ(delivered, stored);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RunTest, ::testing::ValuesIn(kRunCases), testing::NameFromWhat());
@@ -589,6 +639,12 @@ const IdsCase kIdsCases[] = {
      Run({{1, 1, 1, 2}})},
     {"absent track", [](Bytes& f) { Put32(f, TrackEntry(3), 0); }, 3, 64, {}},
     {"track 164", NoDamage, 164, 64, {}},
+    {"the bytes a listing does not interpret are kept",
+     [](Bytes& f) {
+       const size_t at = RecordAt(f, 3, 2);
+       for (size_t i = 6; i < 14; ++i) f[at + i] = static_cast<uint8_t>(0xA0 + i);
+     },
+     3, 64, Run({{1, 1, 1, 5}})},
     {"the file ends inside the track", [](Bytes& f) { f.resize(RecordAt(f, 7, 2) + 8); }, 7, 64,
      Run({{3, 1, 1, 2}})},
 };
@@ -608,6 +664,18 @@ TEST_P(IdsTest, ListsTheTrack) {
             static_cast<int32_t>(expected.size()));
   expected.resize(dest.size(), kUntouched);
   EXPECT_EQ(dest, expected);
+
+  // The same walk, with each record's whole header as the file holds it.
+  std::vector<SectorHeader> headers(16);
+  ASSERT_EQ(reader.ReadSectorHeaders(c.track, headers.data(), c.length / SectorId::kSize),
+            static_cast<int32_t>(c.ids.size()));
+  for (size_t i = 0; i < c.ids.size(); ++i) {
+    const size_t at = RecordAt(file, c.track, static_cast<int>(i));
+    EXPECT_EQ(Bytes(headers[i].bytes, headers[i].bytes + SectorHeader::kSize),
+              Bytes(file.begin() + static_cast<long>(at),
+                    file.begin() + static_cast<long>(at) + SectorHeader::kSize))
+        << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, IdsTest, ::testing::ValuesIn(kIdsCases), testing::NameFromWhat());

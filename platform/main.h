@@ -1,0 +1,17 @@
+// The programs' entry point. Each program defines ProgramMain; main.cc calls
+// it from main, or on Windows from wmain, so that the arguments arrive as
+// UTF-16 and a file name with characters outside the system's code page
+// reaches the program intact.
+#pragma once
+
+namespace platform {
+
+#if defined(_WIN32)
+using NativeChar = wchar_t;
+#else
+using NativeChar = char;
+#endif
+
+}  // namespace platform
+
+int ProgramMain(int argc, platform::NativeChar** argv);
