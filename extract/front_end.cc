@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "diskimage/d88_file.h"
-
 namespace extract {
 namespace {
 
@@ -30,9 +28,59 @@ void FormName(const CutName& name, char (&out)[kMaxNameLength]) {
   }
 }
 
-// How many bytes of the slice lie past what the read placed.
-int32_t BytesNotRead(const CutEntry& cut, int32_t placed) {
-  return cut.sliceLength - std::clamp(placed - cut.sliceOffset, 0, cut.sliceLength);
+// How many bytes of [from, from + length) lie in the cut's slice.
+int32_t InSlice(const CutEntry& cut, int32_t from, int32_t length) {
+  const int32_t begin = std::max(from, cut.sliceOffset);
+  const int32_t end = std::min(from + length, cut.sliceOffset + cut.sliceLength);
+  return std::max(end - begin, 0);
+}
+
+// What the dumping controller reported for a sector, where a file cut from
+// it may hold wrong bytes; null for a normal sector and for deleted data.
+const char* SuspectStatus(uint8_t status) {
+  switch (status) {
+    case d88::kStatusNormal:
+    case d88::kStatusDeletedData:
+      return nullptr;
+    case d88::kStatusIdCrcError:
+      return "an ID CRC error";
+    case d88::kStatusDataCrcError:
+      return "a data CRC error";
+    case d88::kStatusNoAddressMark:
+      return "no address mark";
+    case d88::kStatusNoDataMark:
+      return "no data mark";
+    default:
+      return "";  // an unknown status, told by its value
+  }
+}
+
+// Warnings on a file just written: each sector of the slice whose record
+// says it was dumped with an error, then the slice bytes that no sector's
+// data filled, which hold what an earlier cut left in the work buffer.
+void WarnAboutSlice(const Program& program, const char* name, const CutEntry& cut,
+                    const d88::RunTrace& trace) {
+  int32_t fromFile = 0;
+  for (int32_t i = 0; i < trace.Kept(); ++i) {
+    const d88::SectorRead& sector = trace.sectors[i];
+    const int32_t inSlice = InSlice(cut, sector.destOffset, sector.delivered);
+    fromFile += inSlice;
+    const char* status = SuspectStatus(sector.header.Status());
+    if (inSlice == 0 || status == nullptr) continue;
+    const d88::SectorId id = sector.header.Id();
+    std::fprintf(stderr, "%s: warning: %s: sector C%d H%d R%d was dumped with ", program.name, name,
+                 id.c, id.h, id.r);
+    if (*status != '\0') {
+      std::fprintf(stderr, "%s\n", status);
+    } else {
+      std::fprintf(stderr, "status 0x%02X\n", static_cast<unsigned>(sector.header.Status()));
+    }
+  }
+  const int32_t notRead = cut.sliceLength - fromFile;
+  if (notRead > 0) {
+    std::fprintf(stderr, "%s: warning: %s: %d of %d bytes not read from the disk image\n",
+                 program.name, name, static_cast<int>(notRead), static_cast<int>(cut.sliceLength));
+  }
 }
 
 // Creates the file, reads the run and writes the slice. False when the file
@@ -44,8 +92,9 @@ bool CutFile(const Program& program, d88::D88File& reader, const CutEntry& cut) 
 
   std::FILE* out = std::fopen(name, "wb");
   const int createError = errno;
-  const int32_t placed = reader.ReadSectors(cut.track, cut.track >> 1, cut.track & 1,
-                                            cut.startSector, kSizeCode, workBuffer, cut.readLength);
+  d88::RunTrace trace;
+  reader.ReadSectors(cut.track, cut.track >> 1, cut.track & 1, cut.startSector, kSizeCode,
+                     workBuffer, cut.readLength, trace);
   if (out == nullptr) {
     std::fprintf(stderr, "%s: cannot create %s: %s\n", program.name, name,
                  std::strerror(createError));
@@ -58,12 +107,7 @@ bool CutFile(const Program& program, d88::D88File& reader, const CutEntry& cut) 
   int writeError = errno;
   if (written) {
     std::printf("%s is created.\n", name);
-    const int32_t notRead = BytesNotRead(cut, placed);
-    if (notRead > 0) {
-      std::fprintf(stderr, "%s: warning: %s: %d of %d bytes not read from the disk image\n",
-                   program.name, name, static_cast<int>(notRead),
-                   static_cast<int>(cut.sliceLength));
-    }
+    WarnAboutSlice(program, name, cut, trace);
   }
   if (std::fclose(out) != 0 && written) {
     written = false;
@@ -78,7 +122,7 @@ bool CutFile(const Program& program, d88::D88File& reader, const CutEntry& cut) 
 
 }  // namespace
 
-int RunProgram(const Program& program, int argc, char** argv) {
+int RunProgram(const Program& program, int argc, platform::NativeChar** argv) {
   d88::D88File reader;
   if (argc != 2) {
     std::fprintf(stderr, "%s", program.usage);

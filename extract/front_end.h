@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <span>
 
+#include "diskimage/d88_file.h"
+#include "platform/main.h"
+
 namespace extract {
 
 // Every cut reads sectors of size code 3, 1,024 bytes each.
@@ -49,13 +52,15 @@ constexpr PlanStep SetSectorRange(int32_t first, int32_t last) {
 constexpr PlanStep Cut(CutEntry entry) { return {PlanStep::Kind::kCut, 0, 0, 0, entry}; }
 
 // True when every cut of `plan` reads into the work buffer and writes a slice
-// of what it read. Plans assert it at compile time.
+// of what it read, and its run has few enough sectors for a RunTrace to keep
+// them all. Plans assert it at compile time.
 constexpr bool FitsWorkBuffer(std::span<const PlanStep> plan) {
+  constexpr int32_t kMaxTraced = d88::RunTrace::kMaxSectors * d88::SectorSizeOf(kSizeCode);
   for (const PlanStep& step : plan) {
     if (step.kind != PlanStep::Kind::kCut) continue;
     const CutEntry& cut = step.cut;
-    if (cut.readLength < 0 || cut.readLength > kWorkBufferSize || cut.sliceOffset < 0 ||
-        cut.sliceLength < 0 ||
+    if (cut.readLength < 0 || cut.readLength > kWorkBufferSize || cut.readLength > kMaxTraced ||
+        cut.sliceOffset < 0 || cut.sliceLength < 0 ||
         int64_t{cut.sliceOffset} + cut.sliceLength > int64_t{cut.readLength}) {
       return false;
     }
@@ -72,6 +77,6 @@ struct Program {
 // Runs `program` with the process's arguments and returns its exit status:
 // 0 when every file was written, 1 for a wrong argument count, an input that
 // does not open, or an output that could not be written.
-int RunProgram(const Program& program, int argc, char** argv);
+int RunProgram(const Program& program, int argc, platform::NativeChar** argv);
 
 }  // namespace extract

@@ -35,6 +35,6 @@ static_assert(extract::FitsWorkBuffer(kPlan));
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ProgramMain(int argc, platform::NativeChar** argv) {
   return extract::RunProgram({"orvencut", "Usage: orvencut [d88file()]\n", kPlan}, argc, argv);
 }

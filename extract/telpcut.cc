@@ -30,6 +30,6 @@ constexpr char kUsage[] =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ProgramMain(int argc, platform::NativeChar** argv) {
   return extract::RunProgram({"telpcut", kUsage, kPlan}, argc, argv);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sampledisk/sample_disks.h"
+#include "tests/dump_flag_cases.h"
 #include "tests/process.h"
 #include "tests/test_support.h"
 
@@ -109,9 +110,18 @@ struct Case {
   const ExpectedPlan* plan;
   std::function<Bytes()> disk;
   int32_t images;  // in the disk, as the directory counts them
+  // The disk's file name, in a folder beside the output folder.
+  std::string input = "disk.d88";
+  bool linuxOnly = false;
   // How many sectors of its run a cut's read places, where that is not the
   // whole run (or nothing, when its image is missing); "*" for every cut.
   std::map<std::string, int> placed = {};
+  // How many bytes of the next sector of its run the file delivers after
+  // those, where it delivers some (a short sector, a file that ends inside
+  // one).
+  std::map<std::string, int> partial = {};
+  // The warnings on sectors of the slice, each after "NAME: ".
+  std::map<std::string, std::vector<std::string>> sectorWarnings = {};
   std::function<void(const fs::path&)> prepare = nullptr;  // the output folder
   std::set<std::string> cannotCreate = {};
   std::set<std::string> cannotWrite = {};
@@ -146,6 +156,20 @@ std::function<void(DiskImage&)> WithoutSector(int c, int h, int r) {
 void Write(const fs::path& file, size_t size, char fill) {
   ASSERT_TRUE(WriteBytes(file.string(), Bytes(size, static_cast<uint8_t>(fill))));
 }
+
+// The telpcut sample disk, ending 100 bytes into the data of C2 H1 R1, the
+// last sector of LDAT13.
+Bytes TelpcutCutShort() {
+  const Bytes file = EncodeFile(TelpcutSampleImages());
+  const size_t track5 = ReadLe32(&file[D88Header::kTrackTableOffset + 4 * 5]);
+  return Bytes(file.begin(), file.begin() + static_cast<long>(track5 + SectorHeader::kSize + 100));
+}
+
+// File names, as UTF-8 bytes.
+const char* const kJapaneseName =  // "ディスク１.d88", with a full-width digit one
+    "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xEF\xBC\x91.d88";
+const char* const kBeyond932Name =  // "диск😀.d88": Cyrillic and an emoji
+    "\xD0\xB4\xD0\xB8\xD1\x81\xD0\xBA\xF0\x9F\x98\x80.d88";
 
 const Case kCases[] = {
     {.what = "orvencut on the sample disk",
@@ -214,6 +238,28 @@ const Case kCases[] = {
      .disk = [] { return EncodeFile(TelpcutSampleImages()); },
      .images = 1,
      .readOnlyFolder = true},
+    {.what = "the file ends inside a sector of LDAT13",
+     .plan = &kTelpcut,
+     .disk = TelpcutCutShort,
+     .images = 1,
+     .placed = {{"LDAT13", 2}},
+     .partial = {{"LDAT13", 100}}},
+    {.what = "a D88 file named in Japanese",
+     .plan = &kOrvencut,
+     .disk = [] { return Orvencut(); },
+     .images = 4,
+     .input = kJapaneseName},
+    {.what = "a name outside code page 932",
+     .plan = &kTelpcut,
+     .disk = [] { return EncodeFile(TelpcutSampleImages()); },
+     .images = 1,
+     .input = kBeyond932Name},
+    {.what = "a name that is not UTF-8",
+     .plan = &kTelpcut,
+     .disk = [] { return EncodeFile(TelpcutSampleImages()); },
+     .images = 1,
+     .input = "\xFF\xFE\x80.d88",
+     .linuxOnly = true},
     {.what = "telpcut on the sample disk",
      .plan = &kTelpcut,
      .disk = [] { return EncodeFile(TelpcutSampleImages()); },
@@ -260,6 +306,37 @@ const Case kCases[] = {
      .placed = {{"*", 0}}},
 };
 
+// The sample disk with a sector or the fourth image flagged as a dump may
+// flag it: only an error status in a slice is warned of, and only a short
+// sector changes what the files hold.
+Case FlagCase(const testing::DumpFlagCase& flag) {
+  Case c{.what = flag.what,
+         .plan = &kOrvencut,
+         .disk = [&flag] { return EncodeFile(testing::FlaggedImages(flag)); },
+         .images = 4};
+  const SectorId id{17, 1, 1, 3};
+  SectorRecord record{id, SectorText(testing::kFlagImage, id, 1024)};
+  if (flag.sector) flag.sector(record);
+  if (record.data.size() < 1024) {
+    // MDAT6 to MDAT9 stop at the short sector, its bytes stored.
+    c.placed = {{"MDAT6", 3}, {"MDAT7", 2}, {"MDAT8", 1}, {"MDAT9", 1}};
+    const int bytes = static_cast<int>(record.data.size());
+    c.partial = {{"MDAT6", bytes}, {"MDAT7", bytes}, {"MDAT8", bytes}, {"MDAT9", bytes}};
+  }
+  if (!flag.dumpedWith.empty()) {
+    for (const char* name : {"MDAT7", "MDAT8", "MDAT9"}) {
+      c.sectorWarnings[name] = {"sector C17 H1 R1 was dumped with " + flag.dumpedWith};
+    }
+  }
+  return c;
+}
+
+std::vector<Case> AllCases() {
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  for (const testing::DumpFlagCase& flag : testing::kDumpFlagCases) cases.push_back(FlagCase(flag));
+  return cases;
+}
+
 struct Expected {
   int status = 0;
   std::string out;
@@ -282,8 +359,11 @@ Expected Model(const Case& c) {
       int placed = selected ? static_cast<int>(cut.run.size()) : 0;
       if (auto it = c.placed.find("*"); it != c.placed.end()) placed = it->second;
       if (auto it = c.placed.find(cut.name); it != c.placed.end()) placed = it->second;
-      for (int i = 0; i < placed; ++i) {
-        const Bytes text = SectorText(image, cut.run[static_cast<size_t>(i)], 1024);
+      int partial = 0;
+      if (auto it = c.partial.find(cut.name); it != c.partial.end()) partial = it->second;
+      for (int i = 0; i <= placed && i < static_cast<int>(cut.run.size()); ++i) {
+        const int size = i < placed ? 1024 : partial;
+        const Bytes text = SectorText(image, cut.run[static_cast<size_t>(i)], size);
         std::copy(text.begin(), text.end(), buffer.begin() + 1024 * i);
       }
       if (c.readOnlyFolder || c.cannotCreate.contains(cut.name)) {
@@ -299,8 +379,13 @@ Expected Model(const Case& c) {
       const auto slice = buffer.begin() + cut.sliceOffset;
       e.files[cut.name] = Bytes(slice, slice + cut.sliceLength);
       e.out += cut.name + " is created.\n";
-      const int notRead =
-          cut.sliceLength - std::clamp(1024 * placed - cut.sliceOffset, 0, cut.sliceLength);
+      if (auto it = c.sectorWarnings.find(cut.name); it != c.sectorWarnings.end()) {
+        for (const std::string& text : it->second) {
+          e.err += program + ": warning: " + cut.name + ": " + text + "\n";
+        }
+      }
+      const int notRead = cut.sliceLength -
+                          std::clamp(1024 * placed + partial - cut.sliceOffset, 0, cut.sliceLength);
       if (notRead > 0) {
         e.err += program + ": warning: " + cut.name + ": " + std::to_string(notRead) + " of " +
                  std::to_string(cut.sliceLength) + " bytes not read from the disk image\n";
@@ -325,11 +410,14 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
   if (UnderRunner() && asNobody) {
     GTEST_SKIP() << "root writes anywhere, and Wine does not run as another user";
   }
+  if (UnderRunner() && c.linuxOnly) {
+    GTEST_SKIP() << "Windows names are UTF-16: no name there is bytes that are not UTF-8";
+  }
   const fs::path in = root.path() / "in";
   const fs::path out = root.path() / "out";
   fs::create_directories(in);
   fs::create_directories(out);
-  ASSERT_TRUE(WriteBytes((in / "disk.d88").string(), c.disk()));
+  ASSERT_TRUE(WriteBytes((in / c.input).string(), c.disk()));
   if (c.prepare) c.prepare(out);
   if (c.readOnlyFolder) {
     fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_read |
@@ -347,7 +435,7 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
     fs::copy_file(program, copy);
     program = copy.string();
   }
-  const Outcome got = RunProgram(program, {"../in/disk.d88"}, out, c.stdoutMode, asNobody);
+  const Outcome got = RunProgram(program, {"../in/" + c.input}, out, c.stdoutMode, asNobody);
   const Expected want = Model(c);
 
   EXPECT_EQ(got.status, want.status);
@@ -367,7 +455,7 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EndToEnd, ProgramTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EndToEnd, ProgramTest, ::testing::ValuesIn(AllCases()),
                          testing::NameFromWhat());
 
 // --- The command line --------------------------------------------------------------------
@@ -393,6 +481,8 @@ const CommandLineCase kCommandLines[] = {
     {"orvencut with two arguments", &kOrvencut, {"../in/disk.d88", "x"}, kOrvencutUsage},
     {"orvencut on a path that does not exist", &kOrvencut, {"../in/missing.d88"}, kOpenFailure},
     {"orvencut on an empty path", &kOrvencut, {""}, kOpenFailure},
+    {"orvencut on a folder", &kOrvencut, {"../in"}, kOpenFailure},
+    {"telpcut on a folder", &kTelpcut, {"../in"}, kOpenFailure},
     {"telpcut with no argument", &kTelpcut, {}, kTelpcutUsage},
     {"telpcut with two arguments", &kTelpcut, {"../in/disk.d88", "x"}, kTelpcutUsage},
     {"telpcut on a path that does not exist", &kTelpcut, {"../in/missing.d88"}, kOpenFailure},
