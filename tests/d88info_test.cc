@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "sampledisk/sample_disks.h"
+#include "tests/dump_flag_cases.h"
 #include "tests/process.h"
 #include "tests/test_support.h"
 
@@ -38,20 +40,30 @@ Bytes Mixed() {
   interleaved = {interleaved[0], interleaved[2], interleaved[4], interleaved[1], interleaved[3]};
 
   DiskImage second{"ABCDEFGHIJKLMNOP", 0xFF, {}};
-  second.tracks[0] = {Record(0, 0, 1, 3), Record(5, 1, 2, 1)};
+  SectorRecord odd = Record(5, 1, 2, 1);  // flagged every way: the marks wrap
+  odd.status = 0x55;
+  odd.deletedMark = 0x01;
+  odd.density = 0x22;
+  odd.data.resize(100);
+  second.tracks[0] = {Record(0, 0, 1, 3), odd};
   second.tracks[3] = {Record(1, 1, 1, 3), Record(1, 1, 2, 3), Record(1, 1, 2, 3)};
   for (int r = 30; r >= 1; --r) second.tracks[5].push_back(Record(2, 1, r, 0));
   return EncodeFile({first, second});
 }
 
-// What d88info prints for one image of the sample disks.
-std::string SampleImage(int index, const std::string& name) {
+// What d88info prints for one image of the sample disks; `marks` are the
+// lines under each track, by track.
+std::string SampleImage(int index, const std::string& name, size_t diskSize = 832688,
+                        const std::string& protect = "not write-protected",
+                        const std::map<int, std::string>& marks = {}) {
   std::string text = "\nimage " + std::to_string(index) + ": \"" + name +
-                     "\"\n  media 0x10 (2DD), 160 of 164 tracks present\n";
+                     "\"\n  media 0x10 (2DD), 160 of 164 tracks present\n  disk size " +
+                     std::to_string(diskSize) + " bytes, " + protect + "\n";
   for (int t = 0; t < 160; ++t) {
     char line[64];
     std::snprintf(line, sizeof line, "  track %3d (C%d H%d): R1-5 N3\n", t, t / 2, t % 2);
     text += line;
+    if (auto it = marks.find(t); it != marks.end()) text += it->second;
   }
   return text;
 }
@@ -60,6 +72,7 @@ const std::string kMixedFirst =
     "\n"
     "image 0: \"FIRST\"\n"
     "  media 0x10 (2DD), 3 of 164 tracks present\n"
+    "  disk size 16288 bytes, not write-protected\n"
     "  track   0 (C0 H0): R1-5 N3\n"
     "  track   1 (C0 H1): R1 R3 R5 R2 R4 N3\n"
     "  track   3 (C1 H1): R1-5 N3\n";
@@ -67,7 +80,10 @@ const std::string kMixedSecond =
     "\n"
     "image 1: \"ABCDEFGHIJKLMNOP\"\n"
     "  media 0xFF, 3 of 164 tracks present\n"
+    "  disk size 9284 bytes, not write-protected\n"
     "  track   0: C0 H0 R1 N3, C5 H1 R2 N1\n"
+    "      C5 H1 R2 N1: unknown status 0x55, deleted mark 0x01, density 0x22,\n"
+    "        data size 100, not 256\n"
     "  track   3 (C1 H1): R1 R2 R2 N3\n"
     "  track   5 (C2 H1): R30 R29 R28 R27 R26 R25 R24 R23 R22 R21 R20 R19 R18 R17 R16\n"
     "      R15 R14 R13 R12 R11 R10 R9 R8 R7 R6 R5 R4 R3 R2 R1 N0\n";
@@ -75,11 +91,23 @@ const std::string kMixedSecond =
 struct InfoCase {
   const char* what;
   std::function<Bytes()> disk;
-  std::vector<std::string> args;  // "../in/disk.d88" holds the disk
+  std::vector<std::string> args;  // "../in/" + input holds the disk
   int status;
   std::string out;
   std::string err;  // "{reason}" stands for the system's text
+  std::string input = "disk.d88";
 };
+
+const char* const kJapaneseName =  // "ディスク１.d88", with a full-width digit one
+    "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xEF\xBC\x91.d88";
+
+const std::string kUsage = "usage: d88info FILE [IMAGE]\n";
+const std::string kHelpText =
+    "Shows what the D88 disk-image file FILE holds: each disk image, or only\n"
+    "image IMAGE (counted from 0), with its name, media type, disk size and\n"
+    "write-protect flag, and the sector IDs of every track. A sector whose\n"
+    "record is not plain (an error status from the dump, a deleted mark, single\n"
+    "density, a data size other than its size code's) gets a line of its own.\n";
 
 const InfoCase kInfoCases[] = {
     {"the orvencut sample disk, image 1",
@@ -124,6 +152,18 @@ const InfoCase kInfoCases[] = {
      1,
      "",
      "d88info: cannot open ../in/missing.d88: {reason}\n"},
+    {"a folder", Mixed, {"../in"}, 1, "", "d88info: cannot open ../in: {reason}\n"},
+    {"a D88 file named in Japanese",
+     [] { return EncodeFile(TelpcutSampleImages()); },
+     {"../in/" + std::string(kJapaneseName)},
+     0,
+     testing::AsPrinted("../in/" + std::string(kJapaneseName)) + ": 1 disk image\n" +
+         SampleImage(0, "SCENARIO"),
+     "",
+     kJapaneseName},
+    {"help", Mixed, {"--help"}, 0, kUsage + kHelpText, ""},
+    {"help, short", Mixed, {"-h"}, 0, kUsage + kHelpText, ""},
+    {"version", Mixed, {"--version"}, 0, "d88info " D88CUT_VERSION "\n", ""},
     {"no argument", Mixed, {}, 1, "", "usage: d88info FILE [IMAGE]\n"},
     {"an image that is no number",
      Mixed,
@@ -148,7 +188,7 @@ TEST_P(InfoTest, PrintsExactly) {
   const InfoCase& c = GetParam();
   std::filesystem::create_directories(root.path() / "in");
   std::filesystem::create_directories(root.path() / "out");
-  ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), c.disk()));
+  ASSERT_TRUE(WriteBytes((root.path() / "in" / c.input).string(), c.disk()));
   const testing::Outcome got =
       testing::RunProgram(testing::ProgramPath("d88info"), c.args, root.path() / "out");
   EXPECT_EQ(got.status, c.status);
@@ -158,6 +198,33 @@ TEST_P(InfoTest, PrintsExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, InfoTest, ::testing::ValuesIn(kInfoCases),
+                         testing::NameFromWhat());
+
+// The fourth image of the sample disk with a sector record or its header
+// flagged as a dump may flag it: the flag shows, and nothing else changes.
+class FlagTest : public ::testing::TestWithParam<testing::DumpFlagCase> {
+ protected:
+  testing::TempDir root;
+};
+
+TEST_P(FlagTest, MarksTheSector) {
+  const testing::DumpFlagCase& c = GetParam();
+  const std::vector<DiskImage> images = testing::FlaggedImages(c);
+  std::filesystem::create_directories(root.path() / "in");
+  std::filesystem::create_directories(root.path() / "out");
+  ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), EncodeFile(images)));
+  const testing::Outcome got = testing::RunProgram(testing::ProgramPath("d88info"),
+                                                   {"../in/disk.d88", "3"}, root.path() / "out");
+  std::map<int, std::string> marks;
+  if (!c.mark.empty()) marks[testing::kFlagTrack] = "      C17 H1 R1 N3: " + c.mark + "\n";
+  const std::string want = "../in/disk.d88: 4 disk images\n" +
+                           SampleImage(3, "DATA", EncodeImage(images[3]).size(), c.protect, marks);
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out, WithLineEnds(want));
+  EXPECT_EQ(got.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, FlagTest, ::testing::ValuesIn(testing::kDumpFlagCases),
                          testing::NameFromWhat());
 
 }  // namespace

@@ -55,6 +55,20 @@ std::string WithLineEnds(const std::string& text) {
   return out;
 }
 
+std::string AsPrinted(const std::string& path) {
+  if (!UnderRunner()) return path;
+  std::string out;
+  for (char ch : path) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x80) {
+      out += ch;
+    } else if (byte >= 0xC0) {  // the first byte of a character beyond ASCII
+      out += '?';
+    }
+  }
+  return out;
+}
+
 bool MatchesWithReasons(const std::string& actual, const std::string& expected) {
   static const std::string kReason = "{reason}";
   size_t a = 0;

@@ -5,6 +5,8 @@
 //   D88_ORVENCUT, D88_TELPCUT, D88_D88INFO  a program (default: the one built here)
 //   D88_RUNNER     a command that runs them, e.g. "wine"
 //   D88_LINE_END   "crlf" where the console ends lines with CR LF
+// Under a runner the programs are Windows programs, run in an English
+// locale: a path they print is in its ANSI code page, 1252.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +20,10 @@ std::string ProgramPath(const std::string& name);
 bool UnderRunner();
 // `text` with each line feed as the programs' console writes it.
 std::string WithLineEnds(const std::string& text);
+// A path given as UTF-8 as a program prints it: as it is, or under a runner
+// with '?' for each character beyond ASCII (the test names use none that
+// code page 1252 holds).
+std::string AsPrinted(const std::string& path);
 
 // True when `actual` is `expected` with each "{reason}" standing for the
 // system's text for an error: one or more characters up to the line end.
