@@ -3,6 +3,8 @@
 // after its last image, so seeds are good images with a script appended).
 // Every call must report no more than the length it was given and store no
 // more than that: each destination is a heap block of exactly that length.
+// A traced run must match the plain one, and the header listing the ID
+// listing.
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t got = op == 2 ? reader.ReadSector(track, c, h, r, n, dest.data(), length)
                                   : reader.ReadSectors(track, c, h, r, n, dest.data(), length);
       Check(got >= 0 && got <= std::max(length, 0), "a read reports at most its length");
+      if (op == 3) {
+        // Traced, the same run gives the same result and the same bytes.
+        std::vector<uint8_t> traced(dest.size());
+        d88::RunTrace trace;
+        Check(reader.ReadSectors(track, c, h, r, n, traced.data(), length, trace) == got,
+              "a traced run gives the plain result");
+        Check(traced == dest, "a traced run stores the plain bytes");
+        for (int32_t i = 0; i < trace.Kept(); ++i) {
+          const d88::SectorRead& sector = trace.sectors[i];
+          Check(sector.delivered >= 0 && sector.delivered <= sector.amount &&
+                    sector.destOffset >= 0 && sector.amount <= length - sector.destOffset,
+                "a traced sector lies inside the destination");
+        }
+      }
     } else {
       const int32_t track = script.Byte() - 8;
       const int32_t length = script.Word() % 1024 - 8;
@@ -86,6 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t got = reader.ReadSectorIds(track, dest.data(), length);
       Check(got >= 0 && got <= std::max(length, 0) && got % 4 == 0,
             "a listing stores whole IDs within its length");
+      // The header listing walks the track the same way.
+      std::vector<d88::SectorHeader> headers(dest.size() / 4);
+      const int32_t count =
+          reader.ReadSectorHeaders(track, headers.data(), static_cast<int32_t>(headers.size()));
+      Check(count * 4 == got, "a header listing lists what the ID listing lists");
+      for (int32_t i = 0; i < count; ++i) {
+        const d88::SectorId id = headers[static_cast<size_t>(i)].Id();
+        const uint8_t* listed = &dest[static_cast<size_t>(4 * i)];
+        Check(listed[0] == id.c && listed[1] == id.h && listed[2] == id.r && listed[3] == id.n,
+              "a header listing has the listed IDs");
+      }
     }
     Check(reader.CurrentImage() >= -1 && reader.CurrentImage() < reader.ImageCount(),
           "the selected image is in the directory");
