@@ -13,7 +13,7 @@ done
 
 cmake --preset demo >/dev/null
 cmake --build --preset demo --target orvencut telpcut make_sample_disks >/dev/null
-bin=$PWD/build/demo
+bin=$PWD/build/default
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/out"

@@ -1,5 +1,6 @@
 // Writes the bundled sample disks into the folder named on the command line:
-//   orvencut-sample.d88  four disk images, as orvencut expects
+//   orvencut-sample.d88  four disk images, as orvencut expects; one sector
+//                        of the first is marked as dumped with a CRC error
 //   telpcut-sample.d88   one image, the scenario disk that telpcut expects
 // Each sector's bytes are text lines that name the image, cylinder, head and
 // sector they belong to.

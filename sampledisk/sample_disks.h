@@ -9,9 +9,13 @@
 
 namespace d88 {
 
-// Four images, as orvencut expects: it reads the second and the fourth.
+// Four images, as orvencut expects: it reads the second and the fourth. In
+// the first, which it does not read, sector C0 H0 R3 is marked as dumped
+// with a data CRC error, for d88info to show.
 inline std::vector<DiskImage> OrvencutSampleImages() {
-  return {StandardImage(0, "SYSTEM"), StandardImage(1, "DRIVER"), StandardImage(2, "PROGRAM"),
+  DiskImage system = StandardImage(0, "SYSTEM");
+  system.tracks[0][2].status = kStatusDataCrcError;
+  return {system, StandardImage(1, "DRIVER"), StandardImage(2, "PROGRAM"),
           StandardImage(3, "DATA")};
 }
 
