@@ -24,16 +24,21 @@ else
   echo "run_under_wine: no Wine that runs here (Debian packages wine32:i386 or wine64)" >&2
   exit 1
 fi
+echo "run_under_wine: building the Windows programs (preset $preset)"
 cmake --workflow --preset "$preset" >/dev/null
 windows=$PWD/build/$preset
 
 home=$(mktemp -d)
 export WINEPREFIX=$home/prefix WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINESERVER=$server
+# An English locale with UTF-8 file names: the ANSI code page is then 1252,
+# so a Japanese file name opens only through the UTF-16 command line.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset DISPLAY
 trap '"$server" -k >/dev/null 2>&1 || true; rm -rf "$home"' EXIT
 # A fresh prefix, and a server kept running so that each program starts fast
 # and Wine's own first-run messages stay out of the programs' stderr.
+echo "run_under_wine: setting up a fresh Wine prefix"
 "$wine" wineboot -i >/dev/null 2>&1 </dev/null
 "$server" -w
 "$server" -p >/dev/null 2>&1
@@ -44,4 +49,10 @@ export D88_TELPCUT=$windows/extract/telpcut.exe
 export D88_D88INFO=$windows/info/d88info.exe
 export D88_RUNNER=$wine
 export D88_LINE_END=crlf
-ctest --test-dir "$native" -R '^EndToEnd/' --timeout 120 --output-on-failure </dev/null
+echo "run_under_wine: running the end-to-end cases under $(basename "$wine")"
+ctest --test-dir "$native" -R '^EndToEnd/' --timeout 120 --output-on-failure \
+  --output-junit "$home/results.xml" </dev/null
+# ctest names a skipped test but not why; the reason is in its output.
+awk '/<testcase / { match($0, /name="[^"]*"/); name = substr($0, RSTART + 6, RLENGTH - 7) }
+     / Skipped$/ { getline; print "skipped: " name ": " $0 }' "$home/results.xml" |
+  sed -e 's/&apos;/'"'"'/g; s/&quot;/"/g; s/&lt;/</g; s/&gt;/>/g; s/&amp;/\&/g'
