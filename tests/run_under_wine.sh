@@ -50,7 +50,7 @@ export D88_D88INFO=$windows/info/d88info.exe
 export D88_RUNNER=$wine
 export D88_LINE_END=crlf
 echo "run_under_wine: running the end-to-end cases under $(basename "$wine")"
-ctest --test-dir "$native" -R '^EndToEnd/' --timeout 120 --output-on-failure \
+ctest --test-dir "$native" -R '^EndToEnd/' --no-tests=error --timeout 120 --output-on-failure \
   --output-junit "$home/results.xml" </dev/null
 # ctest names a skipped test but not why; the reason is in its output.
 awk '/<testcase / { match($0, /name="[^"]*"/); name = substr($0, RSTART + 6, RLENGTH - 7) }
