@@ -126,6 +126,25 @@ inline constexpr uint8_t kStatusDataCrcError = 0xB0;
 inline constexpr uint8_t kStatusNoAddressMark = 0xE0;
 inline constexpr uint8_t kStatusNoDataMark = 0xF0;
 
+// The name of a status other than normal, such as "data CRC error"; null for
+// normal and for a value without a name.
+constexpr const char* StatusName(uint8_t status) {
+  switch (status) {
+    case kStatusDeletedData:
+      return "deleted data";
+    case kStatusIdCrcError:
+      return "ID CRC error";
+    case kStatusDataCrcError:
+      return "data CRC error";
+    case kStatusNoAddressMark:
+      return "no address mark";
+    case kStatusNoDataMark:
+      return "no data mark";
+    default:
+      return nullptr;
+  }
+}
+
 // The bytes a sector of size code n holds, 128 << n, for the size codes
 // whose size is a positive int32_t (0 to 23); -1 for any other.
 constexpr int32_t SectorSizeOf(int32_t n) { return n >= 0 && n <= 23 ? 128 << n : -1; }

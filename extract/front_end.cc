@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace extract {
 namespace {
@@ -35,24 +36,19 @@ int32_t InSlice(const CutEntry& cut, int32_t from, int32_t length) {
   return std::max(end - begin, 0);
 }
 
-// What the dumping controller reported for a sector, where a file cut from
-// it may hold wrong bytes; null for a normal sector and for deleted data.
-const char* SuspectStatus(uint8_t status) {
-  switch (status) {
-    case d88::kStatusNormal:
-    case d88::kStatusDeletedData:
-      return nullptr;
-    case d88::kStatusIdCrcError:
-      return "an ID CRC error";
-    case d88::kStatusDataCrcError:
-      return "a data CRC error";
-    case d88::kStatusNoAddressMark:
-      return "no address mark";
-    case d88::kStatusNoDataMark:
-      return "no data mark";
-    default:
-      return "";  // an unknown status, told by its value
+// How a warning tells what the dumping controller reported for a sector of
+// a slice ("a data CRC error", "no data mark", "status 0x55"); empty for a
+// normal sector and for deleted data, whose bytes are as good as any.
+std::string DumpedWith(uint8_t status) {
+  if (status == d88::kStatusNormal || status == d88::kStatusDeletedData) return {};
+  const char* name = d88::StatusName(status);
+  if (name == nullptr) {
+    char value[16];
+    std::snprintf(value, sizeof value, "status 0x%02X", static_cast<unsigned>(status));
+    return value;
   }
+  if (std::strncmp(name, "no ", 3) == 0) return name;
+  return std::string(std::strchr("AEIOUaeiou", name[0]) != nullptr ? "an " : "a ") + name;
 }
 
 // Warnings on a file just written: each sector of the slice whose record
@@ -65,16 +61,11 @@ void WarnAboutSlice(const Program& program, const char* name, const CutEntry& cu
     const d88::SectorRead& sector = trace.sectors[i];
     const int32_t inSlice = InSlice(cut, sector.destOffset, sector.delivered);
     fromFile += inSlice;
-    const char* status = SuspectStatus(sector.header.Status());
-    if (inSlice == 0 || status == nullptr) continue;
+    const std::string dumpedWith = DumpedWith(sector.header.Status());
+    if (inSlice == 0 || dumpedWith.empty()) continue;
     const d88::SectorId id = sector.header.Id();
-    std::fprintf(stderr, "%s: warning: %s: sector C%d H%d R%d was dumped with ", program.name, name,
-                 id.c, id.h, id.r);
-    if (*status != '\0') {
-      std::fprintf(stderr, "%s\n", status);
-    } else {
-      std::fprintf(stderr, "status 0x%02X\n", static_cast<unsigned>(sector.header.Status()));
-    }
+    std::fprintf(stderr, "%s: warning: %s: sector C%d H%d R%d was dumped with %s\n", program.name,
+                 name, id.c, id.h, id.r, dumpedWith.c_str());
   }
   const int32_t notRead = cut.sliceLength - fromFile;
   if (notRead > 0) {

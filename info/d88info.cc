@@ -90,31 +90,12 @@ std::string Hex(uint8_t value) {
   return text;
 }
 
-// The name of a status other than normal; null for normal and for a value
-// without a name.
-const char* StatusName(uint8_t status) {
-  switch (status) {
-    case d88::kStatusDeletedData:
-      return "deleted data";
-    case d88::kStatusIdCrcError:
-      return "ID CRC error";
-    case d88::kStatusDataCrcError:
-      return "data CRC error";
-    case d88::kStatusNoAddressMark:
-      return "no address mark";
-    case d88::kStatusNoDataMark:
-      return "no data mark";
-    default:
-      return nullptr;
-  }
-}
-
 // What makes a record other than plain: an error status from the dump, a
 // deleted mark, single density or an unknown density byte (double and high
 // density are both plain), a data size other than 128 << N.
 std::vector<std::string> Marks(const d88::SectorHeader& header) {
   std::vector<std::string> marks;
-  if (const char* name = StatusName(header.Status())) {
+  if (const char* name = d88::StatusName(header.Status())) {
     marks.push_back(std::string(name) + " (status " + Hex(header.Status()) + ")");
   } else if (header.Status() != d88::kStatusNormal) {
     marks.push_back("unknown status " + Hex(header.Status()));
