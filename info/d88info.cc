@@ -243,13 +243,13 @@ int ProgramMain(int argc, platform::NativeChar** argv) {
     std::fprintf(stderr, "%s", kUsage);
     return 1;
   }
-  const std::string path = platform::ConsoleText(argv[1], stdout);
   if (!reader.Open(argv[1])) {
     const int error = errno;
     std::fprintf(stderr, "d88info: cannot open %s: %s\n",
                  platform::ConsoleText(argv[1], stderr).c_str(), std::strerror(error));
     return 1;
   }
+  const std::string path = platform::ConsoleText(argv[1], stdout);
 
   int status = 0;
   const int32_t count = reader.ImageCount();
