@@ -196,11 +196,11 @@ int32_t D88File::ListTrack(int32_t track, int32_t limit, Store store) {
   if (!SeekTrack(track)) return 0;
   // Unlike ReadSector, a record count of 0 does not end the listing.
   int32_t listed = 0;
-  for (int32_t position = 0; listed < limit; ++position) {
+  while (listed < limit) {
     SectorHeader header;
     if (!ReadRecord(stream, header)) break;
     store(header);
-    ++listed;
+    const int32_t position = listed++;
     if (!Seek(stream, header.DataSize(), SEEK_CUR)) break;
     if (position == header.SectorCount() - 1) break;
   }

@@ -48,10 +48,10 @@ Bytes Concat(const std::vector<SectorId>& ids) {
 }
 
 // Sectors R first..last of track C H, as a run lists them.
-std::vector<SectorId> Run(std::initializer_list<std::array<int, 4>> ranges) {
+std::vector<SectorId> Run(std::initializer_list<std::array<int, 4>> ranges, int n = 3) {
   std::vector<SectorId> ids;
   for (const auto& [c, h, first, last] : ranges) {
-    for (int r = first; r <= last; ++r) ids.push_back(Id(c, h, r));
+    for (int r = first; r <= last; ++r) ids.push_back(Id(c, h, r, n));
   }
   return ids;
 }
@@ -472,13 +472,6 @@ DiskImage Tracks(std::map<int32_t, std::vector<SectorRecord>> tracks) {
 
 SectorRecord Record(SectorId id, int32_t size = 1024) { return {id, SectorText(0, id, size)}; }
 
-// The same, of size code 0.
-std::vector<SectorId> Ids0(std::initializer_list<std::array<int, 4>> ranges) {
-  std::vector<SectorId> ids = Run(ranges);
-  for (SectorId& id : ids) id.n = 0;
-  return ids;
-}
-
 const std::vector<SectorId> kWorkedExample =
     Run({{1, 1, 5, 5}, {2, 0, 1, 5}, {2, 1, 1, 5}, {3, 0, 1, 3}});
 
@@ -500,7 +493,8 @@ const RunCase kRunCases[] = {
      [](Bytes& f) { f.resize(RecordAt(f, 0, 1) + SectorHeader::kSize + 100); }, true, 1, 5, 0, 0, 0,
      1, 3, 3072, 2048, Run({{0, 0, 1, 2}}), 1124},
     {"more sectors than a trace keeps", [] { return StandardImage(0, "", 2, 16, 0); }, NoDamage,
-     false, 0, 0, 0, 0, 0, 1, 0, 20 * 128, 20 * 128, Ids0({{0, 0, 1, 16}, {0, 1, 1, 4}}), 20 * 128},
+     false, 0, 0, 0, 0, 0, 1, 0, 20 * 128, 20 * 128, Run({{0, 0, 1, 16}, {0, 1, 1, 4}}, 0),
+     20 * 128},
     {"a long sector gives one chunk",
      [] { return WithSector(BaseImage(), 0, 0, Record(Id(0, 0, 1), 2048)); }, NoDamage, true, 1, 5,
      0, 0, 0, 1, 3, 2048, 2048, Run({{0, 0, 1, 2}}), 2048},

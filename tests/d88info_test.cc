@@ -98,9 +98,6 @@ struct InfoCase {
   std::string input = "disk.d88";
 };
 
-const char* const kJapaneseName =  // "ディスク１.d88", with a full-width digit one
-    "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xEF\xBC\x91.d88";
-
 const std::string kUsage = "usage: d88info FILE [IMAGE]\n";
 const std::string kHelpText =
     "Shows what the D88 disk-image file FILE holds: each disk image, or only\n"
@@ -155,12 +152,12 @@ const InfoCase kInfoCases[] = {
     {"a folder", Mixed, {"../in"}, 1, "", "d88info: cannot open ../in: {reason}\n"},
     {"a D88 file named in Japanese",
      [] { return EncodeFile(TelpcutSampleImages()); },
-     {"../in/" + std::string(kJapaneseName)},
+     {"../in/" + std::string(testing::kJapaneseName)},
      0,
-     testing::AsPrinted("../in/" + std::string(kJapaneseName)) + ": 1 disk image\n" +
+     testing::AsPrinted("../in/" + std::string(testing::kJapaneseName)) + ": 1 disk image\n" +
          SampleImage(0, "SCENARIO"),
      "",
-     kJapaneseName},
+     testing::kJapaneseName},
     {"help", Mixed, {"--help"}, 0, kUsage + kHelpText, ""},
     {"help, short", Mixed, {"-h"}, 0, kUsage + kHelpText, ""},
     {"version", Mixed, {"--version"}, 0, "d88info " D88CUT_VERSION "\n", ""},

@@ -165,9 +165,7 @@ Bytes TelpcutCutShort() {
   return Bytes(file.begin(), file.begin() + static_cast<long>(track5 + SectorHeader::kSize + 100));
 }
 
-// File names, as UTF-8 bytes.
-const char* const kJapaneseName =  // "ディスク１.d88", with a full-width digit one
-    "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xEF\xBC\x91.d88";
+// A file name beyond code page 932, as UTF-8 bytes.
 const char* const kBeyond932Name =  // "диск😀.d88": Cyrillic and an emoji
     "\xD0\xB4\xD0\xB8\xD1\x81\xD0\xBA\xF0\x9F\x98\x80.d88";
 
@@ -248,7 +246,7 @@ const Case kCases[] = {
      .plan = &kOrvencut,
      .disk = [] { return Orvencut(); },
      .images = 4,
-     .input = kJapaneseName},
+     .input = testing::kJapaneseName},
     {.what = "a name outside code page 932",
      .plan = &kTelpcut,
      .disk = [] { return EncodeFile(TelpcutSampleImages()); },

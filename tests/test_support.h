@@ -26,6 +26,11 @@ class TempDir {
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& path);
 
+// A D88 file name in Japanese, as UTF-8 bytes: "ディスク１.d88", with a
+// full-width digit one.
+inline constexpr char kJapaneseName[] =
+    "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xEF\xBC\x91.d88";
+
 // A test name made of the letters and digits of `what`: "a record count of 0"
 // becomes "a_record_count_of_0".
 std::string CaseName(const char* what);
