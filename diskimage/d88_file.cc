@@ -36,10 +36,12 @@ bool D88File::Open(platform::PathRef path) {
   imageCount = 0;
   currentImage = -1;
   mediaType = -1;
+  fileSize = -1;
   if (path.IsNull()) return true;
 
   stream = platform::OpenForReading(path);
   if (stream == nullptr) return false;
+  fileSize = platform::RegularFileSize(stream);
 
   // The directory scan: any 688 bytes at a computed start count as an image
   // header; a start at or past the end of the file ends the scan through the
@@ -140,7 +142,7 @@ int32_t D88File::FindAndRead(int32_t track, int32_t c, int32_t h, int32_t r, int
     }
     if (!Seek(stream, header.DataSize(), SEEK_CUR)) return 0;
     if (position == count - 1) return 0;
-    at += SectorHeader::kSize + header.DataSize();
+    at += header.RecordLength();
   }
 }
 
@@ -192,18 +194,32 @@ int32_t D88File::ReadRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t
 }
 
 template <typename Store>
-int32_t D88File::ListTrack(int32_t track, int32_t limit, Store store) {
-  if (!SeekTrack(track)) return 0;
+int32_t D88File::ListTrack(int32_t track, int32_t limit, Store store, TrackWalk* walk) {
+  TrackWalk here;
+  if (!SeekTrack(track)) {
+    if (walk != nullptr) *walk = here;
+    return 0;
+  }
+  here.start = int64_t{imageBase} + trackOffsets[track];
+  here.end = here.start;
   // Unlike ReadSector, a record count of 0 does not end the listing.
   int32_t listed = 0;
   while (listed < limit) {
     SectorHeader header;
-    if (!ReadRecord(stream, header)) break;
+    if (!ReadRecord(stream, header)) {
+      here.unreadable = true;
+      break;
+    }
     store(header);
+    here.end += header.RecordLength();
     const int32_t position = listed++;
-    if (!Seek(stream, header.DataSize(), SEEK_CUR)) break;
+    if (!Seek(stream, header.DataSize(), SEEK_CUR)) {
+      here.unreadable = true;
+      break;
+    }
     if (position == header.SectorCount() - 1) break;
   }
+  if (walk != nullptr) *walk = here;
   return listed;
 }
 
@@ -212,20 +228,25 @@ int32_t D88File::ReadSectorIds(int32_t track, uint8_t* dest, int32_t length) {
   // last bytes untouched.
   const int32_t limit = length > 0 ? length / SectorId::kSize : 0;
   uint8_t* next = dest;
-  const int32_t listed = ListTrack(track, limit, [&next](const SectorHeader& header) {
-    const SectorId id = header.Id();
-    *next++ = id.c;
-    *next++ = id.h;
-    *next++ = id.r;
-    *next++ = id.n;
-  });
+  const int32_t listed = ListTrack(
+      track, limit,
+      [&next](const SectorHeader& header) {
+        const SectorId id = header.Id();
+        *next++ = id.c;
+        *next++ = id.h;
+        *next++ = id.r;
+        *next++ = id.n;
+      },
+      nullptr);
   return listed * SectorId::kSize;
 }
 
-int32_t D88File::ReadSectorHeaders(int32_t track, SectorHeader* dest, int32_t maxHeaders) {
+int32_t D88File::ReadSectorHeaders(int32_t track, SectorHeader* dest, int32_t maxHeaders,
+                                   TrackWalk* walk) {
   SectorHeader* next = dest;
-  return ListTrack(track, std::max(maxHeaders, 0),
-                   [&next](const SectorHeader& header) { *next++ = header; });
+  return ListTrack(
+      track, std::max(maxHeaders, 0), [&next](const SectorHeader& header) { *next++ = header; },
+      walk);
 }
 
 }  // namespace d88

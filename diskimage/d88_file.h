@@ -40,6 +40,15 @@ struct RunTrace {
   int32_t Kept() const { return count < kMaxSectors ? count : kMaxSectors; }
 };
 
+// Where a walk over a track went in the file, and how it ended.
+struct TrackWalk {
+  int64_t start = 0;  // file offset of the track's first record
+  int64_t end = 0;    // just past the data of the last record listed
+  // The walk stopped at a record header that the file does not hold whole
+  // (or a seek that failed), not at a record that ended it or at the limit.
+  bool unreadable = false;
+};
+
 class D88File {
  public:
   static constexpr int32_t kMaxImages = 64;
@@ -71,6 +80,18 @@ class D88File {
   // write-protect byte (-1 when none is selected).
   int32_t DiskSize() const { return diskSize; }
   int32_t WriteProtect() const { return writeProtect; }
+  // The size of the open file when it was opened; -1 when none is open or
+  // it is no regular file.
+  int64_t FileSize() const { return fileSize; }
+  // The file offset at which image `index` starts; -1 outside the directory.
+  int32_t ImageOffset(int32_t index) const {
+    return index >= 0 && index < imageCount ? imageOffsets[index] : -1;
+  }
+  // Entry `track` of the track table as the reader holds it (a value with
+  // the top bit set is negative); 0 outside the table.
+  int32_t TrackOffset(int32_t track) const {
+    return track >= 0 && track < kTrackCount ? trackOffsets[track] : 0;
+  }
   // The selected image's name, NUL-terminated; the reader's own storage.
   const char* DiskName() const { return diskName; }
 
@@ -106,8 +127,10 @@ class D88File {
   int32_t ReadSectorIds(int32_t track, uint8_t* dest, int32_t length);
 
   // Walks `track` as ReadSectorIds does, storing the whole header of each
-  // record, at most `maxHeaders` of them. Returns the headers stored.
-  int32_t ReadSectorHeaders(int32_t track, SectorHeader* dest, int32_t maxHeaders);
+  // record, at most `maxHeaders` of them. Returns the headers stored; `walk`,
+  // when given, tells where the walk went and why it ended.
+  int32_t ReadSectorHeaders(int32_t track, SectorHeader* dest, int32_t maxHeaders,
+                            TrackWalk* walk = nullptr);
 
  private:
   // Positions the stream at the first record of `track`; false when the
@@ -122,7 +145,7 @@ class D88File {
   // The walk of ReadSectorIds: calls store(header) for each record listed,
   // at most `limit` times. Returns the records listed.
   template <typename Store>
-  int32_t ListTrack(int32_t track, int32_t limit, Store store);
+  int32_t ListTrack(int32_t track, int32_t limit, Store store, TrackWalk* walk);
 
   std::FILE* stream = nullptr;
   int32_t currentImage = -1;
@@ -136,6 +159,7 @@ class D88File {
   int32_t mediaType = -1;
   char diskName[kDiskNameLength + 1] = {};
   int32_t writeProtect = -1;
+  int64_t fileSize = -1;
 };
 
 }  // namespace d88

@@ -100,12 +100,24 @@ struct SectorHeader {
   uint8_t DeletedMark() const { return bytes[kDeletedMarkOffset]; }
   uint8_t Status() const { return bytes[kStatusOffset]; }
   uint16_t DataSize() const { return ReadLe16(bytes + kDataSizeOffset); }
+  // The whole record, header and data: where the next record of the track starts.
+  int32_t RecordLength() const { return kSize + DataSize(); }
+  // All 16 bytes zero: no sector at all, but the unformatted space that some
+  // dumps store as records (their count of 0 never ends a walk).
+  bool IsEmpty() const {
+    for (uint8_t byte : bytes) {
+      if (byte != 0) return false;
+    }
+    return true;
+  }
 };
 
 // Media-type byte values that images commonly carry.
 inline constexpr uint8_t kMedia2D = 0x00;
 inline constexpr uint8_t kMedia2DD = 0x10;
 inline constexpr uint8_t kMedia2HD = 0x20;
+inline constexpr uint8_t kMedia1D = 0x30;
+inline constexpr uint8_t kMedia1DD = 0x40;
 
 // The write-protect byte of a protected disk.
 inline constexpr uint8_t kWriteProtected = 0x10;
@@ -143,6 +155,13 @@ constexpr const char* StatusName(uint8_t status) {
     default:
       return nullptr;
   }
+}
+
+// True for a status that says the controller could not read the sector
+// cleanly: its data may not be what the disk held. Deleted data is read
+// cleanly; it only carries another mark.
+constexpr bool IsDumpError(uint8_t status) {
+  return status != kStatusNormal && status != kStatusDeletedData;
 }
 
 // The bytes a sector of size code n holds, 128 << n, for the size codes

@@ -36,6 +36,17 @@ std::FILE* OpenForReading(PathRef path) {
   return stream;
 }
 
+int64_t RegularFileSize(std::FILE* stream) {
+#if defined(_WIN32)
+  struct _stat64 status;
+  if (_fstat64(_fileno(stream), &status) != 0 || (status.st_mode & _S_IFREG) == 0) return -1;
+#else
+  struct stat status;
+  if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+#endif
+  return static_cast<int64_t>(status.st_size);
+}
+
 bool Seek(std::FILE* stream, int64_t offset, int whence) {
 #if defined(_WIN32)
   return _fseeki64(stream, offset, whence) == 0;

@@ -33,6 +33,10 @@ class PathRef {
 // stream on some systems, but it holds no bytes to read.
 std::FILE* OpenForReading(PathRef path);
 
+// The size in bytes of the file open on `stream`, or -1 when it is no
+// regular file (a pipe, a device) or its size cannot be had.
+int64_t RegularFileSize(std::FILE* stream);
+
 // fseek with a 64-bit offset, whatever the size of long. False when the
 // seek fails.
 bool Seek(std::FILE* stream, int64_t offset, int whence);

@@ -226,6 +226,25 @@ TEST_F(ReaderTest, ScanStopsWhereItCannotSeek) {
 
 // --- Selecting an image -------------------------------------------------------
 
+TEST_F(ReaderTest, TellsTheFileSizeAndWhereImagesAndTracksStart) {
+  EXPECT_EQ(reader.FileSize(), -1);
+  const DiskImage first = BaseImage();
+  const Bytes file = EncodeFile({first, Named("TWO")});
+  OpenBytes(file);
+  EXPECT_EQ(reader.FileSize(), static_cast<int64_t>(file.size()));
+  const auto firstSize = static_cast<int32_t>(EncodeImage(first).size());
+  EXPECT_EQ(reader.ImageOffset(0), 0);
+  EXPECT_EQ(reader.ImageOffset(1), firstSize);
+  EXPECT_EQ(reader.ImageOffset(2), -1);
+  EXPECT_EQ(reader.ImageOffset(-1), -1);
+  ASSERT_TRUE(reader.SelectImage(0));
+  EXPECT_EQ(reader.TrackOffset(3), static_cast<int32_t>(ReadLe32(&file[TrackEntry(3)])));
+  EXPECT_EQ(reader.TrackOffset(8), 0);  // no such track
+  EXPECT_EQ(reader.TrackOffset(164), 0);
+  reader.Open(nullptr);
+  EXPECT_EQ(reader.FileSize(), -1);
+}
+
 TEST_F(ReaderTest, SelectionLoadsTheHeaderFields) {
   DiskImage full = Named("ABCDEFGHIJKLMNOP");  // all 16 bytes, no NUL
   full.mediaType = 0xFF;
@@ -620,6 +639,7 @@ struct IdsCase {
   std::function<void(Bytes&)> damage;
   int32_t track, length;
   std::vector<SectorId> ids;
+  bool unreadable = false;  // the walk ends at a header the file lacks
 };
 
 const IdsCase kIdsCases[] = {
@@ -640,7 +660,11 @@ const IdsCase kIdsCases[] = {
      },
      3, 64, Run({{1, 1, 1, 5}})},
     {"the file ends inside the track", [](Bytes& f) { f.resize(RecordAt(f, 7, 2) + 8); }, 7, 64,
-     Run({{3, 1, 1, 2}})},
+     Run({{3, 1, 1, 2}}), true},
+    {"the file ends inside the data of the last record",
+     [](Bytes& f) { f.resize(RecordAt(f, 7, 4) + 100); }, 7, 64, Run({{3, 1, 1, 5}})},
+    {"the file ends inside the data of a record",
+     [](Bytes& f) { f.resize(RecordAt(f, 7, 1) + 100); }, 7, 64, Run({{3, 1, 1, 2}}), true},
 };
 
 class IdsTest : public ReaderTest, public ::testing::WithParamInterface<IdsCase> {};
@@ -659,10 +683,19 @@ TEST_P(IdsTest, ListsTheTrack) {
   expected.resize(dest.size(), kUntouched);
   EXPECT_EQ(dest, expected);
 
-  // The same walk, with each record's whole header as the file holds it.
+  // The same walk, with each record's whole header as the file holds it,
+  // and the bytes it went over.
   std::vector<SectorHeader> headers(16);
-  ASSERT_EQ(reader.ReadSectorHeaders(c.track, headers.data(), c.length / SectorId::kSize),
+  TrackWalk walk;
+  ASSERT_EQ(reader.ReadSectorHeaders(c.track, headers.data(), c.length / SectorId::kSize, &walk),
             static_cast<int32_t>(c.ids.size()));
+  const bool walked = reader.HasTrack(c.track);
+  const auto recordAt = [&](size_t position) {
+    return walked ? static_cast<int64_t>(RecordAt(file, c.track, static_cast<int>(position))) : 0;
+  };
+  EXPECT_EQ(walk.start, recordAt(0));
+  EXPECT_EQ(walk.end, recordAt(c.ids.size()));
+  EXPECT_EQ(walk.unreadable, c.unreadable);
   for (size_t i = 0; i < c.ids.size(); ++i) {
     const size_t at = RecordAt(file, c.track, static_cast<int>(i));
     EXPECT_EQ(Bytes(headers[i].bytes, headers[i].bytes + SectorHeader::kSize),
