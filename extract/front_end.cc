@@ -5,11 +5,18 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "platform/console.h"
 
 namespace extract {
 namespace {
 
-// "The file cannot be opened." in Shift_JIS, with an ASCII full stop.
+using platform::Path;
+using platform::Text;
+
+// "The file cannot be opened." in Shift_JIS, with an ASCII full stop. It
+// begins every message of a run that writes no file.
 constexpr char kOpenFailure[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76"
     "\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.\n";
@@ -19,7 +26,20 @@ static_assert(sizeof kOpenFailure - 1 == 30);
 // so bytes that a read stops short of keep what an earlier cut left there.
 uint8_t workBuffer[kWorkBufferSize];
 
+// Before any file is made, the plan's runs are read once into here, to learn
+// whether the file holds anything the plan reads. The work buffer then sees
+// exactly the reads of a run without that look ahead.
+uint8_t scratch[kWorkBufferSize];
+
 constexpr int kMaxNameLength = 32;
+
+// Every message to standard error goes through here. What standard output
+// holds goes first, so that on a pipe each warning follows the progress line
+// of its file, as it does on a terminal.
+void Say(const Text& text) {
+  std::fflush(stdout);
+  text.WriteTo(stderr);
+}
 
 void FormName(const CutName& name, char (&out)[kMaxNameLength]) {
   if (name.number > 0) {
@@ -36,11 +56,28 @@ int32_t InSlice(const CutEntry& cut, int32_t from, int32_t length) {
   return std::max(end - begin, 0);
 }
 
-// How a warning tells what the dumping controller reported for a sector of
-// a slice ("a data CRC error", "no data mark", "status 0x55"); empty for a
-// normal sector and for deleted data, whose bytes are as good as any.
+// What a cut's read put into its file's slice: the bytes the disk image
+// delivered there (the rest hold what an earlier cut left in the buffer),
+// and the sectors of the slice that the dump marks as read with an error.
+struct SliceFacts {
+  int32_t fromFile = 0;
+  std::vector<d88::SectorRead> dumpErrors;
+};
+
+SliceFacts Examine(const CutEntry& cut, const d88::RunTrace& trace) {
+  SliceFacts facts;
+  for (int32_t i = 0; i < trace.Kept(); ++i) {
+    const d88::SectorRead& sector = trace.sectors[i];
+    const int32_t inSlice = InSlice(cut, sector.destOffset, sector.delivered);
+    facts.fromFile += inSlice;
+    if (inSlice > 0 && d88::IsDumpError(sector.header.Status())) facts.dumpErrors.push_back(sector);
+  }
+  return facts;
+}
+
+// How a warning tells what the dumping controller reported for a sector:
+// "a data CRC error", "no data mark", "status 0x55".
 std::string DumpedWith(uint8_t status) {
-  if (status == d88::kStatusNormal || status == d88::kStatusDeletedData) return {};
   const char* name = d88::StatusName(status);
   if (name == nullptr) {
     char value[16];
@@ -51,45 +88,140 @@ std::string DumpedWith(uint8_t status) {
   return std::string(std::strchr("AEIOUaeiou", name[0]) != nullptr ? "an " : "a ") + name;
 }
 
+// The images the plan selects, in increasing order.
+std::vector<int32_t> PlanImages(const Program& program) {
+  std::vector<int32_t> images;
+  for (const PlanStep& step : program.plan) {
+    if (step.kind == PlanStep::Kind::kSelectImage) images.push_back(step.image);
+  }
+  std::sort(images.begin(), images.end());
+  images.erase(std::unique(images.begin(), images.end()), images.end());
+  return images;
+}
+
+// "1", "1 and 3", "1, 2 and 3".
+std::string Listed(const std::vector<int32_t>& numbers) {
+  std::string text;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) text += i + 1 == numbers.size() ? " and " : ", ";
+    text += std::to_string(numbers[i]);
+  }
+  return text;
+}
+
+// "the file holds images 0 and 1; orvencut reads images 1 and 3, counted from 0"
+std::string ImageFacts(const Program& program, int32_t count) {
+  std::string held = count == 1   ? "only image 0"
+                     : count == 2 ? "images 0 and 1"
+                                  : "images 0 to " + std::to_string(count - 1);
+  const std::vector<int32_t> images = PlanImages(program);
+  return "the file holds " + held + "; " + program.name + " reads image" +
+         (images.size() == 1 ? " " : "s ") + Listed(images) + ", counted from 0";
+}
+
+// Said once in a run that lacks an image: the usual cause is a set of disks
+// kept as separate files, of which only one, or only some, were given.
+std::string JoinHint(const Program& program) {
+  const std::vector<int32_t> images = PlanImages(program);
+  const int32_t disks = images.empty() ? 1 : images.back() + 1;
+  return std::string(program.name) +
+         ": hint: disks kept as separate files must all be joined, in disk order:\n    " +
+         platform::JoinCommand(disks) + "\n";
+}
+
+// "1 of 11 files holds", "3 of 11 files hold".
+std::string FilesHold(int32_t count, int32_t files) {
+  return std::to_string(count) + " of " + std::to_string(files) + " files " +
+         (count == 1 ? "holds" : "hold");
+}
+
+struct Survey {
+  int64_t fromFile = 0;  // slice bytes, of all cuts, that the image delivered
+  bool imageMissing = false;
+};
+
+// Walks the plan's selections and reads without writing anything.
+Survey SurveyPlan(const Program& program, d88::D88File& reader) {
+  Survey survey;
+  for (const PlanStep& step : program.plan) {
+    switch (step.kind) {
+      case PlanStep::Kind::kSelectImage:
+        if (!reader.SelectImage(step.image)) survey.imageMissing = true;
+        break;
+      case PlanStep::Kind::kSetSectorRange:
+        reader.SetSectorRange(step.firstSector, step.lastSector);
+        break;
+      case PlanStep::Kind::kCut: {
+        const CutEntry& cut = step.cut;
+        d88::RunTrace trace;
+        reader.ReadSectors(cut.track, cut.track >> 1, cut.track & 1, cut.startSector, kSizeCode,
+                           scratch, cut.readLength, trace);
+        survey.fromFile += Examine(cut, trace).fromFile;
+        break;
+      }
+    }
+  }
+  return survey;
+}
+
+struct Run {
+  const Program& program;
+  d88::D88File& reader;
+  platform::NativeString folder = platform::CurrentFolder();
+  int32_t files = 0;
+  int32_t notWritten = 0;
+  int32_t notRead = 0;     // files that hold bytes not read from the image
+  int32_t dumpErrors = 0;  // files that hold sectors dumped with an error
+};
+
+// "cannot create MDAT3 in /home/user/disks: Permission denied"
+void CannotWrite(Run& run, const char* verb, const char* name, int error) {
+  Text text;
+  text << run.program.name << ": cannot " << verb << " " << name;
+  if (!run.folder.empty()) text << " in " << Path{run.folder.c_str()};
+  Say(text << ": " << std::strerror(error) << "\n");
+}
+
 // Warnings on a file just written: each sector of the slice whose record
 // says it was dumped with an error, then the slice bytes that no sector's
 // data filled, which hold what an earlier cut left in the work buffer.
-void WarnAboutSlice(const Program& program, const char* name, const CutEntry& cut,
-                    const d88::RunTrace& trace) {
-  int32_t fromFile = 0;
-  for (int32_t i = 0; i < trace.Kept(); ++i) {
-    const d88::SectorRead& sector = trace.sectors[i];
-    const int32_t inSlice = InSlice(cut, sector.destOffset, sector.delivered);
-    fromFile += inSlice;
-    const std::string dumpedWith = DumpedWith(sector.header.Status());
-    if (inSlice == 0 || dumpedWith.empty()) continue;
+void WarnAboutSlice(Run& run, const char* name, const CutEntry& cut, const SliceFacts& facts) {
+  const char* program = run.program.name;
+  Text text;
+  for (const d88::SectorRead& sector : facts.dumpErrors) {
     const d88::SectorId id = sector.header.Id();
-    std::fprintf(stderr, "%s: warning: %s: sector C%d H%d R%d was dumped with %s\n", program.name,
-                 name, id.c, id.h, id.r, dumpedWith.c_str());
+    text << program << ": warning: " << name << ": sector C" << std::to_string(id.c) << " H"
+         << std::to_string(id.h) << " R" << std::to_string(id.r) << " was dumped with "
+         << DumpedWith(sector.header.Status()) << "\n";
   }
-  const int32_t notRead = cut.sliceLength - fromFile;
+  const int32_t notRead = cut.sliceLength - facts.fromFile;
   if (notRead > 0) {
-    std::fprintf(stderr, "%s: warning: %s: %d of %d bytes not read from the disk image\n",
-                 program.name, name, static_cast<int>(notRead), static_cast<int>(cut.sliceLength));
+    text << program << ": warning: " << name << ": " << std::to_string(notRead) << " of "
+         << std::to_string(cut.sliceLength) << " bytes not read from the disk image\n";
   }
+  if (!facts.dumpErrors.empty() || notRead > 0) Say(text);
+  run.dumpErrors += facts.dumpErrors.empty() ? 0 : 1;
+  run.notRead += notRead > 0 ? 1 : 0;
 }
 
-// Creates the file, reads the run and writes the slice. False when the file
-// could not be created or not all of its bytes could be written; the read
-// happens all the same, so later cuts find the work buffer as they expect.
-bool CutFile(const Program& program, d88::D88File& reader, const CutEntry& cut) {
+// Creates the file, reads the run and writes the slice. A file that could
+// not be created or not all of whose bytes could be written is counted; the
+// read happens all the same, so later cuts find the work buffer as they
+// expect.
+void CutFile(Run& run, const CutEntry& cut) {
   char name[kMaxNameLength];
   FormName(cut.name, name);
+  ++run.files;
 
   std::FILE* out = std::fopen(name, "wb");
   const int createError = errno;
   d88::RunTrace trace;
-  reader.ReadSectors(cut.track, cut.track >> 1, cut.track & 1, cut.startSector, kSizeCode,
-                     workBuffer, cut.readLength, trace);
+  run.reader.ReadSectors(cut.track, cut.track >> 1, cut.track & 1, cut.startSector, kSizeCode,
+                         workBuffer, cut.readLength, trace);
   if (out == nullptr) {
-    std::fprintf(stderr, "%s: cannot create %s: %s\n", program.name, name,
-                 std::strerror(createError));
-    return false;
+    CannotWrite(run, "create", name, createError);
+    ++run.notWritten;
+    return;
   }
 
   const size_t length = static_cast<size_t>(cut.sliceLength);
@@ -98,56 +230,127 @@ bool CutFile(const Program& program, d88::D88File& reader, const CutEntry& cut) 
   int writeError = errno;
   if (written) {
     std::printf("%s is created.\n", name);
-    WarnAboutSlice(program, name, cut, trace);
+    WarnAboutSlice(run, name, cut, Examine(cut, trace));
   }
   if (std::fclose(out) != 0 && written) {
     written = false;
     writeError = errno;
   }
   if (!written) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", program.name, name,
-                 std::strerror(writeError));
+    CannotWrite(run, "write", name, writeError);
+    ++run.notWritten;
   }
-  return written;
+}
+
+int Printed(const Text& text) {
+  text.WriteTo(stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+int PrintHelp(const Program& program) {
+  const std::string name = program.name;
+  return Printed(
+      Text() << "usage: " << name << " FILE.d88\n"
+             << program.about
+             << "\nThe files are written to the current folder, replacing files of the same\n"
+                "names, and each is announced on standard output (\"NAME is created.\").\n"
+                "`d88info FILE.d88` shows what a D88 file holds.\n"
+                "\nExit status:\n"
+                "  0  every byte of every file was read from the disk image\n"
+                "  1  a file holds bytes that were not (a missing image, track or sector,\n"
+                "     or a D88 file that ends early), or a file could not be written;\n"
+                "     or the command line is wrong, or FILE.d88 cannot be read or holds\n"
+                "     nothing that "
+             << name
+             << " reads, and then no file is written\n"
+                "Standard error names every file that is not what the disk holds, and\n"
+                "every sector that the dump marks as read with an error; such sectors\n"
+                "alone leave the status at 0.\n");
 }
 
 }  // namespace
 
 int RunProgram(const Program& program, int argc, platform::NativeChar** argv) {
   d88::D88File reader;
+  if (argc == 2 && platform::IsHelpOption(argv[1])) return PrintHelp(program);
+  if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
+    return Printed(Text() << program.name << " " << D88CUT_VERSION << "\n");
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "%s", program.usage);
+    Say(Text() << program.usage);
     return 1;
   }
+  const Path input{argv[1]};
   if (!reader.Open(argv[1])) {
-    std::fprintf(stderr, "%s", kOpenFailure);
+    const int error = errno;
+    Say(Text() << kOpenFailure << program.name << ": cannot open " << input << ": "
+               << std::strerror(error) << "\n");
+    return 1;
+  }
+  if (reader.ImageCount() == 0) {
+    Say(Text() << kOpenFailure << program.name << ": " << input
+               << " is not a D88 file: no complete disk image in it\n");
+    return 1;
+  }
+  // A file from which the plan reads nothing would only give files of zeros
+  // in place of whatever an earlier run wrote: none is made.
+  const Survey survey = SurveyPlan(program, reader);
+  if (survey.fromFile == 0) {
+    Text text;
+    text << kOpenFailure << program.name << ": " << input << " holds none of the sectors that "
+         << program.name << " reads; no file written\n";
+    if (survey.imageMissing) {
+      text << program.name << ": " << ImageFacts(program, reader.ImageCount()) << "\n"
+           << JoinHint(program);
+    }
+    Say(text);
     return 1;
   }
 
-  int status = 0;
+  Run run{program, reader};
+  bool hinted = false;
   for (const PlanStep& step : program.plan) {
     switch (step.kind) {
       case PlanStep::Kind::kSelectImage:
         if (!reader.SelectImage(step.image)) {
-          std::fprintf(stderr, "%s: warning: image %d is missing (images in the file: %d)\n",
-                       program.name, static_cast<int>(step.image),
-                       static_cast<int>(reader.ImageCount()));
+          Text text;
+          text << program.name << ": warning: image " << std::to_string(step.image)
+               << " is missing: " << ImageFacts(program, reader.ImageCount()) << "\n";
+          if (!hinted) text << JoinHint(program);
+          hinted = true;
+          Say(text);
         }
         break;
       case PlanStep::Kind::kSetSectorRange:
         reader.SetSectorRange(step.firstSector, step.lastSector);
         break;
       case PlanStep::Kind::kCut:
-        if (!CutFile(program, reader, step.cut)) status = 1;
+        CutFile(run, step.cut);
         break;
     }
   }
 
+  int status = run.notWritten > 0 || run.notRead > 0 ? 1 : 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.name,
-                 std::strerror(errno));
+    Say(Text() << program.name << ": cannot write to standard output: " << std::strerror(errno)
+               << "\n");
     status = 1;
   }
+  // The last lines sum up what is wrong with the files, if anything.
+  Text summary;
+  if (run.dumpErrors > 0) {
+    summary << program.name << ": " << FilesHold(run.dumpErrors, run.files)
+            << " sectors dumped with errors\n";
+  }
+  if (run.notWritten > 0) {
+    summary << program.name << ": " << std::to_string(run.notWritten) << " of "
+            << std::to_string(run.files) << " files could not be written\n";
+  }
+  if (run.notRead > 0) {
+    summary << program.name << ": " << FilesHold(run.notRead, run.files)
+            << " bytes not read from the disk image\n";
+  }
+  Say(summary);
   return status;
 }
 

@@ -52,15 +52,21 @@ constexpr PlanStep SetSectorRange(int32_t first, int32_t last) {
 constexpr PlanStep Cut(CutEntry entry) { return {PlanStep::Kind::kCut, 0, 0, 0, entry}; }
 
 // True when every cut of `plan` reads into the work buffer and writes a slice
-// of what it read, and its run has few enough sectors for a RunTrace to keep
-// them all. Plans assert it at compile time.
+// of what it read, its run has few enough sectors for a RunTrace to keep
+// them all, and an image is selected and the sector range set before the
+// first cut: a plan then reads the same bytes however often it is walked.
+// Plans assert it at compile time.
 constexpr bool FitsWorkBuffer(std::span<const PlanStep> plan) {
   constexpr int32_t kMaxTraced = d88::RunTrace::kMaxSectors * d88::SectorSizeOf(kSizeCode);
+  bool selected = false;
+  bool ranged = false;
   for (const PlanStep& step : plan) {
+    selected = selected || step.kind == PlanStep::Kind::kSelectImage;
+    ranged = ranged || step.kind == PlanStep::Kind::kSetSectorRange;
     if (step.kind != PlanStep::Kind::kCut) continue;
     const CutEntry& cut = step.cut;
-    if (cut.readLength < 0 || cut.readLength > kWorkBufferSize || cut.readLength > kMaxTraced ||
-        cut.sliceOffset < 0 || cut.sliceLength < 0 ||
+    if (!selected || !ranged || cut.readLength < 0 || cut.readLength > kWorkBufferSize ||
+        cut.readLength > kMaxTraced || cut.sliceOffset < 0 || cut.sliceLength < 0 ||
         int64_t{cut.sliceOffset} + cut.sliceLength > int64_t{cut.readLength}) {
       return false;
     }
@@ -71,12 +77,16 @@ constexpr bool FitsWorkBuffer(std::span<const PlanStep> plan) {
 struct Program {
   const char* name;   // begins the program's own messages
   const char* usage;  // the usage line, as bytes
+  // For --help: what the program cuts, from which disks of a set.
+  const char* about;
   std::span<const PlanStep> plan;
 };
 
 // Runs `program` with the process's arguments and returns its exit status:
-// 0 when every file was written, 1 for a wrong argument count, an input that
-// does not open, or an output that could not be written.
+// 0 when every byte of every file was read from the disk image; 1 for a
+// wrong argument count, an input that does not open or from which the plan
+// reads nothing (then no file is written), and when a file holds bytes not
+// read from the image or could not be written.
 int RunProgram(const Program& program, int argc, platform::NativeChar** argv);
 
 }  // namespace extract

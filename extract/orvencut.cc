@@ -1,7 +1,7 @@
 // orvencut: DRIVER.BIN from the second disk image of a D88 file, and the data
 // files MDAT1 to MDAT10 from the fourth. Every sector read is 1,024 bytes,
 // sectors are numbered 1 to 5 on each track, and the disks are two-sided.
-#include "extract/front_end.h"
+#include "extract/programs.h"
 
 namespace {
 
@@ -33,8 +33,15 @@ constexpr PlanStep kPlan[] = {
 };
 static_assert(extract::FitsWorkBuffer(kPlan));
 
+constexpr char kAbout[] =
+    "Cuts files out of a D88 file that holds the disk images of a set, in disk\n"
+    "order:\n"
+    "  DRIVER.BIN (14,320 bytes)          from the second disk, image 1 counted from 0\n"
+    "  MDAT1 to MDAT10 (2,816 bytes each) from the fourth disk, image 3\n"
+    "Disks kept as separate files must first be joined, all of them, in order.\n";
+
+constexpr extract::Program kOrvencut = {"orvencut", "Usage: orvencut [d88file()]\n", kAbout, kPlan};
+
 }  // namespace
 
-int ProgramMain(int argc, platform::NativeChar** argv) {
-  return extract::RunProgram({"orvencut", "Usage: orvencut [d88file()]\n", kPlan}, argc, argv);
-}
+const extract::Program& extract::Orvencut() { return kOrvencut; }

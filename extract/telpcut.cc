@@ -1,7 +1,7 @@
 // telpcut: LDAT1 to LDAT13 from the first disk image of the scenario disk's
 // D88 file, each three whole 1,024-byte sectors. Sectors are numbered 1 to 5
 // on each track and the disk is two-sided; the runs overlap.
-#include "extract/front_end.h"
+#include "extract/programs.h"
 
 namespace {
 
@@ -28,8 +28,12 @@ constexpr char kUsage[] =
     "\x83\x56\x83\x69\x83\x8A\x83\x49\x83\x66\x83\x42\x83\x58\x83\x4E"
     ")]\n";
 
+constexpr char kAbout[] =
+    "Cuts LDAT1 to LDAT13 (3,072 bytes each) out of the D88 file of the scenario\n"
+    "disk, from its first disk image (image 0).\n";
+
+constexpr extract::Program kTelpcut = {"telpcut", kUsage, kAbout, kPlan};
+
 }  // namespace
 
-int ProgramMain(int argc, platform::NativeChar** argv) {
-  return extract::RunProgram({"telpcut", kUsage, kPlan}, argc, argv);
-}
+const extract::Program& extract::Telpcut() { return kTelpcut; }

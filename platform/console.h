@@ -1,18 +1,63 @@
-// Text from the command line, made fit to print.
+// Text for standard output and standard error.
+//
+// The programs write bytes: ASCII, Shift_JIS (code page 932) in the cutters'
+// own messages and in disk names, UTF-8 in JSON, and paths as the command
+// line gave them. A Text collects those pieces and writes them: to a file or
+// a pipe as bytes, exactly as on every system; to a Windows console as the
+// characters they stand for, so that they read right whatever the console's
+// code page.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/main.h"
 
 namespace platform {
 
-// `text`, an argument as the program received it, as the bytes to write to
-// `stream`. On Windows it is converted to the console's output code page, or
-// to the ANSI code page when the stream is not a console, with '?' for each
-// character that the page cannot show. Elsewhere names are bytes, and the
-// bytes are returned as they are.
-std::string ConsoleText(const NativeChar* text, std::FILE* stream);
+enum class Encoding : uint8_t { kShiftJis, kUtf8 };
+
+// A path as the command line gave it, to go into a Text.
+struct Path {
+  const NativeChar* path;
+};
+
+class Text {
+ public:
+  // `encoding` is that of the byte pieces: Shift_JIS (which holds ASCII) or UTF-8.
+  explicit Text(Encoding encoding = Encoding::kShiftJis) : encoding_(encoding) {}
+
+  Text& operator<<(std::string_view bytes);
+  Text& operator<<(Path path);
+
+  // Writes the text to `stream`. Bytes go as they are; a path goes as its
+  // bytes (Linux) or in the ANSI code page, '?' for what that page lacks
+  // (Windows). On a Windows console every piece goes as UTF-16 instead.
+  // The stream is flushed. False when it reports an error.
+  bool WriteTo(std::FILE* stream) const;
+
+ private:
+  struct Piece {
+    std::string bytes;
+    NativeString path;
+    bool isPath = false;
+  };
+  [[maybe_unused]] Encoding encoding_;  // read only where a console takes characters
+  std::vector<Piece> pieces_;
+};
+
+// The current folder, in full; empty when the system cannot say.
+NativeString CurrentFolder();
+
+// A path as UTF-8. Windows converts the UTF-16 that the program received;
+// elsewhere a path is bytes and is returned as it is, valid UTF-8 or not.
+std::string PathUtf8(const NativeChar* path);
+
+// The command that joins disk images kept as separate files into one D88
+// file, `disks` of them in disk order: `cat` here, `copy /b` on Windows.
+std::string JoinCommand(int32_t disks);
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 // reaches the program intact.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 #if defined(_WIN32)
@@ -11,6 +13,13 @@ using NativeChar = wchar_t;
 #else
 using NativeChar = char;
 #endif
+using NativeString = std::basic_string<NativeChar>;
+
+// True when the argument is the ASCII text `word`.
+bool IsArgument(const NativeChar* arg, const char* word);
+
+// True for --help and -h, and on Windows also /?.
+bool IsHelpOption(const NativeChar* arg);
 
 }  // namespace platform
 

@@ -69,6 +69,14 @@ std::string AsPrinted(const std::string& path) {
   return out;
 }
 
+std::string AsFolder(const std::filesystem::path& folder) {
+  const std::string path = std::filesystem::canonical(folder).string();
+  if (!UnderRunner()) return path;
+  std::string dos = "Z:";
+  for (char ch : path) dos += ch == '/' ? '\\' : ch;
+  return dos;
+}
+
 bool MatchesWithReasons(const std::string& actual, const std::string& expected) {
   static const std::string kReason = "{reason}";
   size_t a = 0;
@@ -97,12 +105,24 @@ Outcome RunProgram(const std::string& path, const std::vector<std::string>& args
   const std::string outPath = (folder.parent_path() / "stdout").string();
   const std::string errPath = (folder.parent_path() / "stderr").string();
 
+  int pipeEnds[2] = {-1, -1};
+  if (stdoutMode == Stdout::kSharedPipe) {
+    EXPECT_EQ(pipe(pipeEnds), 0);
+  }
   const pid_t pid = fork();
   if (pid == 0) {
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int out = stdoutMode == Stdout::kCaptured
-                        ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
-                        : open("/dev/full", O_WRONLY);
+    int err = -1;
+    int out = -1;
+    if (stdoutMode == Stdout::kSharedPipe) {
+      close(pipeEnds[0]);
+      err = dup(pipeEnds[1]);
+      out = pipeEnds[1];
+    } else {
+      err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      out = stdoutMode == Stdout::kDevFull
+                ? open("/dev/full", O_WRONLY)
+                : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0) _exit(120);
     close(err);
     close(out);
@@ -118,11 +138,21 @@ Outcome RunProgram(const std::string& path, const std::vector<std::string>& args
     _exit(127);
   }
   Outcome outcome;
+  if (stdoutMode == Stdout::kSharedPipe) {
+    close(pipeEnds[1]);
+    char chunk[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
+      outcome.err.append(chunk, static_cast<size_t>(got));
+    }
+    close(pipeEnds[0]);
+  }
   int wstatus = 0;
   EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
   outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  outcome.out = ReadText(outPath);
-  outcome.err = ReadText(errPath);
+  if (stdoutMode != Stdout::kSharedPipe) {
+    outcome.out = ReadText(outPath);
+    outcome.err = ReadText(errPath);
+  }
   return outcome;
 }
 

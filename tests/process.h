@@ -29,7 +29,13 @@ std::string AsPrinted(const std::string& path);
 // system's text for an error: one or more characters up to the line end.
 bool MatchesWithReasons(const std::string& actual, const std::string& expected);
 
-enum class Stdout { kCaptured, kDevFull, kClosed };
+// A folder as a program prints it when it runs there: its full path, or
+// under a runner the DOS path that Wine gives it (Z: is the root).
+std::string AsFolder(const std::filesystem::path& folder);
+
+// kSharedPipe: stdout and stderr go into one pipe, as with `2>&1 |`; all
+// of it lands in Outcome::err.
+enum class Stdout { kCaptured, kDevFull, kClosed, kSharedPipe };
 
 struct Outcome {
   int status = -1;

@@ -60,6 +60,7 @@ struct ExpectedPlan {
   std::string program;
   // Each group selects an image, then cuts from it.
   std::vector<std::pair<int32_t, std::vector<ExpectedCut>>> groups;
+  std::string reads;  // which images it reads, as its messages say
 };
 
 // Sectors C H R first..last of size code 3, in run order.
@@ -90,6 +91,7 @@ const ExpectedPlan kOrvencut = {
        Mdat(5, {{17, 0, 1, 4}}, 734), Mdat(6, {{17, 0, 3, 5}, {17, 1, 1, 1}}, 221),
        Mdat(7, {{17, 0, 4, 5}, {17, 1, 1, 2}}, 92), Mdat(8, {{17, 0, 5, 5}, {17, 1, 1, 3}}, 91),
        Mdat(9, {{17, 0, 5, 5}, {17, 1, 1, 3}}, 858), Mdat(10, {{17, 1, 2, 5}}, 89)}}},
+    "orvencut reads images 1 and 3, counted from 0",
 };
 
 const ExpectedPlan kTelpcut = {
@@ -101,6 +103,7 @@ const ExpectedPlan kTelpcut = {
        Ldat(7, {{1, 1, 1, 3}}), Ldat(8, {{1, 1, 2, 4}}), Ldat(9, {{1, 1, 3, 5}}),
        Ldat(10, {{1, 1, 5, 5}, {2, 0, 1, 2}}), Ldat(11, {{2, 0, 1, 3}}), Ldat(12, {{2, 0, 2, 4}}),
        Ldat(13, {{2, 0, 4, 5}, {2, 1, 1, 1}})}}},
+    "telpcut reads image 0, counted from 0",
 };
 
 // --- Cases ---------------------------------------------------------------------------
@@ -112,6 +115,9 @@ struct Case {
   int32_t images;  // in the disk, as the directory counts them
   // The disk's file name, in a folder beside the output folder.
   std::string input = "disk.d88";
+  // Which sample image each image of the file is, where it is not the
+  // image of the same index (disks joined out of order or in part).
+  std::vector<int> sources = {};
   bool linuxOnly = false;
   // How many sectors of its run a cut's read places, where that is not the
   // whole run (or nothing, when its image is missing); "*" for every cut.
@@ -165,6 +171,17 @@ Bytes TelpcutCutShort() {
   return Bytes(file.begin(), file.begin() + static_cast<long>(track5 + SectorHeader::kSize + 100));
 }
 
+// What a text file holds; its bytes 28 to 31 make a disk size far past its
+// end, so the directory counts one image.
+Bytes TextFile() {
+  std::string text;
+  for (int i = 0; i < 240; ++i) text += "hello this is a text file\n";
+  return Bytes(text.begin(), text.end());
+}
+
+// An earlier run's MDAT2, which a run that writes nothing must leave alone.
+void EarlierFile(const fs::path& out) { Write(out / "MDAT2", 2816, 'x'); }
+
 // A file name beyond code page 932, as UTF-8 bytes.
 const char* const kBeyond932Name =  // "диск😀.d88": Cyrillic and an emoji
     "\xD0\xB4\xD0\xB8\xD1\x81\xD0\xBA\xF0\x9F\x98\x80.d88";
@@ -177,15 +194,36 @@ const Case kCases[] = {
     {.what = "orvencut on an empty file",
      .plan = &kOrvencut,
      .disk = [] { return Bytes{}; },
-     .images = 0},
+     .images = 0,
+     .prepare = EarlierFile},
     {.what = "orvencut on 687 bytes",
      .plan = &kOrvencut,
      .disk = [] { return Bytes(687, 0x41); },
      .images = 0},
+    {.what = "orvencut on a text file",
+     .plan = &kOrvencut,
+     .disk = TextFile,
+     .images = 1,
+     .prepare = EarlierFile},
+    {.what = "telpcut on a text file",
+     .plan = &kTelpcut,
+     .disk = TextFile,
+     .images = 1,
+     .placed = {{"*", 0}}},
     {.what = "orvencut on one image",
      .plan = &kOrvencut,
      .disk = [] { return Orvencut(1); },
-     .images = 1},
+     .images = 1,
+     .prepare = EarlierFile},
+    {.what = "orvencut on disks 2 and 4 of 4, joined",
+     .plan = &kOrvencut,
+     .disk =
+         [] {
+           const std::vector<DiskImage> images = OrvencutSampleImages();
+           return EncodeFile({images[1], images[3]});
+         },
+     .images = 2,
+     .sources = {1, 3}},
     {.what = "orvencut on two images",
      .plan = &kOrvencut,
      .disk = [] { return Orvencut(2); },
@@ -273,6 +311,12 @@ const Case kCases[] = {
      .plan = &kTelpcut,
      .disk = [] { return Bytes(687, 0); },
      .images = 0},
+    {.what = "a pipe gets each warning after the progress line of its file",
+     .plan = &kOrvencut,
+     .disk = [] { return Changed(OrvencutSampleImages(), 3, WithoutSector(17, 1, 1)); },
+     .images = 4,
+     .placed = {{"MDAT6", 3}, {"MDAT7", 2}, {"MDAT8", 1}, {"MDAT9", 1}},
+     .stdoutMode = Stdout::kSharedPipe},
     {.what = "track 5 absent: LDAT13 ends with C2 H0 R4 again",
      .plan = &kTelpcut,
      .disk =
@@ -300,6 +344,11 @@ const Case kCases[] = {
     {.what = "sectors of size code 1 match nothing",
      .plan = &kTelpcut,
      .disk = [] { return EncodeFile({StandardImage(0, "SMALL", 80, 5, 1)}); },
+     .images = 1,
+     .placed = {{"*", 0}}},
+    {.what = "a blank formatted disk holds nothing telpcut reads",
+     .plan = &kTelpcut,
+     .disk = [] { return EncodeFile({StandardImage(0, "BLANK", 80, 16, 1)}); },
      .images = 1,
      .placed = {{"*", 0}}},
 };
@@ -339,21 +388,73 @@ struct Expected {
   int status = 0;
   std::string out;
   std::string err;
+  std::string both;  // stdout and stderr in the order they are written
   std::map<std::string, Bytes> files;
+
+  void Out(const std::string& text) {
+    out += text;
+    both += text;
+  }
+  void Err(const std::string& text) {
+    err += text;
+    both += text;
+  }
 };
 
-// What the program must do with `c`, from the plan and the work-buffer model.
-Expected Model(const Case& c) {
+const std::string kOpenFailure =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76"
+    "\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.\n";
+
+// The one hint of a run that lacks an image; only orvencut reads more than
+// the first.
+std::string JoinHint() {
+  return std::string(
+             "orvencut: hint: disks kept as separate files must all be joined, in disk "
+             "order:\n    ") +
+         (UnderRunner() ? "copy /b disk1.d88+disk2.d88+disk3.d88+disk4.d88 set.d88"
+                        : "cat disk1.d88 disk2.d88 disk3.d88 disk4.d88 > set.d88") +
+         "\n";
+}
+
+std::string ImageFacts(const ExpectedPlan& plan, int32_t images) {
+  const std::string held = images == 1   ? "only image 0"
+                           : images == 2 ? "images 0 and 1"
+                                         : "images 0 to " + std::to_string(images - 1);
+  return "the file holds " + held + "; " + plan.reads;
+}
+
+std::string FilesHold(int count, int files, const std::string& what) {
+  return std::to_string(count) + " of " + std::to_string(files) + " files " +
+         (count == 1 ? "holds " : "hold ") + what + "\n";
+}
+
+// What the program must do with `c`, run in `out`, from the plan and the
+// work-buffer model.
+Expected Model(const Case& c, const fs::path& out) {
   const std::string& program = c.plan->program;
+  const std::string input = testing::AsPrinted("../in/" + c.input);
+  const std::string folder = testing::AsFolder(out);
   Expected e;
+  if (c.images == 0) {
+    e.status = 1;
+    e.Err(kOpenFailure + program + ": " + input +
+          " is not a D88 file: no complete disk image in it\n");
+    return e;
+  }
   Bytes buffer(14336, 0);
+  int files = 0, notRead = 0, notWritten = 0, dumpErrors = 0, fromFile = 0;
+  bool missing = false;
   for (const auto& [image, cuts] : c.plan->groups) {
     const bool selected = image < c.images;
     if (!selected) {
-      e.err += program + ": warning: image " + std::to_string(image) +
-               " is missing (images in the file: " + std::to_string(c.images) + ")\n";
+      e.Err(program + ": warning: image " + std::to_string(image) +
+            " is missing: " + ImageFacts(*c.plan, c.images) + "\n" + (missing ? "" : JoinHint()));
+      missing = true;
     }
+    const auto known = static_cast<size_t>(image);
+    const int source = known < c.sources.size() ? c.sources[known] : image;
     for (const ExpectedCut& cut : cuts) {
+      ++files;
       int placed = selected ? static_cast<int>(cut.run.size()) : 0;
       if (auto it = c.placed.find("*"); it != c.placed.end()) placed = it->second;
       if (auto it = c.placed.find(cut.name); it != c.placed.end()) placed = it->second;
@@ -361,39 +462,60 @@ Expected Model(const Case& c) {
       if (auto it = c.partial.find(cut.name); it != c.partial.end()) partial = it->second;
       for (int i = 0; i <= placed && i < static_cast<int>(cut.run.size()); ++i) {
         const int size = i < placed ? 1024 : partial;
-        const Bytes text = SectorText(image, cut.run[static_cast<size_t>(i)], size);
+        const Bytes text = SectorText(source, cut.run[static_cast<size_t>(i)], size);
         std::copy(text.begin(), text.end(), buffer.begin() + 1024 * i);
       }
+      const int read = std::clamp(1024 * placed + partial - cut.sliceOffset, 0, cut.sliceLength);
+      fromFile += read;
       if (c.readOnlyFolder || c.cannotCreate.contains(cut.name)) {
-        e.err += program + ": cannot create " + cut.name + ": {reason}\n";
-        e.status = 1;
+        e.Err(program + ": cannot create " + cut.name + " in " + folder + ": {reason}\n");
+        ++notWritten;
         continue;
       }
       if (c.cannotWrite.contains(cut.name)) {
-        e.err += program + ": cannot write " + cut.name + ": {reason}\n";
-        e.status = 1;
+        e.Err(program + ": cannot write " + cut.name + " in " + folder + ": {reason}\n");
+        ++notWritten;
         continue;
       }
       const auto slice = buffer.begin() + cut.sliceOffset;
       e.files[cut.name] = Bytes(slice, slice + cut.sliceLength);
-      e.out += cut.name + " is created.\n";
+      e.Out(cut.name + " is created.\n");
       if (auto it = c.sectorWarnings.find(cut.name); it != c.sectorWarnings.end()) {
         for (const std::string& text : it->second) {
-          e.err += program + ": warning: " + cut.name + ": " + text + "\n";
+          e.Err(program + ": warning: " + cut.name + ": " + text + "\n");
         }
+        ++dumpErrors;
       }
-      const int notRead = cut.sliceLength -
-                          std::clamp(1024 * placed + partial - cut.sliceOffset, 0, cut.sliceLength);
-      if (notRead > 0) {
-        e.err += program + ": warning: " + cut.name + ": " + std::to_string(notRead) + " of " +
-                 std::to_string(cut.sliceLength) + " bytes not read from the disk image\n";
+      if (read < cut.sliceLength) {
+        e.Err(program + ": warning: " + cut.name + ": " + std::to_string(cut.sliceLength - read) +
+              " of " + std::to_string(cut.sliceLength) + " bytes not read from the disk image\n");
+        ++notRead;
       }
     }
   }
-  if (c.stdoutMode != Stdout::kCaptured) {
-    e.err += program + ": cannot write to standard output: {reason}\n";
+  if (fromFile == 0) {
+    // Nothing read: nothing written, and the reason.
+    Expected refused;
+    refused.status = 1;
+    refused.Err(kOpenFailure + program + ": " + input + " holds none of the sectors that " +
+                program + " reads; no file written\n");
+    if (missing) refused.Err(program + ": " + ImageFacts(*c.plan, c.images) + "\n" + JoinHint());
+    return refused;
+  }
+  if (c.stdoutMode == Stdout::kDevFull || c.stdoutMode == Stdout::kClosed) {
+    e.Err(program + ": cannot write to standard output: {reason}\n");
     e.status = 1;
   }
+  if (dumpErrors > 0)
+    e.Err(program + ": " + FilesHold(dumpErrors, files, "sectors dumped with errors"));
+  if (notWritten > 0) {
+    e.Err(program + ": " + std::to_string(notWritten) + " of " + std::to_string(files) +
+          " files could not be written\n");
+  }
+  if (notRead > 0) {
+    e.Err(program + ": " + FilesHold(notRead, files, "bytes not read from the disk image"));
+  }
+  if (notRead > 0 || notWritten > 0) e.status = 1;
   return e;
 }
 
@@ -433,22 +555,27 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
     fs::copy_file(program, copy);
     program = copy.string();
   }
+  // Files that the run does not write stay as they were.
+  std::map<std::string, Bytes> wantFiles = RegularFiles(out);
   const Outcome got = RunProgram(program, {"../in/" + c.input}, out, c.stdoutMode, asNobody);
-  const Expected want = Model(c);
+  const Expected want = Model(c, out);
+  for (const auto& [name, bytes] : want.files) wantFiles[name] = bytes;
 
   EXPECT_EQ(got.status, want.status);
   if (c.stdoutMode == Stdout::kCaptured) {
     EXPECT_EQ(got.out, WithLineEnds(want.out));
   }
-  EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(want.err))) << "stderr:\n"
-                                                                   << got.err << "expected:\n"
-                                                                   << WithLineEnds(want.err);
+  const std::string wantErr =
+      WithLineEnds(c.stdoutMode == Stdout::kSharedPipe ? want.both : want.err);
+  EXPECT_TRUE(MatchesWithReasons(got.err, wantErr)) << "stderr:\n"
+                                                    << got.err << "expected:\n"
+                                                    << wantErr;
   const std::map<std::string, Bytes> files = RegularFiles(out);
   std::set<std::string> names, wantNames;
   for (const auto& [name, bytes] : files) names.insert(name);
-  for (const auto& [name, bytes] : want.files) wantNames.insert(name);
+  for (const auto& [name, bytes] : wantFiles) wantNames.insert(name);
   ASSERT_EQ(names, wantNames);
-  for (const auto& [name, bytes] : want.files) {
+  for (const auto& [name, bytes] : wantFiles) {
     EXPECT_TRUE(files.at(name) == bytes) << name << " differs";
   }
 }
@@ -462,28 +589,65 @@ struct CommandLineCase {
   const char* what;
   const ExpectedPlan* plan;
   std::vector<std::string> args;
-  std::string err;
+  int status;
+  std::string err;  // "{reason}" stands for the system's text
+  std::string out = "";
+  bool outIsPrefix = false;  // `out` is how stdout begins
+  bool unreadable = false;   // the input is a file its user may not read
 };
 
-const std::string kOpenFailure =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76"
-    "\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.\n";
 const std::string kOrvencutUsage = "Usage: orvencut [d88file()]\n";
 const std::string kTelpcutUsage =
     "Usage: telpcut [d88file("
     "\x83\x56\x83\x69\x83\x8A\x83\x49\x83\x66\x83\x42\x83\x58\x83\x4E"
     ")]\n";
 
+std::string CannotOpen(const std::string& program, const std::string& path) {
+  return kOpenFailure + program + ": cannot open " + path + ": {reason}\n";
+}
+
 const CommandLineCase kCommandLines[] = {
-    {"orvencut with no argument", &kOrvencut, {}, kOrvencutUsage},
-    {"orvencut with two arguments", &kOrvencut, {"../in/disk.d88", "x"}, kOrvencutUsage},
-    {"orvencut on a path that does not exist", &kOrvencut, {"../in/missing.d88"}, kOpenFailure},
-    {"orvencut on an empty path", &kOrvencut, {""}, kOpenFailure},
-    {"orvencut on a folder", &kOrvencut, {"../in"}, kOpenFailure},
-    {"telpcut on a folder", &kTelpcut, {"../in"}, kOpenFailure},
-    {"telpcut with no argument", &kTelpcut, {}, kTelpcutUsage},
-    {"telpcut with two arguments", &kTelpcut, {"../in/disk.d88", "x"}, kTelpcutUsage},
-    {"telpcut on a path that does not exist", &kTelpcut, {"../in/missing.d88"}, kOpenFailure},
+    {"orvencut with no argument", &kOrvencut, {}, 1, kOrvencutUsage},
+    {"orvencut with two arguments", &kOrvencut, {"../in/disk.d88", "x"}, 1, kOrvencutUsage},
+    {"orvencut on a path that does not exist",
+     &kOrvencut,
+     {"../in/missing.d88"},
+     1,
+     CannotOpen("orvencut", "../in/missing.d88")},
+    {"orvencut on an empty path", &kOrvencut, {""}, 1, CannotOpen("orvencut", "")},
+    {"orvencut on a folder", &kOrvencut, {"../in"}, 1, CannotOpen("orvencut", "../in")},
+    {"orvencut on a file it may not read",
+     &kOrvencut,
+     {"../in/disk.d88"},
+     1,
+     CannotOpen("orvencut", "../in/disk.d88"),
+     "",
+     false,
+     true},
+    {"telpcut on a folder", &kTelpcut, {"../in"}, 1, CannotOpen("telpcut", "../in")},
+    {"telpcut with no argument", &kTelpcut, {}, 1, kTelpcutUsage},
+    {"telpcut with two arguments", &kTelpcut, {"../in/disk.d88", "x"}, 1, kTelpcutUsage},
+    {"telpcut on a path that does not exist",
+     &kTelpcut,
+     {"../in/missing.d88"},
+     1,
+     CannotOpen("telpcut", "../in/missing.d88")},
+    {"orvencut help",
+     &kOrvencut,
+     {"--help"},
+     0,
+     "",
+     "usage: orvencut FILE.d88\nCuts files out of a D88 file that holds the disk images of a set",
+     true},
+    {"telpcut help, short",
+     &kTelpcut,
+     {"-h"},
+     0,
+     "",
+     "usage: telpcut FILE.d88\nCuts LDAT1 to LDAT13",
+     true},
+    {"orvencut version", &kOrvencut, {"--version"}, 0, "", "orvencut " D88CUT_VERSION "\n"},
+    {"telpcut version", &kTelpcut, {"--version"}, 0, "", "telpcut " D88CUT_VERSION "\n"},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {
@@ -491,16 +655,35 @@ class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {
   testing::TempDir root;
 };
 
-TEST_P(CommandLineTest, FailsWithTheMessageAndNoFile) {
+TEST_P(CommandLineTest, SaysWhyAndWritesNoFile) {
   const CommandLineCase& c = GetParam();
+  const bool asNobody = c.unreadable && geteuid() == 0;
+  if (c.unreadable && UnderRunner()) {
+    GTEST_SKIP() << "Wine runs as the user that owns the file, who may read it";
+  }
   fs::create_directories(root.path() / "in");
   fs::create_directories(root.path() / "out");
-  ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), Orvencut()));
-  const Outcome got =
-      RunProgram(testing::ProgramPath(c.plan->program), c.args, root.path() / "out");
-  EXPECT_EQ(got.status, 1);
-  EXPECT_EQ(got.out, "");
-  EXPECT_EQ(got.err, WithLineEnds(c.err));
+  const fs::path disk = root.path() / "in" / "disk.d88";
+  ASSERT_TRUE(WriteBytes(disk.string(), Orvencut()));
+  std::string program = testing::ProgramPath(c.plan->program);
+  if (c.unreadable) {
+    fs::permissions(disk, fs::perms::none);
+    // The build folder may lie where nobody cannot reach it; the temp root is open to all.
+    fs::permissions(root.path(), fs::perms::all);
+    fs::permissions(root.path() / "out", fs::perms::all);
+    const fs::path copy = root.path() / c.plan->program;
+    fs::copy_file(program, copy);
+    program = copy.string();
+  }
+  const Outcome got = RunProgram(program, c.args, root.path() / "out", Stdout::kCaptured, asNobody);
+  EXPECT_EQ(got.status, c.status);
+  if (c.outIsPrefix) {
+    EXPECT_EQ(got.out.substr(0, WithLineEnds(c.out).size()), WithLineEnds(c.out));
+    EXPECT_NE(got.out.find("Exit status:"), std::string::npos);
+  } else {
+    EXPECT_EQ(got.out, WithLineEnds(c.out));
+  }
+  EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(c.err))) << got.err;
   EXPECT_TRUE(fs::is_empty(root.path() / "out"));
 }
 
