@@ -4,7 +4,8 @@
 // Every call must report no more than the length it was given and store no
 // more than that: each destination is a heap block of exactly that length.
 // A traced run must match the plain one, and the header listing the ID
-// listing.
+// listing. Last, the first image is listed as d88info lists it, within 80
+// columns.
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
+#include "info/listing.h"
 
 namespace {
 
@@ -118,6 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the selected image is in the directory");
     Check(std::strlen(reader.DiskName()) <= d88::D88File::kDiskNameLength,
           "the disk name is a string of at most 16 bytes");
+  }
+
+  if (reader.ImageCount() > 0) {
+    const std::string text = info::TextListing(info::ListImage(reader, 0), reader.FileSize());
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+      end = text.find('\n', at);
+      Check(end != std::string::npos && end - at <= 80, "listing lines end within 80 columns");
+    }
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ const std::string kMixedFirst =
 const std::string kMixedSecond =
     "\n"
     "image 1: \"ABCDEFGHIJKLMNOP\"\n"
-    "  media 0xFF, 3 of 164 tracks present\n"
+    "  media 0xFF (unknown), 3 of 164 tracks present\n"
     "  disk size 9284 bytes, not write-protected\n"
     "  track   0: C0 H0 R1 N3, C5 H1 R2 N1\n"
     "      C5 H1 R2 N1: unknown status 0x55, deleted mark 0x01, density 0x22,\n"
@@ -104,7 +105,8 @@ const std::string kHelpText =
     "image IMAGE (counted from 0), with its name, media type, disk size and\n"
     "write-protect flag, and the sector IDs of every track. A sector whose\n"
     "record is not plain (an error status from the dump, a deleted mark, single\n"
-    "density, a data size other than its size code's) gets a line of its own.\n";
+    "density, a data size other than its size code's) gets a line of its own,\n"
+    "and so does what runs past the end of the file.\n";
 
 const InfoCase kInfoCases[] = {
     {"the orvencut sample disk, image 1",
@@ -134,15 +136,41 @@ const InfoCase kInfoCases[] = {
     {"no complete image",
      [] { return Bytes(687, 0); },
      {"../in/disk.d88"},
-     0,
-     "../in/disk.d88: no complete disk image\n",
-     ""},
+     1,
+     "",
+     "d88info: ../in/disk.d88 is not a D88 file: no complete disk image\n"},
     {"an image the file does not hold",
      Mixed,
      {"../in/disk.d88", "2"},
      1,
      "",
-     "d88info: ../in/disk.d88 has no image 2 (images: 2)\n"},
+     "d88info: ../in/disk.d88 has 2 images, numbered from 0\n"},
+    {"an image past the only one",
+     [] { return EncodeFile({StandardImage(0, "ONE", 1)}); },
+     {"../in/disk.d88", "1"},
+     1,
+     "",
+     "d88info: ../in/disk.d88 has 1 image, numbered from 0\n"},
+    {"an image and a track that the file cuts short",
+     [] {
+       Bytes file = EncodeFile({StandardImage(0, "SHORT", 2)});
+       file.resize(file.size() - 2 * 1040 - 1024 + 940);  // into R3 of track 3
+       return file;
+     },
+     {"../in/disk.d88"},
+     0,
+     "../in/disk.d88: 1 disk image\n"
+     "\n"
+     "image 0: \"SHORT\"\n"
+     "  media 0x10 (2DD), 4 of 164 tracks present\n"
+     "  disk size 21488 bytes, past the end of the file at 19324 bytes,\n"
+     "    not write-protected\n"
+     "  track   0 (C0 H0): R1-5 N3\n"
+     "  track   1 (C0 H1): R1-5 N3\n"
+     "  track   2 (C1 H0): R1-5 N3\n"
+     "  track   3 (C1 H1): R1-3 N3\n"
+     "      cut short: the file ends inside record 3 of 5\n",
+     ""},
     {"a path that does not exist",
      Mixed,
      {"../in/missing.d88"},
@@ -195,6 +223,59 @@ TEST_P(InfoTest, PrintsExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, InfoTest, ::testing::ValuesIn(kInfoCases),
+                         testing::NameFromWhat());
+
+// D88 files made by other people's tools, where one shows a case: how the
+// listing of one ends, and that no line passes 80 columns.
+struct RealDiskCase {
+  const char* what;
+  const char* file;  // in the folder of real D88 files
+  std::string tail;
+};
+
+const RealDiskCase kRealDisks[] = {
+    {"a file that ends inside a track", "legacy89_truncated_2d.d88",
+     "  track  79 (C39 H1): R1 N1\n"
+     "      cut short: the file ends after record 1 of 16\n"},
+    {"tracks of empty records", "fm7_empty_84tracks.d77",
+     "  track  79 (C39 H1): R1-16 N1\n"
+     "  track  80: 1024 empty records (all 16 header bytes zero) ...\n"
+     "  track  81: 1024 empty records (all 16 header bytes zero) ...\n"
+     "  track  82: 704 empty records (all 16 header bytes zero)\n"
+     "  track  83: 352 empty records (all 16 header bytes zero)\n"},
+    {"a header without tracks", "unformatted_2hd.d88",
+     "image 0: \"Unformat\"\n"
+     "  media 0x20 (2HD), 0 of 164 tracks present\n"
+     "  disk size 688 bytes, not write-protected\n"},
+};
+
+class RealDiskTest : public ::testing::TestWithParam<RealDiskCase> {
+ protected:
+  testing::TempDir root;
+};
+
+TEST_P(RealDiskTest, ShowsWhatLooksWrong) {
+  const RealDiskCase& c = GetParam();
+  const std::filesystem::path real = std::filesystem::path(D88_REAL_DISKS) / c.file;
+  if (!std::filesystem::exists(real)) GTEST_SKIP() << "no real D88 files at " << D88_REAL_DISKS;
+  std::filesystem::create_directories(root.path() / "in");
+  std::filesystem::create_directories(root.path() / "out");
+  std::filesystem::copy_file(real, root.path() / "in" / c.file);
+  const testing::Outcome got = testing::RunProgram(
+      testing::ProgramPath("d88info"), {std::string("../in/") + c.file}, root.path() / "out");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err, "");
+  const std::string tail = WithLineEnds(c.tail);
+  ASSERT_GE(got.out.size(), tail.size());
+  EXPECT_EQ(got.out.substr(got.out.size() - tail.size()), tail);
+  std::istringstream lines(got.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_LE(line.size(), 80u) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, RealDiskTest, ::testing::ValuesIn(kRealDisks),
                          testing::NameFromWhat());
 
 // The fourth image of the sample disk with a sector record or its header

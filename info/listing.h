@@ -1,0 +1,63 @@
+// What d88info shows of a D88 file, gathered through the reader, and the
+// two ways it is written: the text listing for people and the JSON document
+// for programs. Nothing here prints; each writer returns its text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "diskimage/d88_file.h"
+
+namespace info {
+
+// A listing stops after this many records of one track: a track whose
+// records never end it (a count of 0, as unformatted space has) would
+// otherwise be walked to the end of the file.
+inline constexpr int32_t kMaxRecords = 1024;
+
+struct TrackListing {
+  int32_t track = 0;
+  int32_t tableEntry = 0;                  // its track-table entry, relative to the image's start
+  std::vector<d88::SectorHeader> records;  // in stored order
+  d88::TrackWalk walk;
+  bool more = false;  // the listing stopped at kMaxRecords
+};
+
+struct ImageListing {
+  int32_t index = 0;
+  int32_t offset = 0;     // file offset of the image's first byte
+  bool readable = false;  // false: the header could not be read; nothing below is set
+  std::string name;       // the disk name's bytes before the first NUL, at most 16
+  int32_t mediaType = 0;
+  uint32_t diskSize = 0;
+  int32_t writeProtect = 0;
+  int32_t presentTracks = 0;  // tracks that the reader can walk
+  std::vector<TrackListing> tracks;
+};
+
+// Selects image `index` and walks every track that it can walk.
+ImageListing ListImage(d88::D88File& reader, int32_t index);
+
+// What makes a record other than plain, each with the words of the listing:
+// an error status from the dump, deleted data or a deleted mark, and other
+// marks (single density or an unknown density byte, an unknown status, a
+// data size other than 128 << N). Double and high density are both plain.
+struct Mark {
+  enum class Kind : uint8_t { kError, kDeleted, kOther };
+  Kind kind;
+  std::string text;  // "data CRC error (status 0xB0)"
+};
+std::vector<Mark> Marks(const d88::SectorHeader& header);
+
+// The disk name as the listing shows it: control bytes, DEL, '"' and '\'
+// written as \xNN, and with `escapeHigh` every byte from 0x80 up as well
+// (the text listing leaves those raw: they are mostly Shift_JIS).
+std::string ShownName(const std::string& name, bool escapeHigh);
+
+// The text listing of one image, each line ending in a line feed, within
+// 80 columns; `fileSize` (-1 when unknown) lets it say what runs past the
+// end of the file.
+std::string TextListing(const ImageListing& image, int64_t fileSize);
+
+}  // namespace info
