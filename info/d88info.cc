@@ -19,6 +19,7 @@
 #include <string>
 
 #include "diskimage/d88_file.h"
+#include "info/json.h"
 #include "info/listing.h"
 #include "platform/console.h"
 #include "platform/main.h"
@@ -28,14 +29,16 @@ namespace {
 using platform::Path;
 using platform::Text;
 
-constexpr char kUsage[] = "usage: d88info FILE [IMAGE]\n";
+constexpr char kUsage[] = "usage: d88info [--json] FILE [IMAGE]\n";
 constexpr char kHelp[] =
     "Shows what the D88 disk-image file FILE holds: each disk image, or only\n"
     "image IMAGE (counted from 0), with its name, media type, disk size and\n"
     "write-protect flag, and the sector IDs of every track. A sector whose\n"
     "record is not plain (an error status from the dump, a deleted mark, single\n"
     "density, a data size other than its size code's) gets a line of its own,\n"
-    "and so does what runs past the end of the file.\n";
+    "and so does what runs past the end of the file.\n"
+    "With --json, the same as one JSON document, every number the raw value\n"
+    "of its field.\n";
 
 // A decimal image index of at most four digits, or -1 when `text` is not one.
 int32_t ParseIndex(const platform::NativeChar* text) {
@@ -74,6 +77,12 @@ int ProgramMain(int argc, platform::NativeChar** argv) {
     (Text() << "d88info " << D88CUT_VERSION << "\n").WriteTo(stdout);
     return Finished(0);
   }
+  // d88info [--json] FILE [IMAGE]
+  const bool json = argc >= 2 && platform::IsArgument(argv[1], "--json");
+  if (json) {
+    --argc;
+    ++argv;
+  }
   const int32_t only = argc == 3 ? ParseIndex(argv[2]) : 0;
   if (argc < 2 || argc > 3 || only < 0) return Fail(Text() << kUsage);
   const Path path{argv[1]};
@@ -89,6 +98,13 @@ int ProgramMain(int argc, platform::NativeChar** argv) {
   if (argc == 3 && only >= count) {
     return Fail(Text() << "d88info: " << path << " has " << std::to_string(count) << " image"
                        << (count == 1 ? "" : "s") << ", numbered from 0\n");
+  }
+  if (json) {
+    info::WriteJson(reader, platform::PathUtf8(argv[1]), argc == 3 ? only : -1,
+                    [](const std::string& piece) {
+                      (Text(platform::Encoding::kUtf8) << piece).WriteTo(stdout);
+                    });
+    return Finished(0);
   }
   (Text() << path << ": " << std::to_string(count) << " disk image" << (count == 1 ? "" : "s")
           << "\n")

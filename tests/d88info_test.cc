@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -99,14 +100,16 @@ struct InfoCase {
   std::string input = "disk.d88";
 };
 
-const std::string kUsage = "usage: d88info FILE [IMAGE]\n";
+const std::string kUsage = "usage: d88info [--json] FILE [IMAGE]\n";
 const std::string kHelpText =
     "Shows what the D88 disk-image file FILE holds: each disk image, or only\n"
     "image IMAGE (counted from 0), with its name, media type, disk size and\n"
     "write-protect flag, and the sector IDs of every track. A sector whose\n"
     "record is not plain (an error status from the dump, a deleted mark, single\n"
     "density, a data size other than its size code's) gets a line of its own,\n"
-    "and so does what runs past the end of the file.\n";
+    "and so does what runs past the end of the file.\n"
+    "With --json, the same as one JSON document, every number the raw value\n"
+    "of its field.\n";
 
 const InfoCase kInfoCases[] = {
     {"the orvencut sample disk, image 1",
@@ -189,19 +192,19 @@ const InfoCase kInfoCases[] = {
     {"help", Mixed, {"--help"}, 0, kUsage + kHelpText, ""},
     {"help, short", Mixed, {"-h"}, 0, kUsage + kHelpText, ""},
     {"version", Mixed, {"--version"}, 0, "d88info " D88CUT_VERSION "\n", ""},
-    {"no argument", Mixed, {}, 1, "", "usage: d88info FILE [IMAGE]\n"},
+    {"no argument", Mixed, {}, 1, "", kUsage},
     {"an image that is no number",
      Mixed,
      {"../in/disk.d88", "1x"},
      1,
      "",
-     "usage: d88info FILE [IMAGE]\n"},
+     kUsage},
     {"three arguments",
      Mixed,
      {"../in/disk.d88", "1", "2"},
      1,
      "",
-     "usage: d88info FILE [IMAGE]\n"},
+     kUsage},
 };
 
 class InfoTest : public ::testing::TestWithParam<InfoCase> {
@@ -276,6 +279,182 @@ TEST_P(RealDiskTest, ShowsWhatLooksWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, RealDiskTest, ::testing::ValuesIn(kRealDisks),
+                         testing::NameFromWhat());
+
+// --- d88info --json ------------------------------------------------------------------
+
+// The document's lines for one image of StandardImage's layout at `offset`
+// (80 cylinders, sectors 1 to 5 of 1,024 bytes), with `marks` after the
+// record at its position in the image, counted from 0.
+std::string ImageJson(int index, size_t offset, const std::string& name, const std::string& nameHex,
+                      const std::map<int, std::string>& marks = {}) {
+  std::string json =
+      "    {\"index\": " + std::to_string(index) + ", \"offset\": " + std::to_string(offset) +
+      ", \"readable\": true, \"name\": \"" + name + "\", \"name_hex\": \"" + nameHex +
+      "\", \"media\": 16, \"disk_size\": 832688, \"write_protect\": 0, \"tracks\": [";
+  for (int t = 0; t < 160; ++t) {
+    const size_t track = 688 + static_cast<size_t>(t) * 5 * 1040;
+    json += std::string(t > 0 ? "," : "") + "\n      {\"track\": " + std::to_string(t) +
+            ", \"offset\": " + std::to_string(track) + ", \"more\": false, \"sectors\": [";
+    for (int r = 1; r <= 5; ++r) {
+      const auto mark = marks.find(t * 5 + r - 1);
+      json += std::string(r > 1 ? "," : "") + "\n        {\"c\": " + std::to_string(t / 2) +
+              ", \"h\": " + std::to_string(t % 2) + ", \"r\": " + std::to_string(r) +
+              ", \"n\": 3, \"count\": 5, \"density\": 0, \"deleted\": 0, \"status\": " +
+              (mark != marks.end() ? "176" : "0") + ", \"size\": 1024, \"offset\": " +
+              std::to_string(offset + track + static_cast<size_t>(r - 1) * 1040) +
+              (mark != marks.end() ? ", \"marks\": " + mark->second : "") + "}";
+    }
+    json += "\n      ]}";
+  }
+  return json + "\n    ]}";
+}
+
+std::string Document(const std::string& file, size_t fileSize, int images,
+                     const std::string& imageLines) {
+  return "{\n  \"file\": \"" + file + "\",\n  \"file_size\": " + std::to_string(fileSize) +
+         ",\n  \"image_count\": " + std::to_string(images) + ",\n  \"images\": [\n" + imageLines +
+         "\n  ]\n}\n";
+}
+
+// One image with no track, named `name`.
+Bytes Bare(const std::string& name) { return EncodeImage(DiskImage{name, kMedia2D, {}}); }
+
+struct JsonCase {
+  const char* what;
+  std::function<Bytes()> disk;
+  std::string input;       // the disk's name in ../in/
+  std::string arg;         // how the command line names it
+  std::string image = "";  // IMAGE, if any
+  int status = 0;
+  std::string out = "";  // the whole document
+  std::string err = "";
+  bool linuxOnly = false;
+};
+
+// A quote, a backslash and Japanese in a Linux file name; Windows allows no
+// quote in a name, and a backslash there separates folders.
+const std::string kOddName = "a\"b\\c " + std::string(testing::kJapaneseName);
+
+std::vector<JsonCase> JsonCases() {
+  const Bytes bareSize = Bare("X");
+  const std::string size = std::to_string(bareSize.size());
+  const std::string bare =
+      "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": \"X\", "
+      "\"name_hex\": \"58\", \"media\": 0, \"disk_size\": " +
+      size + ", \"write_protect\": 0, \"tracks\": []}";
+  const std::string japanese = testing::kJapaneseName;
+  std::vector<JsonCase> cases = {
+      {.what = "json: the sample disk's first image, with its marked sector",
+       .disk = [] { return EncodeFile(OrvencutSampleImages()); },
+       .input = "disk.d88",
+       .arg = "../in/disk.d88",
+       .image = "0",
+       .out = Document("../in/disk.d88", 3330752, 4,
+                       ImageJson(0, 0, "SYSTEM", "53595354454d",
+                                 {{2,
+                                   "[{\"kind\": \"error\", \"text\": \"data CRC error (status "
+                                   "0xB0)\"}]"}}))},
+      {.what = "json: the last image of the sample",
+       .disk = [] { return EncodeFile(OrvencutSampleImages()); },
+       .input = "disk.d88",
+       .arg = "../in/disk.d88",
+       .image = "3",
+       .out = Document("../in/disk.d88", 3330752, 4, ImageJson(3, 3 * 832688, "DATA", "44415441"))},
+      {.what = "json: a disk name of Shift_JIS, control bytes, a quote and a backslash",
+       .disk =
+           [] {
+             return Bare(
+                 "\x83\x66\x01"
+                 "A\"\\\x7F\xFF");
+           },
+       .input = "disk.d88",
+       .arg = "../in/disk.d88",
+       .out = Document("../in/disk.d88", bareSize.size(), 1,
+                       "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": "
+                       "\"\\\\x83f\\\\x01A\\\\x22\\\\x5C\\\\x7F\\\\xFF\", \"name_hex\": "
+                       "\"83660141225c7fff\", \"media\": 0, \"disk_size\": " +
+                           size + ", \"write_protect\": 0, \"tracks\": []}")},
+      {.what = "json: a path with a quote, a backslash and Japanese",
+       .disk = [] { return Bare("X"); },
+       .input = kOddName,
+       .arg = "../in/" + kOddName,
+       .out = Document("../in/a\\\"b\\\\c " + japanese, bareSize.size(), 1, bare),
+       .linuxOnly = true},
+      {.what = "json: a Windows path with backslashes and Japanese",
+       .disk = [] { return Bare("X"); },
+       .input = japanese,
+       .arg = testing::UnderRunner() ? "..\\in\\" + japanese : "../in/" + japanese,
+       .out = Document(testing::UnderRunner() ? "..\\\\in\\\\" + japanese : "../in/" + japanese,
+                       bareSize.size(), 1, bare)},
+      {.what = "json: a track that the file cuts short",
+       .disk =
+           [] {
+             Bytes file = EncodeImage(StandardImage(0, "CUT", 1));
+             file.resize(file.size() - 4 * 1040 + 8);  // inside the header of C0 H1 R2
+             return file;
+           },
+       .input = "disk.d88",
+       .arg = "../in/disk.d88",
+       .out = ""},  // filled in below
+      {.what = "json: not a D88 file",
+       .disk = [] { return Bytes(687, 'x'); },
+       .input = "disk.d88",
+       .arg = "../in/disk.d88",
+       .status = 1,
+       .err = "d88info: ../in/disk.d88 is not a D88 file: no complete disk image\n"},
+  };
+  // A two-track image whose second track ends after its first record.
+  std::string cut =
+      "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": \"CUT\", "
+      "\"name_hex\": \"435554\", \"media\": 16, \"disk_size\": 11088, "
+      "\"write_protect\": 0, \"tracks\": [\n      {\"track\": 0, \"offset\": 688, "
+      "\"more\": false, \"sectors\": [";
+  for (int r = 1; r <= 5; ++r) {
+    cut += std::string(r > 1 ? "," : "") +
+           "\n        {\"c\": 0, \"h\": 0, \"r\": " + std::to_string(r) +
+           ", \"n\": 3, \"count\": 5, \"density\": 0, \"deleted\": 0, \"status\": 0, \"size\": "
+           "1024, \"offset\": " +
+           std::to_string(688 + (r - 1) * 1040) + "}";
+  }
+  cut +=
+      "\n      ]},\n      {\"track\": 1, \"offset\": 5888, \"more\": false, \"sectors\": [\n"
+      "        {\"c\": 0, \"h\": 1, \"r\": 1, \"n\": 3, \"count\": 5, \"density\": 0, "
+      "\"deleted\": 0, \"status\": 0, \"size\": 1024, \"offset\": 5888}\n      ]}\n    ]}";
+  cases[5].out = Document("../in/disk.d88", 11088 - 4 * 1040 + 8, 1, cut);
+  return cases;
+}
+
+class JsonTest : public ::testing::TestWithParam<JsonCase> {
+ protected:
+  testing::TempDir root;
+};
+
+TEST_P(JsonTest, WritesTheDocument) {
+  const JsonCase& c = GetParam();
+  if (c.linuxOnly && testing::UnderRunner()) {
+    GTEST_SKIP() << "a Windows file name holds no quote, and its backslashes separate folders";
+  }
+  std::filesystem::create_directories(root.path() / "in");
+  std::filesystem::create_directories(root.path() / "out");
+  ASSERT_TRUE(WriteBytes((root.path() / "in" / c.input).string(), c.disk()));
+  std::vector<std::string> args = {"--json", c.arg};
+  if (!c.image.empty()) args.push_back(c.image);
+  const testing::Outcome got =
+      testing::RunProgram(testing::ProgramPath("d88info"), args, root.path() / "out");
+  EXPECT_EQ(got.status, c.status);
+  EXPECT_EQ(got.out, WithLineEnds(c.out));
+  EXPECT_EQ(got.err, WithLineEnds(c.err));
+  if (c.status == 0) {
+    // A strict parser takes the document as it stands.
+    const std::filesystem::path document = root.path() / "document.json";
+    ASSERT_TRUE(WriteBytes(document.string(), Bytes(got.out.begin(), got.out.end())));
+    const std::string command = "jq -e 'type == \"object\"' '" + document.string() + "' >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "jq refuses the document (is jq installed?)";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, JsonTest, ::testing::ValuesIn(JsonCases()),
                          testing::NameFromWhat());
 
 // The fourth image of the sample disk with a sector record or its header

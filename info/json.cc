@@ -1,0 +1,227 @@
+#include "info/json.h"
+
+#include <charconv>
+
+#include "info/listing.h"
+
+namespace info {
+namespace {
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the valid UTF-8 sequence at the start of `text`, or 0 when
+// it does not start with one (a stray continuation byte, an overlong form,
+// a surrogate, a code point past U+10FFFF, a sequence cut short).
+size_t Utf8Length(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80;  // the range of the second byte
+  unsigned char high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong form
+    if (lead == 0xED) high = 0x9F;  // no surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // no overlong form
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+void AppendNumber(std::string& out, int64_t value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+// `"key": value` pieces, with the comma between them.
+class Object {
+ public:
+  explicit Object(std::string& out) : out_(out) { out_ += '{'; }
+
+  Object& Number(const char* key, int64_t value) {
+    Key(key);
+    AppendNumber(out_, value);
+    return *this;
+  }
+  Object& Bool(const char* key, bool value) {
+    Key(key);
+    out_ += value ? "true" : "false";
+    return *this;
+  }
+  Object& String(const char* key, std::string_view value) {
+    Key(key);
+    AppendJsonString(out_, value);
+    return *this;
+  }
+  // Starts the value of `key`; the caller writes it.
+  std::string& Key(const char* key) {
+    out_ += first_ ? "\"" : ", \"";
+    first_ = false;
+    out_ += key;
+    out_ += "\": ";
+    return out_;
+  }
+  void Close() { out_ += '}'; }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
+
+const char* KindName(Mark::Kind kind) {
+  switch (kind) {
+    case Mark::Kind::kError:
+      return "error";
+    case Mark::Kind::kDeleted:
+      return "deleted";
+    case Mark::Kind::kOther:
+      break;
+  }
+  return "other";
+}
+
+void AppendSector(std::string& out, const d88::SectorHeader& header, int64_t offset) {
+  const d88::SectorId id = header.Id();
+  Object sector(out);
+  sector.Number("c", id.c)
+      .Number("h", id.h)
+      .Number("r", id.r)
+      .Number("n", id.n)
+      .Number("count", header.SectorCount())
+      .Number("density", header.Density())
+      .Number("deleted", header.DeletedMark())
+      .Number("status", header.Status())
+      .Number("size", header.DataSize())
+      .Number("offset", offset);
+  const std::vector<Mark> marks = Marks(header);
+  if (!marks.empty()) {
+    std::string& list = sector.Key("marks");
+    list += '[';
+    for (size_t i = 0; i < marks.size(); ++i) {
+      if (i > 0) list += ", ";
+      Object mark(list);
+      mark.String("kind", KindName(marks[i].kind)).String("text", marks[i].text).Close();
+    }
+    list += ']';
+  }
+  sector.Close();
+}
+
+std::string NameHex(const std::string& name) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (char ch : name) {
+    const auto byte = static_cast<unsigned char>(ch);
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0xF];
+  }
+  return hex;
+}
+
+void AppendImage(std::string& out, const ImageListing& image) {
+  out += "    ";
+  Object object(out);
+  object.Number("index", image.index)
+      .Number("offset", static_cast<uint32_t>(image.offset))
+      .Bool("readable", image.readable);
+  if (image.readable) {
+    object.String("name", ShownName(image.name, true))
+        .String("name_hex", NameHex(image.name))
+        .Number("media", image.mediaType)
+        .Number("disk_size", image.diskSize)
+        .Number("write_protect", image.writeProtect)
+        .Key("tracks") += "[";
+    for (size_t t = 0; t < image.tracks.size(); ++t) {
+      const TrackListing& track = image.tracks[t];
+      out += t > 0 ? ",\n      " : "\n      ";
+      Object listing(out);
+      listing.Number("track", track.track)
+          .Number("offset", static_cast<uint32_t>(track.tableEntry))
+          .Bool("more", track.more)
+          .Key("sectors") += "[";
+      int64_t offset = track.walk.start;
+      for (size_t i = 0; i < track.records.size(); ++i) {
+        out += i > 0 ? ",\n        " : "\n        ";
+        AppendSector(out, track.records[i], offset);
+        offset += track.records[i].RecordLength();
+      }
+      out += track.records.empty() ? "]" : "\n      ]";
+      listing.Close();
+    }
+    out += image.tracks.empty() ? "]" : "\n    ]";
+  }
+  object.Close();
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out += '"';
+  while (!text.empty()) {
+    const size_t length = Utf8Length(text);
+    if (length == 0) {
+      out += kReplacement;
+      text.remove_prefix(1);
+      continue;
+    }
+    const char ch = text[0];
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (ch == '\n') {
+      out += "\\n";
+    } else if (ch == '\r') {
+      out += "\\r";
+    } else if (ch == '\t') {
+      out += "\\t";
+    } else if (static_cast<unsigned char>(ch) < 0x20) {
+      out += "\\u00";
+      out += kDigits[ch >> 4];
+      out += kDigits[ch & 0xF];
+    } else {
+      out.append(text.substr(0, length));
+    }
+    text.remove_prefix(length);
+  }
+  out += '"';
+}
+
+void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
+               const std::function<void(const std::string&)>& emit) {
+  std::string out = "{\n  \"file\": ";
+  AppendJsonString(out, file);
+  out += ",\n  \"file_size\": ";
+  if (reader.FileSize() >= 0) {
+    AppendNumber(out, reader.FileSize());
+  } else {
+    out += "null";  // no regular file: its size is not known
+  }
+  out += ",\n  \"image_count\": ";
+  AppendNumber(out, reader.ImageCount());
+  out += ",\n  \"images\": [";
+  const int32_t first = only >= 0 ? only : 0;
+  const int32_t last = only >= 0 ? only + 1 : reader.ImageCount();
+  for (int32_t i = first; i < last; ++i) {
+    out += i > first ? ",\n" : "\n";
+    AppendImage(out, ListImage(reader, i));
+    emit(out);
+    out.clear();
+  }
+  out += last > first ? "\n  ]\n}\n" : "]\n}\n";
+  emit(out);
+}
+
+}  // namespace info

@@ -1,0 +1,44 @@
+// The listing as one JSON document (RFC 8259, UTF-8), for programs:
+//
+//   {
+//     "file": "disk.d88", "file_size": 3330752, "image_count": 4,
+//     "images": [
+//       {"index": 0, "offset": 0, "readable": true, "name": "SYSTEM",
+//        "name_hex": "53595354454d", "media": 16, "disk_size": 832688,
+//        "write_protect": 0,
+//        "tracks": [
+//          {"track": 0, "offset": 688, "more": false, "sectors": [
+//            {"c": 0, "h": 0, "r": 1, "n": 3, "count": 5, "density": 0,
+//             "deleted": 0, "status": 0, "size": 1024, "offset": 704},
+//            ...]}]}]}
+//
+// Numbers are the raw unsigned values of the file's fields. An image whose
+// header cannot be read holds only index, offset and readable. A track is
+// every track the reader can walk, its offset the track-table entry; a
+// sector is each record of the walk in stored order, its offset where its
+// 16-byte header lies in the file, and a record that is not plain also has
+// "marks": [{"kind": "error" | "deleted" | "other", "text": "..."}], in the
+// words of the text listing. Each record stands on a line of its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "diskimage/d88_file.h"
+
+namespace info {
+
+// Appends `text` as a JSON string, quotes included: '"', '\' and control
+// characters escaped, and each byte that is not part of valid UTF-8 as
+// U+FFFD.
+void AppendJsonString(std::string& out, std::string_view text);
+
+// Writes the document for the open `reader` in pieces, one image at a time,
+// through `emit`. `file` is the path as UTF-8 (or any bytes; see above);
+// `only` is the one image to list, or -1 for all of them.
+void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
+               const std::function<void(const std::string&)>& emit);
+
+}  // namespace info
