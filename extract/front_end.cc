@@ -254,7 +254,7 @@ int PrintHelp(const Program& program) {
              << program.about
              << "\nThe files are written to the current folder, replacing files of the same\n"
                 "names, and each is announced on standard output (\"NAME is created.\").\n"
-                "`d88info FILE.d88` shows what a D88 file holds.\n"
+                "d88info FILE.d88 shows what a D88 file holds.\n"
                 "\nExit status:\n"
                 "  0  every byte of every file was read from the disk image\n"
                 "  1  a file holds bytes that were not (a missing image, track or sector,\n"
@@ -268,10 +268,9 @@ int PrintHelp(const Program& program) {
                 "alone leave the status at 0.\n");
 }
 
-}  // namespace
-
-int RunProgram(const Program& program, int argc, platform::NativeChar** argv) {
-  d88::D88File reader;
+// The run itself; `run.files` counts the files it came to.
+int RunPlan(const Program& program, int argc, platform::NativeChar** argv, Run& run) {
+  d88::D88File& reader = run.reader;
   if (argc == 2 && platform::IsHelpOption(argv[1])) return PrintHelp(program);
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
     return Printed(Text() << program.name << " " << D88CUT_VERSION << "\n");
@@ -307,7 +306,6 @@ int RunProgram(const Program& program, int argc, platform::NativeChar** argv) {
     return 1;
   }
 
-  Run run{program, reader};
   bool hinted = false;
   for (const PlanStep& step : program.plan) {
     switch (step.kind) {
@@ -351,6 +349,22 @@ int RunProgram(const Program& program, int argc, platform::NativeChar** argv) {
             << " bytes not read from the disk image\n";
   }
   Say(summary);
+  return status;
+}
+
+}  // namespace
+
+int RunProgram(const Program& program, int argc, platform::NativeChar** argv) {
+  d88::D88File reader;
+  Run run{program, reader};
+  const int status = RunPlan(program, argc, argv, run);
+  // Started by a double-click or a drop, the program has a window of its
+  // own, which would close before anyone could read it.
+  Text farewell;
+  if (run.files > run.notWritten && !run.folder.empty()) {
+    farewell << "The files are in " << Path{run.folder.c_str()} << ".\n";
+  }
+  platform::HoldOwnWindow(farewell);
   return status;
 }
 

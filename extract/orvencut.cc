@@ -36,8 +36,8 @@ static_assert(extract::FitsWorkBuffer(kPlan));
 constexpr char kAbout[] =
     "Cuts files out of a D88 file that holds the disk images of a set, in disk\n"
     "order:\n"
-    "  DRIVER.BIN (14,320 bytes)          from the second disk, image 1 counted from 0\n"
-    "  MDAT1 to MDAT10 (2,816 bytes each) from the fourth disk, image 3\n"
+    "  DRIVER.BIN (14,320 bytes) from the second disk: image 1, counted from 0\n"
+    "  MDAT1 to MDAT10 (2,816 bytes each) from the fourth disk: image 3\n"
     "Disks kept as separate files must first be joined, all of them, in order.\n";
 
 constexpr extract::Program kOrvencut = {"orvencut", "Usage: orvencut [d88file()]\n", kAbout, kPlan};

@@ -67,7 +67,9 @@ int Fail(const Text& text) {
 
 }  // namespace
 
-int ProgramMain(int argc, platform::NativeChar** argv) {
+namespace {
+
+int Inspect(int argc, platform::NativeChar** argv) {
   d88::D88File reader;
   if (argc == 2 && platform::IsHelpOption(argv[1])) {
     (Text() << kUsage << kHelp).WriteTo(stdout);
@@ -114,4 +116,12 @@ int ProgramMain(int argc, platform::NativeChar** argv) {
     (Text() << "\n" << info::TextListing(image, reader.FileSize())).WriteTo(stdout);
   }
   return Finished(0);
+}
+
+}  // namespace
+
+int ProgramMain(int argc, platform::NativeChar** argv) {
+  const int status = Inspect(argc, argv);
+  platform::HoldOwnWindow(Text());  // a window of its own would close unread
+  return status;
 }

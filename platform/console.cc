@@ -22,6 +22,10 @@ Text& Text::operator<<(Path path) {
   return *this;
 }
 
+bool ShouldWaitForEnter(unsigned long consoleProcesses, bool inputIsConsole, bool outputIsConsole) {
+  return consoleProcesses == 1 && inputIsConsole && outputIsConsole;
+}
+
 std::string JoinCommand(int32_t disks) {
 #if defined(_WIN32)
   std::string command = "copy /b ";
@@ -89,38 +93,67 @@ std::wstring Widen(const std::string& bytes, UINT page) {
   return out;
 }
 
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
 }  // namespace
 
-bool Text::WriteTo(std::FILE* stream) const {
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-  DWORD mode = 0;
-  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
-    // A console shows characters, not bytes: each piece goes as UTF-16, and
-    // a line feed as CR LF, as the C runtime writes it to a text stream.
-    const UINT page = encoding_ == Encoding::kUtf8 ? CP_UTF8 : 932;
-    std::wstring wide;
-    bool converted = true;
-    for (const Piece& piece : pieces_) {
-      const std::wstring part = piece.isPath ? piece.path : Widen(piece.bytes, page);
-      converted = converted && (piece.isPath || piece.bytes.empty() || !part.empty());
-      for (wchar_t ch : part) {
-        if (ch == L'\n') wide += L'\r';
-        wide += ch;
-      }
-    }
-    if (converted) {
-      std::fflush(stream);  // what the C runtime holds goes first
-      DWORD written = 0;
-      return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
-                           nullptr) != 0;
-    }
-  }
+std::string Text::Bytes() const {
+  std::string out;
+  for (const Piece& piece : pieces_) out += piece.isPath ? AnsiPath(piece.path) : piece.bytes;
+  return out;
+}
+
+bool Text::Characters(std::wstring& out) const {
+  const UINT page = encoding_ == Encoding::kUtf8 ? CP_UTF8 : 932;
+  out.clear();
   for (const Piece& piece : pieces_) {
-    const std::string bytes = piece.isPath ? AnsiPath(piece.path) : piece.bytes;
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    const std::wstring part = piece.isPath ? piece.path : Widen(piece.bytes, page);
+    if (!piece.isPath && !piece.bytes.empty() && part.empty()) return false;
+    for (wchar_t ch : part) {
+      if (ch == L'\n') out += L'\r';
+      out += ch;
+    }
   }
+  return true;
+}
+
+bool Text::WriteTo(std::FILE* stream) const {
+  // A console shows characters, not bytes: the C runtime would hand it each
+  // byte as a character of its own.
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  std::wstring characters;
+  if (IsConsole(handle) && Characters(characters)) {
+    std::fflush(stream);  // what the C runtime holds goes first
+    DWORD written = 0;
+    return characters.empty() ||
+           WriteConsoleW(handle, characters.data(), static_cast<DWORD>(characters.size()), &written,
+                         nullptr) != 0;
+  }
+  const std::string bytes = Bytes();
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
   // The C runtime buffers even standard error when it is a pipe.
   return std::fflush(stream) == 0 && !std::ferror(stream);
+}
+
+void HoldOwnWindow(const Text& farewell) {
+  DWORD processes[2];
+  const DWORD count = GetConsoleProcessList(processes, 2);
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (!ShouldWaitForEnter(count, IsConsole(input), IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)))) {
+    return;
+  }
+  Text text = farewell;
+  text << "Press Enter to close this window.\n";
+  text.WriteTo(stdout);
+  FlushConsoleInputBuffer(input);  // keys pressed while it ran do not count
+  wchar_t line[64];
+  DWORD got = 0;
+  while (ReadConsoleW(input, line, 64, &got, nullptr) && got > 0) {
+    if (line[got - 1] == L'\n' || line[got - 1] == L'\r') break;
+  }
 }
 
 NativeString CurrentFolder() {
@@ -140,13 +173,19 @@ std::string PathUtf8(const NativeChar* path) {
 
 #else
 
+std::string Text::Bytes() const {
+  std::string out;
+  for (const Piece& piece : pieces_) out += piece.isPath ? piece.path : piece.bytes;
+  return out;
+}
+
 bool Text::WriteTo(std::FILE* stream) const {
-  for (const Piece& piece : pieces_) {
-    const std::string& bytes = piece.isPath ? piece.path : piece.bytes;
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  }
+  const std::string bytes = Bytes();
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
   return std::fflush(stream) == 0 && !std::ferror(stream);
 }
+
+void HoldOwnWindow(const Text&) {}
 
 NativeString CurrentFolder() {
   std::string folder(256, '\0');

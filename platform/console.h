@@ -33,11 +33,22 @@ class Text {
   Text& operator<<(std::string_view bytes);
   Text& operator<<(Path path);
 
-  // Writes the text to `stream`. Bytes go as they are; a path goes as its
-  // bytes (Linux) or in the ANSI code page, '?' for what that page lacks
-  // (Windows). On a Windows console every piece goes as UTF-16 instead.
-  // The stream is flushed. False when it reports an error.
+  // Writes the text to `stream`: Characters() where it is a Windows console
+  // (and the system has the code page to convert from), Bytes() anywhere
+  // else. The stream is flushed. False when it reports an error.
   bool WriteTo(std::FILE* stream) const;
+
+  // What goes to a file or a pipe: byte pieces as they are, a path as its
+  // bytes (Linux) or in the ANSI code page, '?' for what that page lacks
+  // (Windows), exactly as the programs have always written it.
+  std::string Bytes() const;
+
+#if defined(_WIN32)
+  // What goes to a console: each byte piece converted from its encoding, a
+  // path as the UTF-16 the program received, a line feed as CR LF. False
+  // when a piece cannot be converted.
+  bool Characters(std::wstring& out) const;
+#endif
 
  private:
   struct Piece {
@@ -48,6 +59,19 @@ class Text {
   [[maybe_unused]] Encoding encoding_;  // read only where a console takes characters
   std::vector<Piece> pieces_;
 };
+
+// True when a program should wait for Enter before it ends, so that its
+// messages can be read: when the console is its own, as a double-click or a
+// file dropped onto it gives it one (the console then serves that one
+// process, and closes with it), and it reads and writes that console. Never
+// under a prompt or a script, whose console serves them too, nor with
+// standard input or output redirected.
+bool ShouldWaitForEnter(unsigned long consoleProcesses, bool inputIsConsole, bool outputIsConsole);
+
+// On Windows, where ShouldWaitForEnter holds: writes `farewell` and a line
+// that says how to close the window, then waits for Enter. Elsewhere, and
+// in any other console, it does nothing.
+void HoldOwnWindow(const Text& farewell);
 
 // The current folder, in full; empty when the system cannot say.
 NativeString CurrentFolder();

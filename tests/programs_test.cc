@@ -594,6 +594,7 @@ struct CommandLineCase {
   std::string out = "";
   bool outIsPrefix = false;  // `out` is how stdout begins
   bool unreadable = false;   // the input is a file its user may not read
+  bool windowsOnly = false;
 };
 
 const std::string kOrvencutUsage = "Usage: orvencut [d88file()]\n";
@@ -646,6 +647,15 @@ const CommandLineCase kCommandLines[] = {
      "",
      "usage: telpcut FILE.d88\nCuts LDAT1 to LDAT13",
      true},
+    {"telpcut help, Windows style",
+     &kTelpcut,
+     {"/?"},
+     0,
+     "",
+     "usage: telpcut FILE.d88\nCuts LDAT1 to LDAT13",
+     true,
+     false,
+     true},
     {"orvencut version", &kOrvencut, {"--version"}, 0, "", "orvencut " D88CUT_VERSION "\n"},
     {"telpcut version", &kTelpcut, {"--version"}, 0, "", "telpcut " D88CUT_VERSION "\n"},
 };
@@ -661,6 +671,7 @@ TEST_P(CommandLineTest, SaysWhyAndWritesNoFile) {
   if (c.unreadable && UnderRunner()) {
     GTEST_SKIP() << "Wine runs as the user that owns the file, who may read it";
   }
+  if (c.windowsOnly && !UnderRunner()) GTEST_SKIP() << "here /? is a path";
   fs::create_directories(root.path() / "in");
   fs::create_directories(root.path() / "out");
   const fs::path disk = root.path() / "in" / "disk.d88";

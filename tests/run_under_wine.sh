@@ -9,6 +9,9 @@
 # sources built for 64-bit Windows (build/windows64) run under 64-bit Wine;
 # both have a 32-bit long and the same C runtime.
 #
+# Then it runs the platform tests built as a Windows program, and the
+# programs in a real Wine console (tests/wine_console.sh, which needs tmux).
+#
 # Usage: tests/run_under_wine.sh [NATIVE_BUILD]   (default build/default, built
 # by `cmake --workflow --preset test`); it builds the Windows programs itself.
 set -euo pipefail
@@ -56,3 +59,10 @@ ctest --test-dir "$native" -R '^EndToEnd/' --no-tests=error --timeout 120 --outp
 awk '/<testcase / { match($0, /name="[^"]*"/); name = substr($0, RSTART + 6, RLENGTH - 7) }
      / Skipped$/ { getline; print "skipped: " name ": " $0 }' "$home/results.xml" |
   sed -e 's/&apos;/'"'"'/g; s/&quot;/"/g; s/&lt;/</g; s/&gt;/>/g; s/&amp;/\&/g'
+
+echo "run_under_wine: building and running the platform tests as a Windows program"
+cmake --build "$windows" --target platform_test >/dev/null
+"$wine" "$windows/tests/windows/platform_test.exe" --gtest_brief=1 </dev/null
+
+echo "run_under_wine: the programs in a real Wine console (tmux)"
+D88_MAKE_SAMPLES=$native/sampledisk/make_sample_disks tests/wine_console.sh

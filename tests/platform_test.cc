@@ -1,0 +1,125 @@
+// What differs between systems, as small functions: built natively and as
+// a Windows program, which tests/run_under_wine.sh runs under Wine in an
+// English locale (ANSI code page 1252).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/main.h"
+
+namespace platform {
+namespace {
+
+// "The file cannot be opened." in Shift_JIS, as the cutters write it.
+constexpr char kOpenFailure[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76"
+    "\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.\n";
+
+#if defined(_WIN32)
+#define NATIVE(text) L##text
+#else
+#define NATIVE(text) text
+#endif
+
+TEST(WaitForEnter, OnlyInAConsoleOfItsOwn) {
+  struct Case {
+    unsigned long processes;
+    bool input, output, wait;
+  };
+  const Case cases[] = {
+      {1, true, true, true},     // double-click, or a file dropped on it
+      {2, true, true, false},    // under cmd.exe or PowerShell
+      {3, true, true, false},    // under a script run from a prompt
+      {1, false, true, false},   // standard input redirected
+      {1, true, false, false},   // standard output redirected
+      {0, false, false, false},  // no console at all
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShouldWaitForEnter(c.processes, c.input, c.output), c.wait)
+        << c.processes << " processes, input " << c.input << ", output " << c.output;
+  }
+}
+
+TEST(HelpOption, TheUsualSpellingsAndSlashQuestionOnWindows) {
+  EXPECT_TRUE(IsHelpOption(NATIVE("--help")));
+  EXPECT_TRUE(IsHelpOption(NATIVE("-h")));
+  EXPECT_FALSE(IsHelpOption(NATIVE("--helpme")));
+  EXPECT_FALSE(IsHelpOption(NATIVE("help")));
+#if defined(_WIN32)
+  EXPECT_TRUE(IsHelpOption(L"/?"));
+#else
+  EXPECT_FALSE(IsHelpOption("/?"));  // a path here
+#endif
+}
+
+TEST(JoinCommand, EachSystemItsOwn) {
+#if defined(_WIN32)
+  EXPECT_EQ(JoinCommand(4), "copy /b disk1.d88+disk2.d88+disk3.d88+disk4.d88 set.d88");
+  EXPECT_EQ(JoinCommand(1), "copy /b disk1.d88 set.d88");
+#else
+  EXPECT_EQ(JoinCommand(4), "cat disk1.d88 disk2.d88 disk3.d88 disk4.d88 > set.d88");
+  EXPECT_EQ(JoinCommand(1), "cat disk1.d88 > set.d88");
+#endif
+}
+
+// Files and pipes get the bytes they always got.
+TEST(Text, BytesForFilesAndPipes) {
+  Text text;
+  text << kOpenFailure << "orvencut: cannot open " << Path{NATIVE("disk 1.d88")} << ": x\n";
+  EXPECT_EQ(text.Bytes(), std::string(kOpenFailure) + "orvencut: cannot open disk 1.d88: x\n");
+
+#if defined(_WIN32)
+  // A name beyond the ANSI code page: '?' for each character it lacks,
+  // never a look-alike.
+  const Text japanese = Text() << Path{L"\x30C7\x30A3\x30B9\x30AF\xFF11.d88"};
+  EXPECT_EQ(japanese.Bytes(), "?????.d88");
+#else
+  const Text raw = Text() << Path{"\xFF\xFE.d88"};  // names are bytes here
+  EXPECT_EQ(raw.Bytes(), "\xFF\xFE.d88");
+#endif
+}
+
+#if defined(_WIN32)
+// A console gets characters: Shift_JIS converted from code page 932, paths
+// as received, UTF-8 converted, and CR LF line ends.
+TEST(Text, CharactersForAConsole) {
+  struct Case {
+    const char* what;
+    Text text;
+    std::wstring characters;
+  };
+  const Case cases[] = {
+      {"the open-failure message", Text() << kOpenFailure,
+       L"\x30D5\x30A1\x30A4\x30EB\x3092\x30AA\x30FC\x30D7\x30F3\x3067\x304D\x307E\x305B\x3093."
+       L"\r\n"},
+      {"telpcut's usage line",
+       Text() << "Usage: telpcut [d88file("
+                 "\x83\x56\x83\x69\x83\x8A\x83\x49\x83\x66\x83\x42\x83\x58\x83\x4E)]\n",
+       L"Usage: telpcut [d88file(\x30B7\x30CA\x30EA\x30AA\x30C7\x30A3\x30B9\x30AF)]\r\n"},
+      {"a path among text",
+       Text() << "d88info: " << Path{L"\x30C7\x30A3\x30B9\x30AF\xFF11.d88"} << ": 1 disk image\n",
+       L"d88info: \x30C7\x30A3\x30B9\x30AF\xFF11.d88: 1 disk image\r\n"},
+      {"a disk name in Shift_JIS, its escapes kept",
+       Text() << "image 0: \"\x83\x66\x83\x42\x83\x58\x83\x4E\\x01\"\n",
+       L"image 0: \"\x30C7\x30A3\x30B9\x30AF\\x01\"\r\n"},
+      {"UTF-8", Text(Encoding::kUtf8) << "\"file\": \"\xE3\x83\x87\"\n",
+       L"\"file\": \"\x30C7\"\r\n"},
+      {"nothing", Text(), L""},
+  };
+  for (const Case& c : cases) {
+    std::wstring characters;
+    EXPECT_TRUE(c.text.Characters(characters)) << c.what;
+    EXPECT_EQ(characters, c.characters) << c.what;
+  }
+}
+
+TEST(PathUtf8, FromTheUtf16CommandLine) {
+  EXPECT_EQ(PathUtf8(L"..\\in\\\x30C7.d88"), "..\\in\\\xE3\x83\x87.d88");
+  EXPECT_EQ(PathUtf8(L"\xD83D\xDE00"), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(PathUtf8(L"a\xD800z"), "a\xEF\xBF\xBDz");  // an unpaired surrogate
+}
+#endif
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The Windows programs in a real Wine console, read off the screen of a tmux
+# pane of our own: the cutters' Shift_JIS message and a Japanese file name
+# show as Japanese, a program run from a prompt does not wait, and one whose
+# console is its own (as a double-click gives it) says where its files are
+# and waits for Enter. tests/run_under_wine.sh runs this with its prefix and
+# the programs in the environment (D88_RUNNER, D88_ORVENCUT, D88_TELPCUT,
+# D88_D88INFO, D88_MAKE_SAMPLES).
+set -euo pipefail
+: "${D88_RUNNER:?}" "${D88_ORVENCUT:?}" "${D88_TELPCUT:?}" "${D88_D88INFO:?}" "${D88_MAKE_SAMPLES:?}"
+
+work=$(mktemp -d)
+socket=d88console-$$
+pane() { tmux -L "$socket" -u "$@"; }
+trap 'pane kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+cd "$work"
+
+"$D88_MAKE_SAMPLES" . >/dev/null
+japanese=$'\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xEF\xBC\x92.d88'  # ディスク２.d88
+# One image with no track, named TEST: its listing fits on the screen.
+printf 'TEST\0\0\0\0\0\0\0\0\0\0\0\0%012d\xB0\x02\0\0%0656d' 0 0 | tr '0' '\0' >"$japanese"
+
+dos() { printf 'Z:%s' "${1//\//\\}"; }
+screen() { pane capture-pane -p -t test -S -60; }
+# Waits until the screen shows the text, for up to a minute.
+expect() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.2
+  done
+  echo "wine_console: the screen never showed: $1" >&2
+  screen >&2
+  exit 1
+}
+checks=0
+passed() {
+  checks=$((checks + 1))
+  echo "wine_console: $1"
+}
+
+pane new-session -d -s test -x 120 -y 40 "$D88_RUNNER cmd"
+expect "$(dos "$work")>"
+pane send-keys -t test "$(dos "$D88_ORVENCUT") missing.d88" Enter
+expect $'\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xAA\xE3\x83\xBC\xE3\x83\x97\xE3\x83\xB3\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93.'
+expect "orvencut: cannot open missing.d88: No such file or directory"
+passed "the open-failure message reads in Japanese"
+pane send-keys -t test "$(dos "$D88_D88INFO") $japanese" Enter
+expect "$japanese: 1 disk image"
+expect "  disk size 688 bytes, not write-protected"
+passed "d88info shows a Japanese file name as it is"
+if screen | grep -qF "Press Enter"; then
+  echo "wine_console: a program run from a prompt waited for Enter" >&2
+  exit 1
+fi
+passed "programs run from a prompt do not wait"
+pane kill-server
+
+# Started on its own, as a double-click starts it: the console is its own.
+pane new-session -d -s test -x 120 -y 40 \
+  "$D88_RUNNER $(printf %q "$D88_TELPCUT") telpcut-sample.d88; echo exited with \$?; sleep 600"
+expect "The files are in $(dos "$work")."
+expect "Press Enter to close this window."
+sleep 1
+if screen | grep -qF "exited with"; then
+  echo "wine_console: telpcut did not wait for Enter" >&2
+  exit 1
+fi
+pane send-keys -t test Enter
+expect "exited with 0"
+passed "a console of its own says where the files are and waits for Enter"
+echo "wine_console: $checks passed, 0 failed"
