@@ -31,7 +31,7 @@ uint8_t workBuffer[kWorkBufferSize];
 // exactly the reads of a run without that look ahead.
 uint8_t scratch[kWorkBufferSize];
 
-constexpr int kMaxNameLength = 32;
+constexpr int kMaxNameLength = sizeof PlannedRead::file;
 
 // Every message to standard error goes through here. What standard output
 // holds goes first, so that on a pipe each warning follows the progress line
@@ -135,18 +135,16 @@ std::string FilesHold(int32_t count, int32_t files) {
          (count == 1 ? "holds" : "hold");
 }
 
-struct Survey {
-  int64_t fromFile = 0;  // slice bytes, of all cuts, that the image delivered
-  bool imageMissing = false;
-};
-
-// Walks the plan's selections and reads without writing anything.
-Survey SurveyPlan(const Program& program, d88::D88File& reader) {
-  Survey survey;
+// Walks the plan's selections and reads without writing anything: each
+// cut's run goes into the scratch buffer, and `visit` sees the cut and what
+// its read found. Returns false when a selection failed.
+template <typename Visit>
+bool WalkPlan(const Program& program, d88::D88File& reader, Visit visit) {
+  bool selected = true;
   for (const PlanStep& step : program.plan) {
     switch (step.kind) {
       case PlanStep::Kind::kSelectImage:
-        if (!reader.SelectImage(step.image)) survey.imageMissing = true;
+        if (!reader.SelectImage(step.image)) selected = false;
         break;
       case PlanStep::Kind::kSetSectorRange:
         reader.SetSectorRange(step.firstSector, step.lastSector);
@@ -156,11 +154,25 @@ Survey SurveyPlan(const Program& program, d88::D88File& reader) {
         d88::RunTrace trace;
         reader.ReadSectors(cut.track, cut.track >> 1, cut.track & 1, cut.startSector, kSizeCode,
                            scratch, cut.readLength, trace);
-        survey.fromFile += Examine(cut, trace).fromFile;
+        visit(cut, trace);
         break;
       }
     }
   }
+  return selected;
+}
+
+struct Survey {
+  int64_t fromFile = 0;  // slice bytes, of all cuts, that the image delivered
+  bool imageMissing = false;
+};
+
+Survey SurveyPlan(const Program& program, d88::D88File& reader) {
+  Survey survey;
+  survey.imageMissing =
+      !WalkPlan(program, reader, [&](const CutEntry& cut, const d88::RunTrace& trace) {
+        survey.fromFile += Examine(cut, trace).fromFile;
+      });
   return survey;
 }
 
@@ -353,6 +365,20 @@ int RunPlan(const Program& program, int argc, platform::NativeChar** argv, Run& 
 }
 
 }  // namespace
+
+std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader) {
+  std::vector<PlannedRead> reads;
+  WalkPlan(program, reader, [&reads](const CutEntry& cut, const d88::RunTrace& trace) {
+    PlannedRead read = {};
+    FormName(cut.name, read.file);
+    for (int32_t i = 0; i < trace.Kept(); ++i) {
+      read.sector = trace.sectors[i];
+      read.written = InSlice(cut, read.sector.destOffset, read.sector.delivered);
+      reads.push_back(read);
+    }
+  });
+  return reads;
+}
 
 int RunProgram(const Program& program, int argc, platform::NativeChar** argv) {
   d88::D88File reader;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "diskimage/d88_file.h"
 #include "platform/main.h"
@@ -81,6 +82,18 @@ struct Program {
   const char* about;
   std::span<const PlanStep> plan;
 };
+
+// A record that a cut of the plan reads, as the file holds it, and how many
+// of its bytes the cut writes to its file.
+struct PlannedRead {
+  char file[32];  // the output file's name
+  d88::SectorRead sector;
+  int32_t written;
+};
+
+// Walks the plan over the open `reader` as a run would, writing nothing,
+// and lists every record that its cuts read, in the order they read them.
+std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader);
 
 // Runs `program` with the process's arguments and returns its exit status:
 // 0 when every byte of every file was read from the disk image; 1 for a

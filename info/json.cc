@@ -130,7 +130,16 @@ std::string NameHex(const std::string& name) {
   return hex;
 }
 
-void AppendImage(std::string& out, const ImageListing& image) {
+// "notes": ["..."] when there is a note.
+void AppendNote(Object& object, const std::string& note) {
+  if (note.empty()) return;
+  std::string& list = object.Key("notes");
+  list += '[';
+  AppendJsonString(list, note);
+  list += ']';
+}
+
+void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize) {
   out += "    ";
   Object object(out);
   object.Number("index", image.index)
@@ -140,17 +149,21 @@ void AppendImage(std::string& out, const ImageListing& image) {
     object.String("name", ShownName(image.name, true))
         .String("name_hex", NameHex(image.name))
         .Number("media", image.mediaType)
+        .String("media_name", MediaName(image.mediaType))
         .Number("disk_size", image.diskSize)
         .Number("write_protect", image.writeProtect)
-        .Key("tracks") += "[";
+        .String("protection", Protection(image.writeProtect));
+    AppendNote(object, ImageNote(image, fileSize));
+    object.Key("tracks") += "[";
     for (size_t t = 0; t < image.tracks.size(); ++t) {
       const TrackListing& track = image.tracks[t];
       out += t > 0 ? ",\n      " : "\n      ";
       Object listing(out);
       listing.Number("track", track.track)
           .Number("offset", static_cast<uint32_t>(track.tableEntry))
-          .Bool("more", track.more)
-          .Key("sectors") += "[";
+          .Bool("more", track.more);
+      AppendNote(listing, TrackNote(track, fileSize));
+      listing.Key("sectors") += "[";
       int64_t offset = track.walk.start;
       for (size_t i = 0; i < track.records.size(); ++i) {
         out += i > 0 ? ",\n        " : "\n        ";
@@ -216,7 +229,7 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
   const int32_t last = only >= 0 ? only + 1 : reader.ImageCount();
   for (int32_t i = first; i < last; ++i) {
     out += i > first ? ",\n" : "\n";
-    AppendImage(out, ListImage(reader, i));
+    AppendImage(out, ListImage(reader, i), reader.FileSize());
     emit(out);
     out.clear();
   }

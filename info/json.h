@@ -4,21 +4,25 @@
 //     "file": "disk.d88", "file_size": 3330752, "image_count": 4,
 //     "images": [
 //       {"index": 0, "offset": 0, "readable": true, "name": "SYSTEM",
-//        "name_hex": "53595354454d", "media": 16, "disk_size": 832688,
-//        "write_protect": 0,
+//        "name_hex": "53595354454d", "media": 16, "media_name": "2DD",
+//        "disk_size": 832688, "write_protect": 0,
+//        "protection": "not write-protected",
 //        "tracks": [
 //          {"track": 0, "offset": 688, "more": false, "sectors": [
 //            {"c": 0, "h": 0, "r": 1, "n": 3, "count": 5, "density": 0,
 //             "deleted": 0, "status": 0, "size": 1024, "offset": 704},
 //            ...]}]}]}
 //
-// Numbers are the raw unsigned values of the file's fields. An image whose
-// header cannot be read holds only index, offset and readable. A track is
-// every track the reader can walk, its offset the track-table entry; a
-// sector is each record of the walk in stored order, its offset where its
-// 16-byte header lies in the file, and a record that is not plain also has
-// "marks": [{"kind": "error" | "deleted" | "other", "text": "..."}], in the
-// words of the text listing. Each record stands on a line of its own.
+// Numbers are the raw unsigned values of the file's fields; "media_name"
+// and "protection" are the text listing's words for two of them. An image
+// whose header cannot be read holds only index, offset and readable. A
+// track is every track the reader can walk, its offset the track-table
+// entry; a sector is each record of the walk in stored order, its offset
+// where its 16-byte header lies in the file, and a record that is not plain
+// also has "marks": [{"kind": "error" | "deleted" | "other", "text": "..."}].
+// An image whose disk size runs past the end of the file, and a track that
+// starts past it, shows no header or is cut short, have "notes": ["..."].
+// All words are the text listing's. Each record stands on a line of its own.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "info/listing.h"
 
 #include <cstdio>
+#include <sstream>
 
 namespace info {
 namespace {
@@ -11,23 +12,6 @@ std::string Hex(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
   return text;
-}
-
-const char* MediaName(int32_t mediaType) {
-  switch (mediaType) {
-    case d88::kMedia2D:
-      return "2D";
-    case d88::kMedia2DD:
-      return "2DD";
-    case d88::kMedia2HD:
-      return "2HD";
-    case d88::kMedia1D:
-      return "1D";
-    case d88::kMedia1DD:
-      return "1DD";
-    default:
-      return "unknown";
-  }
 }
 
 std::string Number(const char* prefix, int value) { return prefix + std::to_string(value); }
@@ -59,29 +43,12 @@ std::string EmptyRun(size_t count) {
   return Plural(count, "empty record") + " (all 16 header bytes zero)";
 }
 
-// The line that says the file ends before the track's records do; empty
-// when it does not. Records with a count of 0 promise nothing, so a walk
-// over them that runs into the end of the file is not cut short.
-std::string CutShort(const TrackListing& track, int64_t fileSize) {
-  const d88::SectorHeader& last = track.records.back();
-  const size_t listed = track.records.size();
-  const std::string of = last.SectorCount() > 0 ? Number(" of ", last.SectorCount()) : "";
-  if (fileSize >= 0 && track.walk.end > fileSize) {
-    return "cut short: the file ends inside record " + std::to_string(listed) + of;
-  }
-  if (track.walk.unreadable && last.SectorCount() > static_cast<int32_t>(listed)) {
-    return "cut short: the file ends after record " + std::to_string(listed) + of;
-  }
-  return {};
-}
-
 void AppendTrack(std::string& out, const TrackListing& track, int64_t fileSize) {
   char head[32];
   std::snprintf(head, sizeof head, "  track %3d", static_cast<int>(track.track));
+  const std::string note = TrackNote(track, fileSize);
   if (track.records.empty()) {
-    const bool past = fileSize >= 0 && track.walk.start >= fileSize;
-    out += std::string(head) +
-           (past ? ": starts past the end of the file\n" : ": no readable sector header\n");
+    out += std::string(head) + ": " + note + "\n";
     return;
   }
   std::vector<d88::SectorId> ids;  // of the records that are not empty
@@ -138,17 +105,59 @@ void AppendTrack(std::string& out, const TrackListing& track, int64_t fileSize) 
     }
     if (empty > 0) out += "      " + EmptyRun(empty) + "\n";
   }
-  const std::string cutShort = CutShort(track, fileSize);
-  if (!cutShort.empty()) out += "      " + cutShort + "\n";
-}
-
-std::string WriteProtect(int32_t flag) {
-  if (flag == 0) return "not write-protected";
-  if (flag == d88::kWriteProtected) return "write-protected";
-  return "write-protect byte " + Hex(static_cast<uint32_t>(flag));
+  if (!note.empty()) out += "      " + note + "\n";
 }
 
 }  // namespace
+
+const char* MediaName(int32_t mediaType) {
+  switch (mediaType) {
+    case d88::kMedia2D:
+      return "2D";
+    case d88::kMedia2DD:
+      return "2DD";
+    case d88::kMedia2HD:
+      return "2HD";
+    case d88::kMedia1D:
+      return "1D";
+    case d88::kMedia1DD:
+      return "1DD";
+    default:
+      return "unknown";
+  }
+}
+
+std::string Protection(int32_t writeProtect) {
+  if (writeProtect == 0) return "not write-protected";
+  if (writeProtect == d88::kWriteProtected) return "write-protected";
+  return "write-protect byte " + Hex(static_cast<uint32_t>(writeProtect));
+}
+
+std::string ImageNote(const ImageListing& image, int64_t fileSize) {
+  if (!image.readable || fileSize < 0 || int64_t{image.offset} + image.diskSize <= fileSize) {
+    return {};
+  }
+  return "past the end of the file at " + std::to_string(fileSize) + " bytes";
+}
+
+// Records with a count of 0 promise nothing, so a walk over them that runs
+// into the end of the file is not cut short.
+std::string TrackNote(const TrackListing& track, int64_t fileSize) {
+  if (track.records.empty()) {
+    return fileSize >= 0 && track.walk.start >= fileSize ? "starts past the end of the file"
+                                                         : "no readable sector header";
+  }
+  const d88::SectorHeader& last = track.records.back();
+  const size_t listed = track.records.size();
+  const std::string of = last.SectorCount() > 0 ? Number(" of ", last.SectorCount()) : "";
+  if (fileSize >= 0 && track.walk.end > fileSize) {
+    return "cut short: the file ends inside record " + std::to_string(listed) + of;
+  }
+  if (track.walk.unreadable && last.SectorCount() > static_cast<int32_t>(listed)) {
+    return "cut short: the file ends after record " + std::to_string(listed) + of;
+  }
+  return {};
+}
 
 ImageListing ListImage(d88::D88File& reader, int32_t index) {
   ImageListing image;
@@ -229,13 +238,10 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
          MediaName(image.mediaType) + "), " + std::to_string(image.presentTracks) + " of " +
          std::to_string(d88::D88File::kTrackCount) + " tracks present\n";
   std::vector<std::string> words = {std::to_string(image.diskSize), "bytes,"};
-  if (fileSize >= 0 && int64_t{image.offset} + image.diskSize > fileSize) {
-    for (const char* word : {"past", "the", "end", "of", "the", "file", "at"})
-      words.push_back(word);
-    words.push_back(std::to_string(fileSize));
-    words.push_back("bytes,");
-  }
-  words.push_back(WriteProtect(image.writeProtect));
+  std::istringstream note(ImageNote(image, fileSize));
+  for (std::string word; note >> word;) words.push_back(word);
+  if (words.size() > 2) words.back() += ",";
+  words.push_back(Protection(image.writeProtect));
   AppendWrapped(out, "  disk size", words, 4);
   for (const TrackListing& track : image.tracks) AppendTrack(out, track, fileSize);
   return out;

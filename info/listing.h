@@ -50,6 +50,19 @@ struct Mark {
 };
 std::vector<Mark> Marks(const d88::SectorHeader& header);
 
+// The listing's words for a media-type byte ("2DD", "unknown") and for a
+// write-protect byte ("not write-protected", "write-protect byte 0x68").
+const char* MediaName(int32_t mediaType);
+std::string Protection(int32_t writeProtect);
+
+// What runs past the end of the file (`fileSize`, -1 when unknown), in the
+// listing's words: for an image, "past the end of the file at 6244 bytes"
+// when its disk size runs past it; for a track, "starts past the end of the
+// file", "no readable sector header" or "cut short: the file ends after
+// record 1 of 16". Empty when nothing is wrong.
+std::string ImageNote(const ImageListing& image, int64_t fileSize);
+std::string TrackNote(const TrackListing& track, int64_t fileSize);
+
 // The disk name as the listing shows it: control bytes, DEL, '"' and '\'
 // written as \xNN, and with `escapeHigh` every byte from 0x80 up as well
 // (the text listing leaves those raw: they are mostly Shift_JIS).

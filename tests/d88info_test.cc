@@ -193,18 +193,8 @@ const InfoCase kInfoCases[] = {
     {"help, short", Mixed, {"-h"}, 0, kUsage + kHelpText, ""},
     {"version", Mixed, {"--version"}, 0, "d88info " D88CUT_VERSION "\n", ""},
     {"no argument", Mixed, {}, 1, "", kUsage},
-    {"an image that is no number",
-     Mixed,
-     {"../in/disk.d88", "1x"},
-     1,
-     "",
-     kUsage},
-    {"three arguments",
-     Mixed,
-     {"../in/disk.d88", "1", "2"},
-     1,
-     "",
-     kUsage},
+    {"an image that is no number", Mixed, {"../in/disk.d88", "1x"}, 1, "", kUsage},
+    {"three arguments", Mixed, {"../in/disk.d88", "1", "2"}, 1, "", kUsage},
 };
 
 class InfoTest : public ::testing::TestWithParam<InfoCase> {
@@ -291,7 +281,8 @@ std::string ImageJson(int index, size_t offset, const std::string& name, const s
   std::string json =
       "    {\"index\": " + std::to_string(index) + ", \"offset\": " + std::to_string(offset) +
       ", \"readable\": true, \"name\": \"" + name + "\", \"name_hex\": \"" + nameHex +
-      "\", \"media\": 16, \"disk_size\": 832688, \"write_protect\": 0, \"tracks\": [";
+      "\", \"media\": 16, \"media_name\": \"2DD\", \"disk_size\": 832688, \"write_protect\": 0, "
+      "\"protection\": \"not write-protected\", \"tracks\": [";
   for (int t = 0; t < 160; ++t) {
     const size_t track = 688 + static_cast<size_t>(t) * 5 * 1040;
     json += std::string(t > 0 ? "," : "") + "\n      {\"track\": " + std::to_string(t) +
@@ -341,8 +332,8 @@ std::vector<JsonCase> JsonCases() {
   const std::string size = std::to_string(bareSize.size());
   const std::string bare =
       "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": \"X\", "
-      "\"name_hex\": \"58\", \"media\": 0, \"disk_size\": " +
-      size + ", \"write_protect\": 0, \"tracks\": []}";
+      "\"name_hex\": \"58\", \"media\": 0, \"media_name\": \"2D\", \"disk_size\": " +
+      size + ", \"write_protect\": 0, \"protection\": \"not write-protected\", \"tracks\": []}";
   const std::string japanese = testing::kJapaneseName;
   std::vector<JsonCase> cases = {
       {.what = "json: the sample disk's first image, with its marked sector",
@@ -373,8 +364,11 @@ std::vector<JsonCase> JsonCases() {
        .out = Document("../in/disk.d88", bareSize.size(), 1,
                        "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": "
                        "\"\\\\x83f\\\\x01A\\\\x22\\\\x5C\\\\x7F\\\\xFF\", \"name_hex\": "
-                       "\"83660141225c7fff\", \"media\": 0, \"disk_size\": " +
-                           size + ", \"write_protect\": 0, \"tracks\": []}")},
+                       "\"83660141225c7fff\", \"media\": 0, \"media_name\": \"2D\", "
+                       "\"disk_size\": " +
+                           size +
+                           ", \"write_protect\": 0, \"protection\": \"not write-protected\", "
+                           "\"tracks\": []}")},
       {.what = "json: a path with a quote, a backslash and Japanese",
        .disk = [] { return Bare("X"); },
        .input = kOddName,
@@ -407,8 +401,9 @@ std::vector<JsonCase> JsonCases() {
   // A two-track image whose second track ends after its first record.
   std::string cut =
       "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": \"CUT\", "
-      "\"name_hex\": \"435554\", \"media\": 16, \"disk_size\": 11088, "
-      "\"write_protect\": 0, \"tracks\": [\n      {\"track\": 0, \"offset\": 688, "
+      "\"name_hex\": \"435554\", \"media\": 16, \"media_name\": \"2DD\", \"disk_size\": 11088, "
+      "\"write_protect\": 0, \"protection\": \"not write-protected\", \"notes\": [\"past the "
+      "end of the file at 6936 bytes\"], \"tracks\": [\n      {\"track\": 0, \"offset\": 688, "
       "\"more\": false, \"sectors\": [";
   for (int r = 1; r <= 5; ++r) {
     cut += std::string(r > 1 ? "," : "") +
@@ -418,7 +413,8 @@ std::vector<JsonCase> JsonCases() {
            std::to_string(688 + (r - 1) * 1040) + "}";
   }
   cut +=
-      "\n      ]},\n      {\"track\": 1, \"offset\": 5888, \"more\": false, \"sectors\": [\n"
+      "\n      ]},\n      {\"track\": 1, \"offset\": 5888, \"more\": false, \"notes\": [\"cut "
+      "short: the file ends after record 1 of 5\"], \"sectors\": [\n"
       "        {\"c\": 0, \"h\": 1, \"r\": 1, \"n\": 3, \"count\": 5, \"density\": 0, "
       "\"deleted\": 0, \"status\": 0, \"size\": 1024, \"offset\": 5888}\n      ]}\n    ]}";
   cases[5].out = Document("../in/disk.d88", 11088 - 4 * 1040 + 8, 1, cut);
