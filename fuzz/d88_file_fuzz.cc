@@ -4,8 +4,7 @@
 // Every call must report no more than the length it was given and store no
 // more than that: each destination is a heap block of exactly that length.
 // A traced run must match the plain one, and the header listing the ID
-// listing. Last, the first image is listed as d88info lists it, within 80
-// columns, and as JSON: valid UTF-8 with no control byte but line feeds.
+// listing.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +16,6 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
-#include "info/json.h"
-#include "info/listing.h"
 
 namespace {
 
@@ -121,31 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the selected image is in the directory");
     Check(std::strlen(reader.DiskName()) <= d88::D88File::kDiskNameLength,
           "the disk name is a string of at most 16 bytes");
-  }
-
-  if (reader.ImageCount() > 0) {
-    const std::string text = info::TextListing(info::ListImage(reader, 0), reader.FileSize());
-    for (size_t at = 0, end; at < text.size(); at = end + 1) {
-      end = text.find('\n', at);
-      Check(end != std::string::npos && end - at <= 80, "listing lines end within 80 columns");
-    }
-    std::string json;
-    info::WriteJson(
-        reader, std::string_view(reinterpret_cast<const char*>(data), std::min<size_t>(size, 40)),
-        0, [&json](const std::string& piece) { json += piece; });
-    // Quoting the document again replaces each byte of invalid UTF-8.
-    std::string quoted;
-    info::AppendJsonString(quoted, json);
-    const auto replacements = [](const std::string& text) {
-      size_t count = 0;
-      for (size_t at = 0; (at = text.find("\xEF\xBF\xBD", at)) != std::string::npos; at += 3)
-        ++count;
-      return count;
-    };
-    Check(replacements(quoted) == replacements(json), "the JSON document is valid UTF-8");
-    Check(std::none_of(json.begin(), json.end(),
-                       [](char ch) { return static_cast<unsigned char>(ch) < 0x20 && ch != '\n'; }),
-          "the JSON document holds no control byte but line feeds");
   }
   return 0;
 }

@@ -213,7 +213,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
 }
 
 void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
-               const std::function<void(const std::string&)>& emit) {
+               const std::function<void(const std::string&)>& emit, int32_t maxRecords) {
   std::string out = "{\n  \"file\": ";
   AppendJsonString(out, file);
   out += ",\n  \"file_size\": ";
@@ -229,7 +229,7 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
   const int32_t last = only >= 0 ? only + 1 : reader.ImageCount();
   for (int32_t i = first; i < last; ++i) {
     out += i > first ? ",\n" : "\n";
-    AppendImage(out, ListImage(reader, i), reader.FileSize());
+    AppendImage(out, ListImage(reader, i, maxRecords), reader.FileSize());
     emit(out);
     out.clear();
   }

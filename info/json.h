@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "diskimage/d88_file.h"
+#include "info/listing.h"
 
 namespace info {
 
@@ -41,8 +42,10 @@ void AppendJsonString(std::string& out, std::string_view text);
 
 // Writes the document for the open `reader` in pieces, one image at a time,
 // through `emit`. `file` is the path as UTF-8 (or any bytes; see above);
-// `only` is the one image to list, or -1 for all of them.
+// `only` is the one image to list, or -1 for all of them; each track lists
+// at most `maxRecords` records.
 void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
-               const std::function<void(const std::string&)>& emit);
+               const std::function<void(const std::string&)>& emit,
+               int32_t maxRecords = kMaxRecords);
 
 }  // namespace info

@@ -1,5 +1,6 @@
 #include "info/listing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -159,7 +160,7 @@ std::string TrackNote(const TrackListing& track, int64_t fileSize) {
   return {};
 }
 
-ImageListing ListImage(d88::D88File& reader, int32_t index) {
+ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords) {
   ImageListing image;
   image.index = index;
   image.offset = reader.ImageOffset(index);
@@ -169,16 +170,16 @@ ImageListing ListImage(d88::D88File& reader, int32_t index) {
   image.mediaType = reader.MediaType();
   image.diskSize = static_cast<uint32_t>(reader.DiskSize());  // a 32-bit field, held signed
   image.writeProtect = reader.WriteProtect();
-  std::vector<d88::SectorHeader> headers(kMaxRecords);
+  std::vector<d88::SectorHeader> headers(static_cast<size_t>(std::max(maxRecords, 0)));
   for (int32_t t = 0; t < d88::D88File::kTrackCount; ++t) {
     if (!reader.HasTrack(t)) continue;
     ++image.presentTracks;
     TrackListing track;
     track.track = t;
     track.tableEntry = reader.TrackOffset(t);
-    const int32_t count = reader.ReadSectorHeaders(t, headers.data(), kMaxRecords, &track.walk);
+    const int32_t count = reader.ReadSectorHeaders(t, headers.data(), maxRecords, &track.walk);
     track.records.assign(headers.begin(), headers.begin() + count);
-    track.more = count == kMaxRecords;
+    track.more = count == maxRecords;
     image.tracks.push_back(std::move(track));
   }
   return image;

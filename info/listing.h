@@ -21,7 +21,7 @@ struct TrackListing {
   int32_t tableEntry = 0;                  // its track-table entry, relative to the image's start
   std::vector<d88::SectorHeader> records;  // in stored order
   d88::TrackWalk walk;
-  bool more = false;  // the listing stopped at kMaxRecords
+  bool more = false;  // the listing stopped at its cap
 };
 
 struct ImageListing {
@@ -36,8 +36,9 @@ struct ImageListing {
   std::vector<TrackListing> tracks;
 };
 
-// Selects image `index` and walks every track that it can walk.
-ImageListing ListImage(d88::D88File& reader, int32_t index);
+// Selects image `index` and walks every track that it can walk, listing at
+// most `maxRecords` records of each.
+ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords = kMaxRecords);
 
 // What makes a record other than plain, each with the words of the listing:
 // an error status from the dump, deleted data or a deleted mark, and other

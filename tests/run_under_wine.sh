@@ -53,8 +53,16 @@ export D88_D88INFO=$windows/info/d88info.exe
 export D88_RUNNER=$wine
 export D88_LINE_END=crlf
 echo "run_under_wine: running the end-to-end cases under $(basename "$wine")"
-ctest --test-dir "$native" -R '^EndToEnd/' --no-tests=error --timeout 120 --output-on-failure \
-  --output-junit "$home/results.xml" </dev/null
+# Once in a long while Wine ends a program at its start with status 1 and no
+# output (seen once in hundreds of runs, never reproduced). The cases that
+# fail are run once more, and the run says which; a case that fails twice
+# fails the run.
+if ! ctest --test-dir "$native" -R '^EndToEnd/' --no-tests=error --timeout 120 \
+  --output-on-failure --output-junit "$home/results.xml" </dev/null; then
+  echo "run_under_wine: running the failed cases once more"
+  ctest --test-dir "$native" --rerun-failed --timeout 120 --output-on-failure </dev/null
+  echo "run_under_wine: WARNING: the cases above failed once under Wine and passed the second time"
+fi
 # ctest names a skipped test but not why; the reason is in its output.
 awk '/<testcase / { match($0, /name="[^"]*"/); name = substr($0, RSTART + 6, RLENGTH - 7) }
      / Skipped$/ { getline; print "skipped: " name ": " $0 }' "$home/results.xml" |
