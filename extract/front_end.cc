@@ -281,7 +281,8 @@ int PrintHelp(const Program& program) {
 }
 
 // The run itself; `run.files` counts the files it came to.
-int RunPlan(const Program& program, int argc, platform::NativeChar** argv, Run& run) {
+int RunPlan(Run& run, int argc, platform::NativeChar** argv) {
+  const Program& program = run.program;
   d88::D88File& reader = run.reader;
   if (argc == 2 && platform::IsHelpOption(argv[1])) return PrintHelp(program);
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
@@ -383,7 +384,7 @@ std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader)
 int RunProgram(const Program& program, int argc, platform::NativeChar** argv) {
   d88::D88File reader;
   Run run{program, reader};
-  const int status = RunPlan(program, argc, argv, run);
+  const int status = RunPlan(run, argc, argv);
   // Started by a double-click or a drop, the program has a window of its
   // own, which would close before anyone could read it.
   Text farewell;

@@ -65,10 +65,6 @@ int Fail(const Text& text) {
   return 1;
 }
 
-}  // namespace
-
-namespace {
-
 int Inspect(int argc, platform::NativeChar** argv) {
   d88::D88File reader;
   if (argc == 2 && platform::IsHelpOption(argv[1])) {

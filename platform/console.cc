@@ -22,6 +22,13 @@ Text& Text::operator<<(Path path) {
   return *this;
 }
 
+bool Text::WriteBytes(std::FILE* stream) const {
+  const std::string bytes = Bytes();
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  // Flushed: the C runtime buffers even standard error when it is a pipe.
+  return std::fflush(stream) == 0 && !std::ferror(stream);
+}
+
 bool ShouldWaitForEnter(unsigned long consoleProcesses, bool inputIsConsole, bool outputIsConsole) {
   return consoleProcesses == 1 && inputIsConsole && outputIsConsole;
 }
@@ -132,10 +139,7 @@ bool Text::WriteTo(std::FILE* stream) const {
            WriteConsoleW(handle, characters.data(), static_cast<DWORD>(characters.size()), &written,
                          nullptr) != 0;
   }
-  const std::string bytes = Bytes();
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  // The C runtime buffers even standard error when it is a pipe.
-  return std::fflush(stream) == 0 && !std::ferror(stream);
+  return WriteBytes(stream);
 }
 
 void HoldOwnWindow(const Text& farewell) {
@@ -179,11 +183,7 @@ std::string Text::Bytes() const {
   return out;
 }
 
-bool Text::WriteTo(std::FILE* stream) const {
-  const std::string bytes = Bytes();
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  return std::fflush(stream) == 0 && !std::ferror(stream);
-}
+bool Text::WriteTo(std::FILE* stream) const { return WriteBytes(stream); }
 
 void HoldOwnWindow(const Text&) {}
 

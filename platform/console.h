@@ -51,6 +51,9 @@ class Text {
 #endif
 
  private:
+  // Writes Bytes() and flushes the stream.
+  bool WriteBytes(std::FILE* stream) const;
+
   struct Piece {
     std::string bytes;
     NativeString path;
