@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 
 namespace info {
 namespace {
@@ -34,6 +33,17 @@ void AppendWrapped(std::string& out, const std::string& head, const std::vector<
     line += " " + word;
   }
   out += line + "\n";
+}
+
+// The words of `text`, split at spaces.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
 }
 
 std::string Plural(size_t count, const char* word) {
@@ -239,8 +249,8 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
          MediaName(image.mediaType) + "), " + std::to_string(image.presentTracks) + " of " +
          std::to_string(d88::D88File::kTrackCount) + " tracks present\n";
   std::vector<std::string> words = {std::to_string(image.diskSize), "bytes,"};
-  std::istringstream note(ImageNote(image, fileSize));
-  for (std::string word; note >> word;) words.push_back(word);
+  const std::vector<std::string> note = Words(ImageNote(image, fileSize));
+  words.insert(words.end(), note.begin(), note.end());
   if (words.size() > 2) words.back() += ",";
   words.push_back(Protection(image.writeProtect));
   AppendWrapped(out, "  disk size", words, 4);
