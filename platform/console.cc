@@ -1,5 +1,9 @@
 #include "platform/console.h"
 
+#include <cstdlib>
+
+#include "platform/cp932.h"
+
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
@@ -22,11 +26,48 @@ Text& Text::operator<<(Path path) {
   return *this;
 }
 
-bool Text::WriteBytes(std::FILE* stream) const {
-  const std::string bytes = Bytes();
+namespace {
+
+bool Write(std::FILE* stream, const std::string& bytes) {
   if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
   // Flushed: the C runtime buffers even standard error when it is a pipe.
   return std::fflush(stream) == 0 && !std::ferror(stream);
+}
+
+}  // namespace
+
+std::string Text::Utf8() const {
+  std::string out;
+  for (const Piece& piece : pieces_) {
+    if (piece.isPath) {
+      out += PathUtf8(piece.path.c_str());
+    } else {
+      out += encoding_ == Encoding::kShiftJis ? Cp932ToUtf8(piece.bytes) : piece.bytes;
+    }
+  }
+  return out;
+}
+
+bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  const char* locale = nullptr;
+  for (const char* value : {lcAll, lcCtype, lang}) {
+    if (value != nullptr && *value != '\0') {
+      locale = value;
+      break;
+    }
+  }
+  if (locale == nullptr) return false;
+  // language_TERRITORY.CODESET@modifier; the codeset compared as glibc
+  // normalizes it, without case, '-' or '_'.
+  const std::string_view name(locale);
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string codeset;
+  for (char ch : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
+    if (ch == '-' || ch == '_') continue;
+    codeset += ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+  }
+  return codeset == "utf8";
 }
 
 bool ShouldWaitForEnter(unsigned long consoleProcesses, bool inputIsConsole, bool outputIsConsole) {
@@ -100,6 +141,19 @@ std::wstring Widen(const std::string& bytes, UINT page) {
   return out;
 }
 
+// UTF-16 of text in UTF-8 (through the system) or Shift_JIS (through the
+// table every program shares, so no system code page is needed).
+std::wstring Wide(const std::string& bytes, Encoding encoding) {
+  if (encoding == Encoding::kUtf8) return Widen(bytes, CP_UTF8);
+  std::wstring out;
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const Cp932Char ch = DecodeCp932(rest);
+    out += ch.length > 0 ? static_cast<wchar_t>(ch.code) : L'\xFFFD';
+    rest.remove_prefix(ch.length > 0 ? static_cast<size_t>(ch.length) : 1);
+  }
+  return out;
+}
+
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
@@ -108,16 +162,16 @@ bool IsConsole(HANDLE handle) {
 }  // namespace
 
 std::string Text::Bytes() const {
+  if (encoding_ == Encoding::kUtf8) return Utf8();
   std::string out;
   for (const Piece& piece : pieces_) out += piece.isPath ? AnsiPath(piece.path) : piece.bytes;
   return out;
 }
 
 bool Text::Characters(std::wstring& out) const {
-  const UINT page = encoding_ == Encoding::kUtf8 ? CP_UTF8 : 932;
   out.clear();
   for (const Piece& piece : pieces_) {
-    const std::wstring part = piece.isPath ? piece.path : Widen(piece.bytes, page);
+    const std::wstring part = piece.isPath ? piece.path : Wide(piece.bytes, encoding_);
     if (!piece.isPath && !piece.bytes.empty() && part.empty()) return false;
     for (wchar_t ch : part) {
       if (ch == L'\n') out += L'\r';
@@ -139,7 +193,7 @@ bool Text::WriteTo(std::FILE* stream) const {
            WriteConsoleW(handle, characters.data(), static_cast<DWORD>(characters.size()), &written,
                          nullptr) != 0;
   }
-  return WriteBytes(stream);
+  return Write(stream, Bytes());
 }
 
 void HoldOwnWindow(const Text& farewell) {
@@ -183,7 +237,14 @@ std::string Text::Bytes() const {
   return out;
 }
 
-bool Text::WriteTo(std::FILE* stream) const { return WriteBytes(stream); }
+bool Text::WriteTo(std::FILE* stream) const {
+  // A person at a UTF-8 terminal reads text; a program reading a pipe or a
+  // file gets the bytes.
+  const bool text =
+      isatty(fileno(stream)) == 1 &&
+      LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  return Write(stream, text ? Utf8() : Bytes());
+}
 
 void HoldOwnWindow(const Text&) {}
 

@@ -1,11 +1,11 @@
 // Text for standard output and standard error.
 //
 // The programs write bytes: ASCII, Shift_JIS (code page 932) in the cutters'
-// own messages and in disk names, UTF-8 in JSON, and paths as the command
-// line gave them. A Text collects those pieces and writes them: to a file or
-// a pipe as bytes, exactly as on every system; to a Windows console as the
-// characters they stand for, so that they read right whatever the console's
-// code page.
+// own messages, UTF-8 in d88info's listing and JSON, and paths as the
+// command line gave them. A Text collects those pieces and writes them: to
+// a file or a pipe as bytes, exactly as on every system; to a terminal as
+// the characters they stand for, so that a person reads text whatever the
+// console's code page (Windows) or the locale's character set (elsewhere).
 #pragma once
 
 #include <cstdint>
@@ -33,15 +33,20 @@ class Text {
   Text& operator<<(std::string_view bytes);
   Text& operator<<(Path path);
 
-  // Writes the text to `stream`: Characters() where it is a Windows console
-  // (and the system has the code page to convert from), Bytes() anywhere
-  // else. The stream is flushed. False when it reports an error.
+  // Writes the text to `stream`: Characters() where it is a Windows
+  // console, Utf8() where it is a terminal whose locale is UTF-8, Bytes()
+  // anywhere else. The stream is flushed. False when it reports an error.
   bool WriteTo(std::FILE* stream) const;
 
-  // What goes to a file or a pipe: byte pieces as they are, a path as its
-  // bytes (Linux) or in the ANSI code page, '?' for what that page lacks
-  // (Windows), exactly as the programs have always written it.
+  // What goes to a file or a pipe: byte pieces as they are; a path as its
+  // bytes (Linux) or, in a Shift_JIS text, in the ANSI code page with '?'
+  // for what that page lacks (Windows), exactly as the programs have always
+  // written it, and in a UTF-8 text as UTF-8.
   std::string Bytes() const;
+
+  // The text as UTF-8: Shift_JIS pieces decoded, paths as UTF-8 (on Linux
+  // their bytes, whatever they are).
+  std::string Utf8() const;
 
 #if defined(_WIN32)
   // What goes to a console: each byte piece converted from its encoding, a
@@ -51,17 +56,19 @@ class Text {
 #endif
 
  private:
-  // Writes Bytes() and flushes the stream.
-  bool WriteBytes(std::FILE* stream) const;
-
   struct Piece {
     std::string bytes;
     NativeString path;
     bool isPath = false;
   };
-  [[maybe_unused]] Encoding encoding_;  // read only where a console takes characters
+  Encoding encoding_;
   std::vector<Piece> pieces_;
 };
+
+// True when the locale that the environment names (the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty) has the character set UTF-8,
+// as "C.UTF-8" and "ja_JP.utf8" have; "C", "ja_JP.SJIS" and "en_US" do not.
+bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 
 // True when a program should wait for Enter before it ends, so that its
 // messages can be read: when the console is its own, as a double-click or a

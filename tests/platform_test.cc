@@ -80,8 +80,50 @@ TEST(Text, BytesForFilesAndPipes) {
 #endif
 }
 
+TEST(Text, Utf8ForATerminal) {
+  Text text;
 #if defined(_WIN32)
-// A console gets characters: Shift_JIS converted from code page 932, paths
+  text << kOpenFailure << "orvencut: cannot open " << Path{L"\x30C7.d88"} << "\n";
+#else
+  text << kOpenFailure << "orvencut: cannot open " << Path{"\xE3\x83\x87.d88"} << "\n";
+#endif
+  EXPECT_EQ(text.Utf8(),
+            "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xAA"
+            "\xE3\x83\xBC\xE3\x83\x97\xE3\x83\xB3\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE"
+            "\xE3\x81\x9B\xE3\x82\x93.\norvencut: cannot open \xE3\x83\x87.d88\n");
+  const Text utf8 = Text(Encoding::kUtf8) << "\xE3\x83\x87\n";
+  EXPECT_EQ(utf8.Utf8(), "\xE3\x83\x87\n");
+  EXPECT_EQ(utf8.Bytes(), "\xE3\x83\x87\n");
+}
+
+TEST(LocaleIsUtf8, TheFirstVariableSetDecides) {
+  struct Case {
+    const char *lcAll, *lcCtype, *lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, "ja_JP.utf8", true},
+      {nullptr, nullptr, "en_US.UTF-8@euro", true},
+      {nullptr, "ja_JP.UTF-8", "C", true},
+      {"C", "ja_JP.UTF-8", "C.UTF-8", false},   // LC_ALL rules
+      {"", "", "C.UTF-8", true},                // empty counts as unset
+      {nullptr, nullptr, "ja_JP.SJIS", false},  // Shift_JIS: the bytes are right
+      {nullptr, nullptr, "ja_JP.eucJP", false},
+      {nullptr, nullptr, "C", false},
+      {nullptr, nullptr, "POSIX", false},
+      {nullptr, nullptr, "en_US", false},
+      {nullptr, nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LocaleIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+}
+
+#if defined(_WIN32)
+// A console gets characters: Shift_JIS converted by the shared table, paths
 // as received, UTF-8 converted, and CR LF line ends.
 TEST(Text, CharactersForAConsole) {
   struct Case {

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <pwd.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,7 +97,8 @@ bool MatchesWithReasons(const std::string& actual, const std::string& expected) 
 }
 
 Outcome RunProgram(const std::string& path, const std::vector<std::string>& args,
-                   const std::filesystem::path& folder, Stdout stdoutMode, bool asNobody) {
+                   const std::filesystem::path& folder, Stdout stdoutMode, bool asNobody,
+                   const std::vector<std::string>& environment) {
   std::vector<std::string> words = Runner();
   words.push_back(path);
   words.insert(words.end(), args.begin(), args.end());
@@ -105,15 +108,23 @@ Outcome RunProgram(const std::string& path, const std::vector<std::string>& args
   const std::string outPath = (folder.parent_path() / "stdout").string();
   const std::string errPath = (folder.parent_path() / "stderr").string();
 
+  // [0] is read here, [1] is the program's stdout and stderr.
   int pipeEnds[2] = {-1, -1};
+  const bool shared = stdoutMode == Stdout::kSharedPipe || stdoutMode == Stdout::kTerminal;
   if (stdoutMode == Stdout::kSharedPipe) {
     EXPECT_EQ(pipe(pipeEnds), 0);
+  } else if (stdoutMode == Stdout::kTerminal) {
+    EXPECT_EQ(openpty(&pipeEnds[0], &pipeEnds[1], nullptr, nullptr, nullptr), 0);
+    termios mode;
+    EXPECT_EQ(tcgetattr(pipeEnds[1], &mode), 0);
+    cfmakeraw(&mode);  // the bytes as written: no CR added before each LF
+    EXPECT_EQ(tcsetattr(pipeEnds[1], TCSANOW, &mode), 0);
   }
   const pid_t pid = fork();
   if (pid == 0) {
     int err = -1;
     int out = -1;
-    if (stdoutMode == Stdout::kSharedPipe) {
+    if (shared) {
       close(pipeEnds[0]);
       err = dup(pipeEnds[1]);
       out = pipeEnds[1];
@@ -128,6 +139,12 @@ Outcome RunProgram(const std::string& path, const std::vector<std::string>& args
     close(out);
     if (stdoutMode == Stdout::kClosed) close(1);
     if (chdir(folder.c_str()) != 0) _exit(121);
+    for (const std::string& setting : environment) {
+      const size_t equals = setting.find('=');
+      if (setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1) != 0) {
+        _exit(123);
+      }
+    }
     if (asNobody) {
       const passwd* nobody = getpwnam("nobody");
       if (nobody == nullptr || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
@@ -138,9 +155,10 @@ Outcome RunProgram(const std::string& path, const std::vector<std::string>& args
     _exit(127);
   }
   Outcome outcome;
-  if (stdoutMode == Stdout::kSharedPipe) {
+  if (shared) {
     close(pipeEnds[1]);
     char chunk[4096];
+    // A terminal's reading end fails with EIO once the program has ended.
     for (ssize_t got; (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
       outcome.err.append(chunk, static_cast<size_t>(got));
     }
@@ -149,7 +167,7 @@ Outcome RunProgram(const std::string& path, const std::vector<std::string>& args
   int wstatus = 0;
   EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
   outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  if (stdoutMode != Stdout::kSharedPipe) {
+  if (!shared) {
     outcome.out = ReadText(outPath);
     outcome.err = ReadText(errPath);
   }

@@ -20,7 +20,7 @@ std::string ProgramPath(const std::string& name);
 bool UnderRunner();
 // `text` with each line feed as the programs' console writes it.
 std::string WithLineEnds(const std::string& text);
-// A path given as UTF-8 as a program prints it: as it is, or under a runner
+// A path given as UTF-8 as a cutter prints it: as it is, or under a runner
 // with '?' for each character beyond ASCII (the test names use none that
 // code page 1252 holds).
 std::string AsPrinted(const std::string& path);
@@ -33,9 +33,10 @@ bool MatchesWithReasons(const std::string& actual, const std::string& expected);
 // under a runner the DOS path that Wine gives it (Z: is the root).
 std::string AsFolder(const std::filesystem::path& folder);
 
-// kSharedPipe: stdout and stderr go into one pipe, as with `2>&1 |`; all
-// of it lands in Outcome::err.
-enum class Stdout { kCaptured, kDevFull, kClosed, kSharedPipe };
+// kSharedPipe: stdout and stderr go into one pipe, as with `2>&1 |`;
+// kTerminal: both go to one pseudo-terminal, as a user's shell has them.
+// With either, all of it lands in Outcome::err.
+enum class Stdout { kCaptured, kDevFull, kClosed, kSharedPipe, kTerminal };
 
 struct Outcome {
   int status = -1;
@@ -45,9 +46,10 @@ struct Outcome {
 
 // Runs the program at `path` with `args` in `folder`, its stdout and stderr
 // captured in files beside the folder. `asNobody` drops root's rights; the
-// program must then lie where that user can reach it.
+// program must then lie where that user can reach it. `environment` holds
+// "NAME=value" settings for the program.
 Outcome RunProgram(const std::string& path, const std::vector<std::string>& args,
                    const std::filesystem::path& folder, Stdout stdoutMode = Stdout::kCaptured,
-                   bool asNobody = false);
+                   bool asNobody = false, const std::vector<std::string>& environment = {});
 
 }  // namespace d88::testing

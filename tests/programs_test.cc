@@ -701,5 +701,73 @@ TEST_P(CommandLineTest, SaysWhyAndWritesNoFile) {
 INSTANTIATE_TEST_SUITE_P(EndToEnd, CommandLineTest, ::testing::ValuesIn(kCommandLines),
                          testing::NameFromWhat());
 
+// The Japanese lines: text on a terminal whose locale is UTF-8, the exact
+// Shift_JIS bytes anywhere else, for a person reads the one and a program
+// the other.
+struct JapaneseLineCase {
+  const char* what;
+  const ExpectedPlan* plan;
+  std::vector<std::string> args;
+  Stdout where;
+  std::string lang;
+  bool text;  // UTF-8 text, not the Shift_JIS bytes
+};
+
+const JapaneseLineCase kJapaneseLines[] = {
+    {"a UTF-8 terminal gets text", &kOrvencut, {"missing.d88"}, Stdout::kTerminal, "C.UTF-8", true},
+    {"a UTF-8 terminal gets telpcut's usage line as text",
+     &kTelpcut,
+     {},
+     Stdout::kTerminal,
+     "ja_JP.utf8",
+     true},
+    {"a terminal in the C locale gets the bytes",
+     &kOrvencut,
+     {"missing.d88"},
+     Stdout::kTerminal,
+     "C",
+     false},
+    {"a Shift_JIS terminal gets the bytes", &kTelpcut, {}, Stdout::kTerminal, "ja_JP.SJIS", false},
+    {"a pipe gets the bytes under a UTF-8 locale",
+     &kTelpcut,
+     {"missing.d88"},
+     Stdout::kSharedPipe,
+     "C.UTF-8",
+     false},
+};
+
+// "ファイルをオープンできません." and "シナリオディスク" as UTF-8.
+const std::string kOpenFailureText =
+    "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xAA\xE3\x83\xBC"
+    "\xE3\x83\x97\xE3\x83\xB3\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93.\n";
+const std::string kScenarioDiskText =
+    "\xE3\x82\xB7\xE3\x83\x8A\xE3\x83\xAA\xE3\x82\xAA\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9"
+    "\xE3\x82\xAF";
+
+class JapaneseLineTest : public ::testing::TestWithParam<JapaneseLineCase> {
+ protected:
+  testing::TempDir root;
+};
+
+TEST_P(JapaneseLineTest, TextForPeopleBytesForPrograms) {
+  const JapaneseLineCase& c = GetParam();
+  if (UnderRunner()) GTEST_SKIP() << "a Windows console is tested by tests/wine_console.sh";
+  const std::string& program = c.plan->program;
+  const Outcome got = RunProgram(testing::ProgramPath(program), c.args, root.path(), c.where, false,
+                                 {"LC_ALL=", "LC_CTYPE=", "LANG=" + c.lang});
+  std::string want;
+  if (c.args.empty()) {
+    want = c.text ? "Usage: telpcut [d88file(" + kScenarioDiskText + ")]\n" : kTelpcutUsage;
+  } else {
+    want = (c.text ? kOpenFailureText : kOpenFailure) + program + ": cannot open " + c.args[0] +
+           ": {reason}\n";
+  }
+  EXPECT_EQ(got.status, 1);
+  EXPECT_TRUE(MatchesWithReasons(got.err, want)) << got.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, JapaneseLineTest, ::testing::ValuesIn(kJapaneseLines),
+                         testing::NameFromWhat());
+
 }  // namespace
 }  // namespace d88
