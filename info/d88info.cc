@@ -29,6 +29,10 @@ namespace {
 using platform::Path;
 using platform::Text;
 
+// Everything d88info writes is UTF-8: its words are ASCII, disk names are
+// decoded, and paths are written as UTF-8.
+Text Utf8() { return Text(platform::Encoding::kUtf8); }
+
 constexpr char kUsage[] = "usage: d88info [--json] FILE [IMAGE]\n";
 constexpr char kHelp[] =
     "Shows what the D88 disk-image file FILE holds: each disk image, or only\n"
@@ -37,8 +41,11 @@ constexpr char kHelp[] =
     "record is not plain (an error status from the dump, a deleted mark, single\n"
     "density, a data size other than its size code's) gets a line of its own,\n"
     "and so does what runs past the end of the file.\n"
-    "With --json, the same as one JSON document, every number the raw value\n"
-    "of its field.\n";
+    "\nOptions:\n"
+    "  --json      the same as one JSON document, every number the raw value of\n"
+    "              its field\n"
+    "  -h, --help  this help (on Windows also /?)\n"
+    "  --version   the version\n";
 
 // A decimal image index of at most four digits, or -1 when `text` is not one.
 int32_t ParseIndex(const platform::NativeChar* text) {
@@ -53,7 +60,7 @@ int32_t ParseIndex(const platform::NativeChar* text) {
 
 int Finished(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    (Text() << "d88info: cannot write to standard output: " << std::strerror(errno) << "\n")
+    (Utf8() << "d88info: cannot write to standard output: " << std::strerror(errno) << "\n")
         .WriteTo(stderr);
     return 1;
   }
@@ -68,11 +75,11 @@ int Fail(const Text& text) {
 int Inspect(int argc, platform::NativeChar** argv) {
   d88::D88File reader;
   if (argc == 2 && platform::IsHelpOption(argv[1])) {
-    (Text() << kUsage << kHelp).WriteTo(stdout);
+    (Utf8() << kUsage << kHelp).WriteTo(stdout);
     return Finished(0);
   }
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
-    (Text() << "d88info " << D88CUT_VERSION << "\n").WriteTo(stdout);
+    (Utf8() << "d88info " << D88CUT_VERSION << "\n").WriteTo(stdout);
     return Finished(0);
   }
   // d88info [--json] FILE [IMAGE]
@@ -82,34 +89,32 @@ int Inspect(int argc, platform::NativeChar** argv) {
     ++argv;
   }
   const int32_t only = argc == 3 ? ParseIndex(argv[2]) : 0;
-  if (argc < 2 || argc > 3 || only < 0) return Fail(Text() << kUsage);
+  if (argc < 2 || argc > 3 || only < 0) return Fail(Utf8() << kUsage);
   const Path path{argv[1]};
   if (!reader.Open(argv[1])) {
     const int error = errno;
-    return Fail(Text() << "d88info: cannot open " << path << ": " << std::strerror(error) << "\n");
+    return Fail(Utf8() << "d88info: cannot open " << path << ": " << std::strerror(error) << "\n");
   }
 
   const int32_t count = reader.ImageCount();
   if (count == 0) {
-    return Fail(Text() << "d88info: " << path << " is not a D88 file: no complete disk image\n");
+    return Fail(Utf8() << "d88info: " << path << " is not a D88 file: no complete disk image\n");
   }
   if (argc == 3 && only >= count) {
-    return Fail(Text() << "d88info: " << path << " has " << std::to_string(count) << " image"
+    return Fail(Utf8() << "d88info: " << path << " has " << std::to_string(count) << " image"
                        << (count == 1 ? "" : "s") << ", numbered from 0\n");
   }
   if (json) {
     info::WriteJson(reader, platform::PathUtf8(argv[1]), argc == 3 ? only : -1,
-                    [](const std::string& piece) {
-                      (Text(platform::Encoding::kUtf8) << piece).WriteTo(stdout);
-                    });
+                    [](const std::string& piece) { (Utf8() << piece).WriteTo(stdout); });
     return Finished(0);
   }
-  (Text() << path << ": " << std::to_string(count) << " disk image" << (count == 1 ? "" : "s")
+  (Utf8() << path << ": " << std::to_string(count) << " disk image" << (count == 1 ? "" : "s")
           << "\n")
       .WriteTo(stdout);
   for (int32_t i = argc == 3 ? only : 0; i < (argc == 3 ? only + 1 : count); ++i) {
     const info::ImageListing image = info::ListImage(reader, i);
-    (Text() << "\n" << info::TextListing(image, reader.FileSize())).WriteTo(stdout);
+    (Utf8() << "\n" << info::TextListing(image, reader.FileSize())).WriteTo(stdout);
   }
   return Finished(0);
 }

@@ -146,7 +146,7 @@ void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize) 
       .Number("offset", static_cast<uint32_t>(image.offset))
       .Bool("readable", image.readable);
   if (image.readable) {
-    object.String("name", ShownName(image.name, true))
+    object.String("name", ShownName(image.name))
         .String("name_hex", NameHex(image.name))
         .Number("media", image.mediaType)
         .String("media_name", MediaName(image.mediaType))

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+
+#include "platform/cp932.h"
 
 namespace info {
 namespace {
@@ -223,17 +226,19 @@ std::vector<Mark> Marks(const d88::SectorHeader& header) {
   return marks;
 }
 
-std::string ShownName(const std::string& name, bool escapeHigh) {
+std::string ShownName(const std::string& name) {
   std::string out;
-  for (char ch : name) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\' ||
-        (escapeHigh && byte >= 0x80)) {
+  for (std::string_view rest = name; !rest.empty();) {
+    const auto byte = static_cast<unsigned char>(rest[0]);
+    const platform::Cp932Char ch = platform::DecodeCp932(rest);
+    if (ch.length == 0 || byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\') {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
       out += escaped;
+      rest.remove_prefix(1);
     } else {
-      out += ch;
+      platform::AppendUtf8(out, ch.code);
+      rest.remove_prefix(static_cast<size_t>(ch.length));
     }
   }
   return out;
@@ -243,7 +248,7 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
   std::string out = "image " + std::to_string(image.index) + ": ";
   if (!image.readable) return out + "header cannot be read\n";
   out += '"';
-  out += ShownName(image.name, false);
+  out += ShownName(image.name);
   out += "\"\n";
   out += "  media " + Hex(static_cast<uint32_t>(image.mediaType)) + " (" +
          MediaName(image.mediaType) + "), " + std::to_string(image.presentTracks) + " of " +

@@ -64,10 +64,10 @@ std::string Protection(int32_t writeProtect);
 std::string ImageNote(const ImageListing& image, int64_t fileSize);
 std::string TrackNote(const TrackListing& track, int64_t fileSize);
 
-// The disk name as the listing shows it: control bytes, DEL, '"' and '\'
-// written as \xNN, and with `escapeHigh` every byte from 0x80 up as well
-// (the text listing leaves those raw: they are mostly Shift_JIS).
-std::string ShownName(const std::string& name, bool escapeHigh);
+// The disk name as the listing shows it, as UTF-8: its Shift_JIS (CP932)
+// characters decoded, and control bytes, DEL, '"', '\\' and each byte that
+// begins no character written as \xNN.
+std::string ShownName(const std::string& name);
 
 // The text listing of one image, each line ending in a line feed, within
 // 80 columns; `fileSize` (-1 when unknown) lets it say what runs past the

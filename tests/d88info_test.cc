@@ -108,8 +108,11 @@ const std::string kHelpText =
     "record is not plain (an error status from the dump, a deleted mark, single\n"
     "density, a data size other than its size code's) gets a line of its own,\n"
     "and so does what runs past the end of the file.\n"
-    "With --json, the same as one JSON document, every number the raw value\n"
-    "of its field.\n";
+    "\nOptions:\n"
+    "  --json      the same as one JSON document, every number the raw value of\n"
+    "              its field\n"
+    "  -h, --help  this help (on Windows also /?)\n"
+    "  --version   the version\n";
 
 const InfoCase kInfoCases[] = {
     {"the orvencut sample disk, image 1",
@@ -185,7 +188,8 @@ const InfoCase kInfoCases[] = {
      [] { return EncodeFile(TelpcutSampleImages()); },
      {"../in/" + std::string(testing::kJapaneseName)},
      0,
-     testing::AsPrinted("../in/" + std::string(testing::kJapaneseName)) + ": 1 disk image\n" +
+     // UTF-8 on every system, Windows' files and pipes included.
+     "../in/" + std::string(testing::kJapaneseName) + ": 1 disk image\n" +
          SampleImage(0, "SCENARIO"),
      "",
      testing::kJapaneseName},
@@ -352,23 +356,6 @@ std::vector<JsonCase> JsonCases() {
        .arg = "../in/disk.d88",
        .image = "3",
        .out = Document("../in/disk.d88", 3330752, 4, ImageJson(3, 3 * 832688, "DATA", "44415441"))},
-      {.what = "json: a disk name of Shift_JIS, control bytes, a quote and a backslash",
-       .disk =
-           [] {
-             return Bare(
-                 "\x83\x66\x01"
-                 "A\"\\\x7F\xFF");
-           },
-       .input = "disk.d88",
-       .arg = "../in/disk.d88",
-       .out = Document("../in/disk.d88", bareSize.size(), 1,
-                       "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": "
-                       "\"\\\\x83f\\\\x01A\\\\x22\\\\x5C\\\\x7F\\\\xFF\", \"name_hex\": "
-                       "\"83660141225c7fff\", \"media\": 0, \"media_name\": \"2D\", "
-                       "\"disk_size\": " +
-                           size +
-                           ", \"write_protect\": 0, \"protection\": \"not write-protected\", "
-                           "\"tracks\": []}")},
       {.what = "json: a path with a quote, a backslash and Japanese",
        .disk = [] { return Bare("X"); },
        .input = kOddName,
@@ -390,7 +377,7 @@ std::vector<JsonCase> JsonCases() {
            },
        .input = "disk.d88",
        .arg = "../in/disk.d88",
-       .out = ""},  // filled in below
+       .out = ""},  // filled in below, as cases[4]
       {.what = "json: not a D88 file",
        .disk = [] { return Bytes(687, 'x'); },
        .input = "disk.d88",
@@ -417,7 +404,7 @@ std::vector<JsonCase> JsonCases() {
       "short: the file ends after record 1 of 5\"], \"sectors\": [\n"
       "        {\"c\": 0, \"h\": 1, \"r\": 1, \"n\": 3, \"count\": 5, \"density\": 0, "
       "\"deleted\": 0, \"status\": 0, \"size\": 1024, \"offset\": 5888}\n      ]}\n    ]}";
-  cases[5].out = Document("../in/disk.d88", 11088 - 4 * 1040 + 8, 1, cut);
+  cases[4].out = Document("../in/disk.d88", 11088 - 4 * 1040 + 8, 1, cut);
   return cases;
 }
 
@@ -452,6 +439,56 @@ TEST_P(JsonTest, WritesTheDocument) {
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, JsonTest, ::testing::ValuesIn(JsonCases()),
                          testing::NameFromWhat());
+
+// Disk names: Shift_JIS decoded, in the listing and in the document alike;
+// control bytes, DEL, '"', '\' and bytes that begin no character as \xNN.
+struct NameCase {
+  const char* what;
+  std::string name;   // the 16 bytes of the header, up to the first NUL
+  std::string shown;  // as UTF-8
+};
+
+const NameCase kNames[] = {
+    {"a katakana name", "\x83\x51\x81\x5B\x83\x80\x83\x66\x83\x42\x83\x58\x83\x4E\x82\x50",
+     "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF"
+     "\xEF\xBC\x91"},  // ゲームディスク１
+    {"kanji, ASCII, a control byte and half-width katakana",
+     "\x8A\xBF\x8E\x9A"
+     "ABC\x01\xB1",
+     "\xE6\xBC\xA2\xE5\xAD\x97"
+     "ABC\\x01\xEF\xBD\xB1"},  // 漢字ABC\x01ｱ
+    {"a pair cut short by the end", "AB\x83", "AB\\x83"},
+    {"a lead byte before a control byte",
+     "\x83\x0A"
+     "A",
+     "\\x83\\x0AA"},
+    {"a quote, a backslash, DEL and bytes of no character", "\"\\\x7F\x80\xFF",
+     "\\x22\\x5C\\x7F\\x80\\xFF"},
+};
+
+class NameTest : public ::testing::TestWithParam<NameCase> {
+ protected:
+  testing::TempDir root;
+};
+
+TEST_P(NameTest, DecodedInTheListingAndTheDocument) {
+  const NameCase& c = GetParam();
+  std::filesystem::create_directories(root.path() / "in");
+  std::filesystem::create_directories(root.path() / "out");
+  ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), Bare(c.name)));
+  const testing::Outcome text =
+      testing::RunProgram(testing::ProgramPath("d88info"), {"../in/disk.d88"}, root.path() / "out");
+  EXPECT_NE(text.out.find(WithLineEnds("\nimage 0: \"" + c.shown + "\"\n")), std::string::npos)
+      << text.out;
+  const testing::Outcome json = testing::RunProgram(
+      testing::ProgramPath("d88info"), {"--json", "../in/disk.d88"}, root.path() / "out");
+  std::string quoted;  // as a JSON string: each backslash doubled
+  for (char ch : c.shown) quoted += ch == '\\' ? "\\\\" : std::string(1, ch);
+  EXPECT_NE(json.out.find("\"name\": \"" + quoted + "\", \"name_hex\""), std::string::npos)
+      << json.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, NameTest, ::testing::ValuesIn(kNames), testing::NameFromWhat());
 
 // The fourth image of the sample disk with a sector record or its header
 // flagged as a dump may flag it: the flag shows, and nothing else changes.

@@ -9,6 +9,7 @@
 #include "diskimage/d88_file.h"
 #include "extract/programs.h"
 #include "info/json.h"
+#include "platform/cp932.h"
 
 namespace {
 
@@ -74,6 +75,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_reads(int program, const char* path) {
     }
   }
   result += "]";
+  return result.c_str();
+}
+
+// The programs' messages, Shift_JIS bytes, as UTF-8 text: the decoder that
+// the programs use for a terminal.
+EMSCRIPTEN_KEEPALIVE const char* web_text(const char* bytes, int length) {
+  result =
+      platform::Cp932ToUtf8(std::string_view(bytes, length > 0 ? static_cast<size_t>(length) : 0));
   return result.c_str();
 }
 

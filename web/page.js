@@ -5,7 +5,6 @@
 'use strict';
 
 const $ = (id) => document.getElementById(id);
-const shiftJis = new TextDecoder('shift_jis');
 
 // --- The worker ---------------------------------------------------------------------
 
@@ -198,28 +197,6 @@ document.addEventListener('drop', (event) => {
 
 // --- The disks, as a picture ----------------------------------------------------------
 
-// The disk name decoded from its bytes (often Shift_JIS), control bytes
-// shown as \xNN as the listing shows them.
-function decodedName(hex) {
-  const bytes = Uint8Array.from(hex.match(/../g) || [], (pair) => parseInt(pair, 16));
-  let text = '';
-  let run = [];
-  const flush = () => {
-    text += shiftJis.decode(Uint8Array.from(run));
-    run = [];
-  };
-  for (const byte of bytes) {
-    if (byte < 0x20 || byte === 0x7f) {
-      flush();
-      text += `\\x${byte.toString(16).toUpperCase().padStart(2, '0')}`;
-    } else {
-      run.push(byte);
-    }
-  }
-  flush();
-  return text;
-}
-
 function cellState(sector) {
   const kinds = new Set((sector.marks || []).map((mark) => mark.kind));
   for (const kind of ['error', 'deleted', 'other']) if (kinds.has(kind)) return kind;
@@ -261,7 +238,7 @@ function showDisk() {
     tab.setAttribute('aria-controls', 'panel');
     tab.setAttribute('aria-selected', String(i === state.image));
     tab.tabIndex = i === state.image ? 0 : -1;
-    tab.textContent = image.readable ? `${image.index} ${decodedName(image.name_hex) || '(no name)'}` : `${image.index}`;
+    tab.textContent = image.readable ? `${image.index} ${image.name || '(no name)'}` : `${image.index}`;
     tab.addEventListener('click', () => selectImage(i));
     tabs.append(tab);
   });
@@ -309,7 +286,7 @@ function showImage() {
     fact(facts, 'Image', `${image.index}: its header cannot be read`, true);
     return;
   }
-  fact(facts, 'Name', decodedName(image.name_hex) || '(none)');
+  fact(facts, 'Name', image.name || '(none)');
   fact(facts, 'Media', `0x${image.media.toString(16).toUpperCase().padStart(2, '0')} (${image.media_name})`);
   fact(facts, 'Size', `${image.disk_size.toLocaleString('en')} bytes, ${image.protection}`);
   fact(facts, 'Tracks', `${image.tracks.length} of 164 present`);
@@ -434,8 +411,8 @@ function showRun() {
         : 'no file was written.'
   }`;
   $('status').className = result.status === 0 ? 'ok' : 'bad';
-  $('stdout').textContent = shiftJis.decode(result.stdout);
-  $('stderr').textContent = shiftJis.decode(result.stderr);
+  $('stdout').textContent = result.stdout;
+  $('stderr').textContent = result.stderr;
   const outputs = $('outputs');
   outputs.replaceChildren();
   const order = new Map(result.files.map((file, i) => [file.name, i]));

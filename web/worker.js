@@ -10,7 +10,8 @@
 //         text for `disk`, the files joined,
 //         reads: {orvencut: JSON text, telpcut: JSON text}}
 //   {id, op: 'cut', program: 'orvencut' | 'telpcut', disk: Blob, name}
-//     -> {id, status, stdout: Uint8Array, stderr: Uint8Array,
+//     -> {id, status, stdout: text, stderr: text (both decoded from their
+//         Shift_JIS bytes by the programs' own decoder),
 //         files: [{name, bytes: Uint8Array}]}
 //   any failure -> {id, error: text}
 'use strict';
@@ -122,7 +123,8 @@ async function cut({ program, disk, name }) {
   const files = FS.readdir('/out')
     .filter((entry) => FS.isFile(FS.lstat(`/out/${entry}`).mode))
     .map((entry) => ({ name: entry, bytes: FS.readFile(`/out/${entry}`) }));
-  return { status, stdout: Uint8Array.from(stdout), stderr: Uint8Array.from(stderr), files };
+  const text = (bytes) => module.ccall('web_text', 'string', ['array', 'number'], [bytes, bytes.length]);
+  return { status, stdout: text(stdout), stderr: text(stderr), files };
 }
 
 const operations = { inspect, cut };
