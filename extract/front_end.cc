@@ -277,7 +277,10 @@ int PrintHelp(const Program& program) {
              << " reads, and then no file is written\n"
                 "Standard error names every file that is not what the disk holds, and\n"
                 "every sector that the dump marks as read with an error; such sectors\n"
-                "alone leave the status at 0.\n");
+                "alone leave the status at 0.\n"
+                "\nOptions:\n"
+                "  -h, --help  this help (on Windows also /?)\n"
+                "  --version   the version\n");
 }
 
 // The run itself; `run.files` counts the files it came to.

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The man pages render without a warning, and each page names every option
+# that its program's --help names.
+#
+# Usage: tests/man_pages.sh MAN_FOLDER PROGRAM...   (the programs by path)
+set -euo pipefail
+pages=$1
+shift
+failed=0
+for program in "$@"; do
+  name=$(basename "$program")
+  page=$pages/$name.1
+  before=$failed
+  failed=0
+  warnings=$(LANG=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null || echo "man failed")
+  if [[ -n $warnings ]]; then
+    echo "$name.1 renders with warnings:" >&2
+    echo "$warnings" >&2
+    failed=1
+  fi
+  # The page as a reader sees it, its hyphens plain.
+  text=$(LANG=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null | sed 's/\xE2\x80\x90/-/g; s/\xE2\x88\x92/-/g')
+  for option in $("$program" --help | grep -oE -- '(^|[ ,(])--?[a-z][a-z-]*' | tr -d ' ,(' | sort -u); do
+    if ! grep -qF -- "$option" <<<"$text"; then
+      echo "$name --help names $option; $name.1 does not" >&2
+      failed=1
+    fi
+  done
+  ((failed)) || echo "$name.1: renders cleanly, names every option of --help"
+  failed=$((failed | before))
+done
+exit "$failed"
