@@ -77,7 +77,7 @@ bool D88File::SelectImage(int32_t index) {
   if (index < 0 || index >= imageCount) return false;
 
   D88Header header;
-  if (!Seek(stream, imageOffsets[index], SEEK_SET) || !ReadRecord(stream, header)) return false;
+  if (!ReadImageHeader(index, header)) return false;
 
   imageBase = imageOffsets[index];
   // A track offset with its top bit set, or a disk size past the 32-bit range,
@@ -94,6 +94,11 @@ bool D88File::SelectImage(int32_t index) {
   }
   currentImage = index;
   return true;
+}
+
+bool D88File::ReadImageHeader(int32_t index, D88Header& header) {
+  if (stream == nullptr || index < 0 || index >= imageCount) return false;
+  return Seek(stream, imageOffsets[index], SEEK_SET) && ReadRecord(stream, header);
 }
 
 bool D88File::HasTrack(int32_t track) const {

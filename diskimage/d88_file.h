@@ -73,6 +73,11 @@ class D88File {
   // previous track table stays in place).
   bool SelectImage(int32_t index);
 
+  // Reads the 688 header bytes of image `index` as the file holds them,
+  // changing no selection. False without a stream, for an index outside
+  // the directory, and when the file no longer holds them whole.
+  bool ReadImageHeader(int32_t index, D88Header& header);
+
   int32_t ImageCount() const { return imageCount; }
   int32_t CurrentImage() const { return currentImage; }
   int32_t MediaType() const { return mediaType; }

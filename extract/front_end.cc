@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "info/identify.h"
 #include "platform/console.h"
 
 namespace extract {
@@ -312,6 +313,10 @@ int RunPlan(Run& run, int argc, platform::NativeChar** argv) {
   const Survey survey = SurveyPlan(program, reader);
   if (survey.fromFile == 0) {
     Text text;
+    if (const std::string reason = info::NotD88Reason(reader, 0); !reason.empty()) {
+      Say(text << kOpenFailure << program.name << ": " << input << info::kNotD88 << reason << "\n");
+      return 1;
+    }
     text << kOpenFailure << program.name << ": " << input << " holds none of the sectors that "
          << program.name << " reads; no file written\n";
     if (survey.imageMissing) {

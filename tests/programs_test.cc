@@ -133,6 +133,10 @@ struct Case {
   std::set<std::string> cannotWrite = {};
   Stdout stdoutMode = Stdout::kCaptured;
   bool readOnlyFolder = false;
+  // Where the file does not look like a D88 file: what it is, as d88info
+  // says it ("{reason}" for any words). A cut that reads nothing from it
+  // refuses it in those words.
+  std::string notD88 = "";
 };
 
 std::vector<DiskImage> FirstImages(std::vector<DiskImage> images, size_t count) {
@@ -179,6 +183,18 @@ Bytes TextFile() {
   return Bytes(text.begin(), text.end());
 }
 
+// Bytes that look random, the same on every run: a disk size and a track
+// table far past the end of the file.
+Bytes Noise(size_t size) {
+  Bytes bytes(size);
+  uint32_t seed = 1;
+  for (uint8_t& byte : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<uint8_t>(seed >> 23);
+  }
+  return bytes;
+}
+
 // An earlier run's MDAT2, which a run that writes nothing must leave alone.
 void EarlierFile(const fs::path& out) { Write(out / "MDAT2", 2816, 'x'); }
 
@@ -204,12 +220,33 @@ const Case kCases[] = {
      .plan = &kOrvencut,
      .disk = TextFile,
      .images = 1,
-     .prepare = EarlierFile},
+     .prepare = EarlierFile,
+     .notD88 = "it is a text file"},
     {.what = "telpcut on a text file",
      .plan = &kTelpcut,
      .disk = TextFile,
      .images = 1,
-     .placed = {{"*", 0}}},
+     .placed = {{"*", 0}},
+     .notD88 = "it is a text file"},
+    {.what = "orvencut on a PNG image",
+     .plan = &kOrvencut,
+     .disk =
+         [] {
+           Bytes png = Noise(6000);
+           const std::string signature = "\x89PNG\r\n\x1A\n";
+           std::copy(signature.begin(), signature.end(), png.begin());
+           return png;
+         },
+     .images = 1,
+     .placed = {{"*", 0}},
+     .prepare = EarlierFile,
+     .notD88 = "it is a PNG image"},
+    {.what = "telpcut on random bytes",
+     .plan = &kTelpcut,
+     .disk = [] { return Noise(100000); },
+     .images = 1,
+     .placed = {{"*", 0}},
+     .notD88 = "{reason}"},
     {.what = "orvencut on one image",
      .plan = &kOrvencut,
      .disk = [] { return Orvencut(1); },
@@ -497,6 +534,11 @@ Expected Model(const Case& c, const fs::path& out) {
     // Nothing read: nothing written, and the reason.
     Expected refused;
     refused.status = 1;
+    if (!c.notD88.empty()) {
+      refused.Err(kOpenFailure + program + ": " + input +
+                  " does not look like a D88 file: " + c.notD88 + "\n");
+      return refused;
+    }
     refused.Err(kOpenFailure + program + ": " + input + " holds none of the sectors that " +
                 program + " reads; no file written\n");
     if (missing) refused.Err(program + ": " + ImageFacts(*c.plan, c.images) + "\n" + JoinHint());
