@@ -17,8 +17,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "diskimage/d88_file.h"
+#include "info/identify.h"
 #include "info/json.h"
 #include "info/listing.h"
 #include "platform/console.h"
@@ -33,17 +36,21 @@ using platform::Text;
 // decoded, and paths are written as UTF-8.
 Text Utf8() { return Text(platform::Encoding::kUtf8); }
 
-constexpr char kUsage[] = "usage: d88info [--json] FILE [IMAGE]\n";
+constexpr char kUsage[] = "usage: d88info [--json] [--force] FILE [IMAGE]\n";
 constexpr char kHelp[] =
     "Shows what the D88 disk-image file FILE holds: each disk image, or only\n"
-    "image IMAGE (counted from 0), with its name, media type, disk size and\n"
-    "write-protect flag, and the sector IDs of every track. A sector whose\n"
-    "record is not plain (an error status from the dump, a deleted mark, single\n"
-    "density, a data size other than its size code's) gets a line of its own,\n"
-    "and so does what runs past the end of the file.\n"
+    "image IMAGE (counted from 0), with its name, media type, what its tracks\n"
+    "hold (cylinders, heads, sectors a track), disk size and write-protect\n"
+    "flag, and the sector IDs of every track. A sector whose record is not\n"
+    "plain (an error status from the dump, a deleted mark, single density, a\n"
+    "data size other than its size code's, an ID that repeats) gets a line of\n"
+    "its own; so do tracks never formatted, a media byte that the tracks\n"
+    "contradict, what runs past the end of the file and bytes after the last\n"
+    "image. A file that does not look like a D88 file is refused.\n"
     "\nOptions:\n"
     "  --json      the same as one JSON document, every number the raw value of\n"
     "              its field\n"
+    "  --force     list a file that does not look like a D88 file all the same\n"
     "  -h, --help  this help (on Windows also /?)\n"
     "  --version   the version\n";
 
@@ -82,9 +89,12 @@ int Inspect(int argc, platform::NativeChar** argv) {
     (Utf8() << "d88info " << D88CUT_VERSION << "\n").WriteTo(stdout);
     return Finished(0);
   }
-  // d88info [--json] FILE [IMAGE]
-  const bool json = argc >= 2 && platform::IsArgument(argv[1], "--json");
-  if (json) {
+  // d88info [--json] [--force] FILE [IMAGE], the options in either order
+  bool json = false;
+  bool force = false;
+  while (argc >= 2 &&
+         (platform::IsArgument(argv[1], "--json") || platform::IsArgument(argv[1], "--force"))) {
+    (platform::IsArgument(argv[1], "--json") ? json : force) = true;
     --argc;
     ++argv;
   }
@@ -100,6 +110,13 @@ int Inspect(int argc, platform::NativeChar** argv) {
   if (count == 0) {
     return Fail(Utf8() << "d88info: " << path << " is not a D88 file: no complete disk image\n");
   }
+  // A file that is no D88 file at all would list as tracks of garbage.
+  const std::vector<info::Verdict> verdicts = info::FileVerdicts(reader);
+  const bool notD88 = !verdicts.empty() && std::string_view(verdicts[0].kind) == "not_d88";
+  if (notD88 && !force) {
+    return Fail(Utf8() << "d88info: " << path << info::kNotD88 << info::NotD88Reason(reader, 0)
+                       << "\n");
+  }
   if (argc == 3 && only >= count) {
     return Fail(Utf8() << "d88info: " << path << " has " << std::to_string(count) << " image"
                        << (count == 1 ? "" : "s") << ", numbered from 0\n");
@@ -109,12 +126,21 @@ int Inspect(int argc, platform::NativeChar** argv) {
                     [](const std::string& piece) { (Utf8() << piece).WriteTo(stdout); });
     return Finished(0);
   }
-  (Utf8() << path << ": " << std::to_string(count) << " disk image" << (count == 1 ? "" : "s")
-          << "\n")
-      .WriteTo(stdout);
-  for (int32_t i = argc == 3 ? only : 0; i < (argc == 3 ? only + 1 : count); ++i) {
+  Text head = Utf8() << path << ": " << std::to_string(count) << " disk image"
+                     << (count == 1 ? "" : "s") << "\n";
+  if (notD88) head << "(listed with --force: it " << verdicts[0].text << ")\n";
+  head.WriteTo(stdout);
+  const int32_t first = argc == 3 ? only : 0;
+  const int32_t last = argc == 3 ? only : count - 1;
+  for (int32_t i = first; i <= last; ++i) {
     const info::ImageListing image = info::ListImage(reader, i);
     (Utf8() << "\n" << info::TextListing(image, reader.FileSize())).WriteTo(stdout);
+  }
+  // Bytes after the last image, said after it.
+  for (const info::Verdict& verdict : verdicts) {
+    if (last == count - 1 && std::string_view(verdict.kind) == "after_last_image") {
+      (Utf8() << "\n" << verdict.text << "\n").WriteTo(stdout);
+    }
   }
   return Finished(0);
 }

@@ -80,19 +80,8 @@ class Object {
   bool first_ = true;
 };
 
-const char* KindName(Mark::Kind kind) {
-  switch (kind) {
-    case Mark::Kind::kError:
-      return "error";
-    case Mark::Kind::kDeleted:
-      return "deleted";
-    case Mark::Kind::kOther:
-      break;
-  }
-  return "other";
-}
-
-void AppendSector(std::string& out, const d88::SectorHeader& header, int64_t offset) {
+void AppendSector(std::string& out, const TrackListing& track, size_t position, int64_t offset) {
+  const d88::SectorHeader& header = track.records[position];
   const d88::SectorId id = header.Id();
   Object sector(out);
   sector.Number("c", id.c)
@@ -105,7 +94,7 @@ void AppendSector(std::string& out, const d88::SectorHeader& header, int64_t off
       .Number("status", header.Status())
       .Number("size", header.DataSize())
       .Number("offset", offset);
-  const std::vector<Mark> marks = Marks(header);
+  const std::vector<Mark> marks = RecordMarks(track, position);
   if (!marks.empty()) {
     std::string& list = sector.Key("marks");
     list += '[';
@@ -130,12 +119,32 @@ std::string NameHex(const std::string& name) {
   return hex;
 }
 
-// "notes": ["..."] when there is a note.
-void AppendNote(Object& object, const std::string& note) {
-  if (note.empty()) return;
-  std::string& list = object.Key("notes");
+// "notes": ["..."], the texts of the notes the document has always had
+// (what runs past the end of the file), then "verdicts": [{"kind": "...",
+// "text": "..."}], every finding; each only where there is one.
+void AppendVerdicts(Object& object, const std::vector<Verdict>& verdicts) {
+  std::vector<const Verdict*> notes;
+  for (const Verdict& verdict : verdicts) {
+    const std::string_view kind = verdict.kind;
+    if (kind == "past_end" || kind == "cut_short" || kind == "no_header") notes.push_back(&verdict);
+  }
+  if (!notes.empty()) {
+    std::string& list = object.Key("notes");
+    list += '[';
+    for (size_t i = 0; i < notes.size(); ++i) {
+      if (i > 0) list += ", ";
+      AppendJsonString(list, notes[i]->text);
+    }
+    list += ']';
+  }
+  if (verdicts.empty()) return;
+  std::string& list = object.Key("verdicts");
   list += '[';
-  AppendJsonString(list, note);
+  for (size_t i = 0; i < verdicts.size(); ++i) {
+    if (i > 0) list += ", ";
+    Object verdict(list);
+    verdict.String("kind", verdicts[i].kind).String("text", verdicts[i].text).Close();
+  }
   list += ']';
 }
 
@@ -145,6 +154,7 @@ void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize) 
   object.Number("index", image.index)
       .Number("offset", static_cast<uint32_t>(image.offset))
       .Bool("readable", image.readable);
+  if (!image.readable) AppendVerdicts(object, ImageVerdicts(image, fileSize));
   if (image.readable) {
     object.String("name", ShownName(image.name))
         .String("name_hex", NameHex(image.name))
@@ -153,7 +163,7 @@ void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize) 
         .Number("disk_size", image.diskSize)
         .Number("write_protect", image.writeProtect)
         .String("protection", Protection(image.writeProtect));
-    AppendNote(object, ImageNote(image, fileSize));
+    AppendVerdicts(object, ImageVerdicts(image, fileSize));
     object.Key("tracks") += "[";
     for (size_t t = 0; t < image.tracks.size(); ++t) {
       const TrackListing& track = image.tracks[t];
@@ -162,12 +172,12 @@ void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize) 
       listing.Number("track", track.track)
           .Number("offset", static_cast<uint32_t>(track.tableEntry))
           .Bool("more", track.more);
-      AppendNote(listing, TrackNote(track, fileSize));
+      AppendVerdicts(listing, TrackVerdicts(track, fileSize));
       listing.Key("sectors") += "[";
       int64_t offset = track.walk.start;
       for (size_t i = 0; i < track.records.size(); ++i) {
         out += i > 0 ? ",\n        " : "\n        ";
-        AppendSector(out, track.records[i], offset);
+        AppendSector(out, track, i, offset);
         offset += track.records[i].RecordLength();
       }
       out += track.records.empty() ? "]" : "\n      ]";
@@ -224,6 +234,13 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
   }
   out += ",\n  \"image_count\": ";
   AppendNumber(out, reader.ImageCount());
+  if (const std::vector<Verdict> verdicts = FileVerdicts(reader); !verdicts.empty()) {
+    out += ",\n  ";
+    std::string list;
+    Object holder(list);
+    AppendVerdicts(holder, verdicts);
+    out += list.substr(1);  // "verdicts": [...], without the holder's brace
+  }
   out += ",\n  \"images\": [";
   const int32_t first = only >= 0 ? only : 0;
   const int32_t last = only >= 0 ? only + 1 : reader.ImageCount();

@@ -19,10 +19,13 @@
 // track is every track the reader can walk, its offset the track-table
 // entry; a sector is each record of the walk in stored order, its offset
 // where its 16-byte header lies in the file, and a record that is not plain
-// also has "marks": [{"kind": "error" | "deleted" | "other", "text": "..."}].
-// An image whose disk size runs past the end of the file, and a track that
-// starts past it, shows no header or is cut short, have "notes": ["..."].
-// All words are the text listing's. Each record stands on a line of its own.
+// also has "marks": [{"kind": "error" | "deleted" | "duplicate" | "other",
+// "text": "..."}]. What the listing says of the file, an image or a track is
+// in its "verdicts": [{"kind": "...", "text": "..."}] (the kinds in
+// listing.h); an image whose disk size runs past the end of the file, and a
+// track that starts past it, shows no header or is cut short, also have
+// those words in "notes": ["..."], as they always had. All words are the
+// text listing's. Each record stands on a line of its own.
 #pragma once
 
 #include <cstdint>

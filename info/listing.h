@@ -22,6 +22,18 @@ struct TrackListing {
   std::vector<d88::SectorHeader> records;  // in stored order
   d88::TrackWalk walk;
   bool more = false;  // the listing stopped at its cap
+  // How many of the records lie in the track's own stretch of the image,
+  // before the first record of the track that follows it in the file (or
+  // the image's end): a walk over empty records, whose count of 0 never ends
+  // it, reads on past them into the tracks that follow.
+  int32_t own = 0;
+  // For each of its own records, the position of the first earlier record
+  // of the track with the same C H R N, which a read by ID gets; -1 for none.
+  std::vector<int32_t> duplicateOf;
+
+  // Its own records are all empty (every header byte zero): the track was
+  // never formatted, and holds no sector at all.
+  bool Unformatted() const;
 };
 
 struct ImageListing {
@@ -34,10 +46,16 @@ struct ImageListing {
   int32_t writeProtect = 0;
   int32_t presentTracks = 0;  // tracks that the reader can walk
   std::vector<TrackListing> tracks;
+  // The last image of a file of several, when its header is no D88 header
+  // and its disk size does not end with the file: bytes after the last real
+  // image, which the directory counts as one. Why it is no header (its
+  // tracks are then not walked); empty for any other image.
+  std::string notD88;
+  int64_t bytesToEnd = 0;  // from the image's first byte to the end of the file
 };
 
 // Selects image `index` and walks every track that it can walk, listing at
-// most `maxRecords` records of each.
+// most `maxRecords` records of each. The selection of the reader changes.
 ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords = kMaxRecords);
 
 // What makes a record other than plain, each with the words of the listing:
@@ -45,11 +63,30 @@ ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords =
 // marks (single density or an unknown density byte, an unknown status, a
 // data size other than 128 << N). Double and high density are both plain.
 struct Mark {
-  enum class Kind : uint8_t { kError, kDeleted, kOther };
+  enum class Kind : uint8_t { kError, kDeleted, kOther, kDuplicate };
   Kind kind;
   std::string text;  // "data CRC error (status 0xB0)"
 };
 std::vector<Mark> Marks(const d88::SectorHeader& header);
+// The marks of record `position` of `track`: Marks(), and "duplicate of
+// record 2 (a read by ID gets record 2)" where its ID repeats, counting
+// records from 1.
+std::vector<Mark> RecordMarks(const TrackListing& track, size_t position);
+// The word that --json gives a kind: "error", "deleted", "other", "duplicate".
+const char* KindName(Mark::Kind kind);
+
+// A finding of the listing on a file, an image or a track: a kind word for
+// programs and the listing's own words.
+//   file:  "not_d88" (listed all the same), "after_last_image"
+//   image: "format", "media", "past_end", "not_d88_header"
+//   track: "unformatted", "past_end", "no_header", "cut_short"
+struct Verdict {
+  const char* kind;
+  std::string text;
+};
+std::vector<Verdict> FileVerdicts(d88::D88File& reader);
+std::vector<Verdict> ImageVerdicts(const ImageListing& image, int64_t fileSize);
+std::vector<Verdict> TrackVerdicts(const TrackListing& track, int64_t fileSize);
 
 // The listing's words for a media-type byte ("2DD", "unknown") and for a
 // write-protect byte ("not write-protected", "write-protect byte 0x68").

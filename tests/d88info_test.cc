@@ -53,14 +53,21 @@ Bytes Mixed() {
   return EncodeFile({first, second});
 }
 
+// The format line of StandardImage's layout, without its indent: "×" is
+// U+00D7, in UTF-8.
+const std::string kSampleFormat =
+    "80 cylinders \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM";
+
 // What d88info prints for one image of the sample disks; `marks` are the
 // lines under each track, by track.
 std::string SampleImage(int index, const std::string& name, size_t diskSize = 832688,
                         const std::string& protect = "not write-protected",
-                        const std::map<int, std::string>& marks = {}) {
+                        const std::map<int, std::string>& marks = {},
+                        const std::string& formatTail = "") {
   std::string text = "\nimage " + std::to_string(index) + ": \"" + name +
-                     "\"\n  media 0x10 (2DD), 160 of 164 tracks present\n  disk size " +
-                     std::to_string(diskSize) + " bytes, " + protect + "\n";
+                     "\"\n  media 0x10 (2DD), 160 of 164 tracks present\n  " + kSampleFormat +
+                     formatTail + "\n  disk size " + std::to_string(diskSize) + " bytes, " +
+                     protect + "\n";
   for (int t = 0; t < 160; ++t) {
     char line[64];
     std::snprintf(line, sizeof line, "  track %3d (C%d H%d): R1-5 N3\n", t, t / 2, t % 2);
@@ -74,6 +81,7 @@ const std::string kMixedFirst =
     "\n"
     "image 0: \"FIRST\"\n"
     "  media 0x10 (2DD), 3 of 164 tracks present\n"
+    "  2 cylinders \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM\n"
     "  disk size 16288 bytes, not write-protected\n"
     "  track   0 (C0 H0): R1-5 N3\n"
     "  track   1 (C0 H1): R1 R3 R5 R2 R4 N3\n"
@@ -82,11 +90,13 @@ const std::string kMixedSecond =
     "\n"
     "image 1: \"ABCDEFGHIJKLMNOP\"\n"
     "  media 0xFF (unknown), 3 of 164 tracks present\n"
+    "  4 cylinders \xC3\x97 2 heads, 2 sectors of mixed sizes a track, MFM; 2 tracks differ\n"
     "  disk size 9284 bytes, not write-protected\n"
     "  track   0: C0 H0 R1 N3, C5 H1 R2 N1\n"
     "      C5 H1 R2 N1: unknown status 0x55, deleted mark 0x01, density 0x22,\n"
     "        data size 100, not 256\n"
     "  track   3 (C1 H1): R1 R2 R2 N3\n"
+    "      C1 H1 R2 N3: duplicate of record 2 (a read by ID gets record 2)\n"
     "  track   5 (C2 H1): R30 R29 R28 R27 R26 R25 R24 R23 R22 R21 R20 R19 R18 R17 R16\n"
     "      R15 R14 R13 R12 R11 R10 R9 R8 R7 R6 R5 R4 R3 R2 R1 N0\n";
 
@@ -100,17 +110,21 @@ struct InfoCase {
   std::string input = "disk.d88";
 };
 
-const std::string kUsage = "usage: d88info [--json] FILE [IMAGE]\n";
+const std::string kUsage = "usage: d88info [--json] [--force] FILE [IMAGE]\n";
 const std::string kHelpText =
     "Shows what the D88 disk-image file FILE holds: each disk image, or only\n"
-    "image IMAGE (counted from 0), with its name, media type, disk size and\n"
-    "write-protect flag, and the sector IDs of every track. A sector whose\n"
-    "record is not plain (an error status from the dump, a deleted mark, single\n"
-    "density, a data size other than its size code's) gets a line of its own,\n"
-    "and so does what runs past the end of the file.\n"
+    "image IMAGE (counted from 0), with its name, media type, what its tracks\n"
+    "hold (cylinders, heads, sectors a track), disk size and write-protect\n"
+    "flag, and the sector IDs of every track. A sector whose record is not\n"
+    "plain (an error status from the dump, a deleted mark, single density, a\n"
+    "data size other than its size code's, an ID that repeats) gets a line of\n"
+    "its own; so do tracks never formatted, a media byte that the tracks\n"
+    "contradict, what runs past the end of the file and bytes after the last\n"
+    "image. A file that does not look like a D88 file is refused.\n"
     "\nOptions:\n"
     "  --json      the same as one JSON document, every number the raw value of\n"
     "              its field\n"
+    "  --force     list a file that does not look like a D88 file all the same\n"
     "  -h, --help  this help (on Windows also /?)\n"
     "  --version   the version\n";
 
@@ -169,6 +183,7 @@ const InfoCase kInfoCases[] = {
      "\n"
      "image 0: \"SHORT\"\n"
      "  media 0x10 (2DD), 4 of 164 tracks present\n"
+     "  2 cylinders \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM; 1 track differs\n"
      "  disk size 21488 bytes, past the end of the file at 19324 bytes,\n"
      "    not write-protected\n"
      "  track   0 (C0 H0): R1-5 N3\n"
@@ -222,28 +237,72 @@ TEST_P(InfoTest, PrintsExactly) {
 INSTANTIATE_TEST_SUITE_P(EndToEnd, InfoTest, ::testing::ValuesIn(kInfoCases),
                          testing::NameFromWhat());
 
-// D88 files made by other people's tools, where one shows a case: how the
-// listing of one ends, and that no line passes 80 columns.
+// D88 files made by other people's tools: each lists, within 80 columns,
+// and shows what it holds where one shows a case.
 struct RealDiskCase {
   const char* what;
-  const char* file;  // in the folder of real D88 files
-  std::string tail;
+  const char* file;                     // in the folder of real D88 files
+  std::vector<std::string> holds = {};  // whole lines of the listing
+  std::string tail = "";                // how the listing ends
 };
 
+const std::string kTimes = " \xC3\x97 ";  // " × "
+
 const RealDiskCase kRealDisks[] = {
-    {"a file that ends inside a track", "legacy89_truncated_2d.d88",
+    {"a file that ends inside a track",
+     "legacy89_truncated_2d.d88",
+     {"  40 cylinders" + kTimes + "2 heads, 16" + kTimes +
+      "256-byte sectors a track, MFM; 1 track differs"},
      "  track  79 (C39 H1): R1 N1\n"
      "      cut short: the file ends after record 1 of 16\n"},
-    {"tracks of empty records", "fm7_empty_84tracks.d77",
+    {"tracks never formatted",
+     "fm7_empty_84tracks.d77",
+     {"  40 cylinders" + kTimes + "2 heads, 16" + kTimes +
+      "256-byte sectors a track, MFM; 4 tracks"},
      "  track  79 (C39 H1): R1-16 N1\n"
-     "  track  80: 1024 empty records (all 16 header bytes zero) ...\n"
-     "  track  81: 1024 empty records (all 16 header bytes zero) ...\n"
-     "  track  82: 704 empty records (all 16 header bytes zero)\n"
-     "  track  83: 352 empty records (all 16 header bytes zero)\n"},
-    {"a header without tracks", "unformatted_2hd.d88",
+     "  tracks 80-83: unformatted (no sector)\n"},
+    {"a header without tracks",
+     "unformatted_2hd.d88",
+     {},
      "image 0: \"Unformat\"\n"
      "  media 0x20 (2HD), 0 of 164 tracks present\n"
      "  disk size 688 bytes, not write-protected\n"},
+    {"a byte after the image",
+     "mz2500_blank_2dd.d88",
+     {"  80 cylinders" + kTimes + "2 heads, 16" + kTimes + "256-byte sectors a track, MFM"},
+     "  track 159 (C79 H1): R1-16 N1\n"
+     "\n"
+     "1 byte after the last image, too few for another\n"},
+    {"2HD tracks under a 2D media byte",
+     "towns_util_2hd_wp.d77",
+     {"  77 cylinders" + kTimes + "2 heads, 8" + kTimes +
+          "1,024-byte sectors a track, MFM; the media byte",
+      "    says 2D, but tracks of 8,192 bytes need 2HD",
+      "  disk size 1281968 bytes, write-protected"}},
+    {"one side under a two-sided media byte",
+     "pc6001_blank_1d.d88",
+     {"  40 cylinders" + kTimes + "1 head, 16" + kTimes +
+          "256-byte sectors a track, MFM; the media byte",
+      "    says two-sided, but every sector is on head 0"}},
+    {"an interleaved disk",
+     "CPM_Format_2D_turboCPM_X1turbo.d88",
+     {"  track   4 (C2 H0): R1 R14 R11 R8 R5 R2 R15 R12 R9 R6 R3 R16 R13 R10 R7 R4 N1"}},
+    {"a name past 16 bytes", "HuBASIC_Format_2D.d88", {"image 0: \"by_github_ORYZAP\""}},
+    {"a name of spaces", "pc88c_app_2d.d88", {"image 0: \"                \""}},
+    {"one 2D track",
+     "x1_crtcv_2d_1track.d88",
+     {"  1 cylinder" + kTimes + "1 head, 16" + kTimes + "256-byte sectors a track, MFM"}},
+    {"one 2HD track",
+     "x1turbo_crtcv_2hd_1track.d88",
+     {"  1 cylinder" + kTimes + "1 head, 26" + kTimes + "256-byte sectors a track, MFM"}},
+    {"an X1 sample disk", "x1_ndp_sample_2d.d88"},
+    {"an X1 demo disk", "x1_balls_2d.d88"},
+    {"an FM-77AV demo disk", "fm77av_demo_2d.d77"},
+    {"a TOWNS test disk", "towns_fputest_2hd.d77"},
+    {"another TOWNS test disk", "towns_tgdrvtest_2hd.d77"},
+    {"a blank 2D header", "unformatted_2d.d88"},
+    {"a blank 2DD header", "unformatted_2dd.d88"},
+    {"a blank data disk", "xdisk3_blank_data_2d.d88"},
 };
 
 class RealDiskTest : public ::testing::TestWithParam<RealDiskCase> {
@@ -251,7 +310,7 @@ class RealDiskTest : public ::testing::TestWithParam<RealDiskCase> {
   testing::TempDir root;
 };
 
-TEST_P(RealDiskTest, ShowsWhatLooksWrong) {
+TEST_P(RealDiskTest, ListsWhatItHolds) {
   const RealDiskCase& c = GetParam();
   const std::filesystem::path real = std::filesystem::path(D88_REAL_DISKS) / c.file;
   if (!std::filesystem::exists(real)) GTEST_SKIP() << "no real D88 files at " << D88_REAL_DISKS;
@@ -265,6 +324,9 @@ TEST_P(RealDiskTest, ShowsWhatLooksWrong) {
   const std::string tail = WithLineEnds(c.tail);
   ASSERT_GE(got.out.size(), tail.size());
   EXPECT_EQ(got.out.substr(got.out.size() - tail.size()), tail);
+  for (const std::string& line : c.holds) {
+    EXPECT_NE(got.out.find(WithLineEnds("\n" + line + "\n")), std::string::npos) << line;
+  }
   std::istringstream lines(got.out);
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -273,6 +335,248 @@ TEST_P(RealDiskTest, ShowsWhatLooksWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, RealDiskTest, ::testing::ValuesIn(kRealDisks),
+                         testing::NameFromWhat());
+
+// --- What a file really is ----------------------------------------------------------
+
+// Bytes that look random, the same on every run.
+Bytes Noise(size_t size, uint32_t seed) {
+  Bytes bytes(size);
+  for (uint8_t& byte : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<uint8_t>(seed >> 23);
+  }
+  return bytes;
+}
+
+// `head` followed by noise, `size` bytes in all.
+Bytes Starting(const std::string& head, size_t size) {
+  Bytes bytes = Noise(size, 7);
+  std::copy(head.begin(), head.end(), bytes.begin());
+  return bytes;
+}
+
+Bytes Text(size_t size) {
+  std::string text;
+  while (text.size() < size) text += "The quick brown fox jumps over the lazy dog.\n";
+  text.resize(size);
+  return Bytes(text.begin(), text.end());
+}
+
+// The telpcut sample, one image, with `change` made to its bytes.
+Bytes Sample(const std::function<void(Bytes&)>& change) {
+  Bytes file = EncodeFile(TelpcutSampleImages());
+  change(file);
+  return file;
+}
+
+// Where the records of track `t` of the sample start: 688 + t * 5 * 1040.
+size_t TrackAt(int t) { return 688 + static_cast<size_t>(t) * 5 * 1040; }
+
+struct VerdictCase {
+  const char* what;
+  std::function<Bytes()> disk;
+  std::vector<std::string> options;  // before the file
+  int status;
+  std::vector<std::string> holds;  // whole lines of standard output
+  std::string err = "";            // "{reason}" stands for any words
+};
+
+const std::string kPath = "../in/disk.d88";
+const std::string kNotD88 = "d88info: " + kPath + " does not look like a D88 file: ";
+
+const VerdictCase kVerdicts[] = {
+    {"a PNG image",
+     [] { return Starting("\x89PNG\r\n\x1A\n", 4000); },
+     {},
+     1,
+     {},
+     kNotD88 + "it is a PNG image\n"},
+    {"a JPEG image",
+     [] { return Starting("\xFF\xD8\xFF\xE0", 4000); },
+     {},
+     1,
+     {},
+     kNotD88 + "it is a JPEG image\n"},
+    {"a zip archive",
+     [] { return Starting("PK\x03\x04", 4000); },
+     {},
+     1,
+     {},
+     kNotD88 + "it is a zip archive\n"},
+    {"a text file just past a header",
+     [] { return Text(700); },
+     {},
+     1,
+     {},
+     kNotD88 + "it is a text file\n"},
+    {"a long text file", [] { return Text(300000); }, {}, 1, {}, kNotD88 + "it is a text file\n"},
+    {"random bytes",
+     [] { return Noise(100000, 1); },
+     {},
+     1,
+     {},
+     kNotD88 + "its track table {reason}\n"},
+    {"the same byte over and over",
+     [] { return Bytes(5000, 'A'); },
+     {},
+     1,
+     {},
+     kNotD88 + "it is a text file\n"},
+    {"a PNG image listed all the same",
+     [] { return Starting("\x89PNG\r\n\x1A\n", 4000); },
+     {"--force"},
+     0,
+     {kPath + ": 1 disk image",
+      "(listed with --force: it does not look like a D88 file: it is a PNG image)"}},
+    {"a PNG image in the document all the same",
+     [] { return Starting("\x89PNG\r\n\x1A\n", 4000); },
+     {"--json", "--force"},
+     0,
+     {"  \"verdicts\": [{\"kind\": \"not_d88\", \"text\": \"does not look like a D88 file: it "
+      "is a PNG image\"}],"}},
+    // Damaged dumps list as ever.
+    {"a wrong media byte alone",
+     [] { return Sample([](Bytes& file) { file[D88Header::kMediaTypeOffset] = 0x77; }); },
+     {},
+     0,
+     {"  media 0x77 (unknown), 160 of 164 tracks present", "  " + kSampleFormat}},
+    {"a disk size of 0",
+     [] { return Sample([](Bytes& file) { std::fill_n(file.begin() + 0x1C, 4, 0); }); },
+     {},
+     0,
+     {kPath + ": 64 disk images", "  disk size 0 bytes, not write-protected"}},
+    {"a first track of garbage",
+     [] {
+       return Sample([](Bytes& file) {
+         const Bytes noise = Noise(5200, 3);
+         std::copy(noise.begin(), noise.end(), file.begin() + static_cast<long>(TrackAt(0)));
+       });
+     },
+     {},
+     0,
+     {"  track   1 (C0 H1): R1-5 N3"}},
+    {"a header and nothing else",
+     [] { return Sample([](Bytes& file) { file.resize(688); }); },
+     {},
+     0,
+     {"  disk size 832688 bytes, past the end of the file at 688 bytes,"}},
+    // What the listing now says.
+    {"tracks never formatted, as one line",
+     [] {
+       return Sample([](Bytes& file) {
+         std::fill(file.begin() + static_cast<long>(TrackAt(4)),
+                   file.begin() + static_cast<long>(TrackAt(6)), 0);
+       });
+     },
+     {},
+     0,
+     {"  79 cylinders \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM; 2 tracks",
+      "    unformatted", "  track   3 (C1 H1): R1-5 N3", "  tracks 4-5: unformatted (no sector)",
+      "  track   6 (C3 H0): R1-5 N3"}},
+    {"one track never formatted",
+     [] {
+       return Sample([](Bytes& file) {
+         std::fill(file.begin() + static_cast<long>(TrackAt(4)),
+                   file.begin() + static_cast<long>(TrackAt(5)), 0);
+       });
+     },
+     {},
+     0,
+     {"  track   4: unformatted (no sector)"}},
+    {"a stray byte",
+     [] { return Sample([](Bytes& file) { file.push_back(0x1A); }); },
+     {},
+     0,
+     {"1 byte after the last image, too few for another"}},
+    {"687 stray bytes",
+     [] { return Sample([](Bytes& file) { file.resize(file.size() + 687); }); },
+     {},
+     0,
+     {"687 bytes after the last image, too few for another"}},
+    {"text after the image",
+     [] {
+       return Sample([](Bytes& file) {
+         const Bytes text = Text(1000);
+         file.insert(file.end(), text.begin(), text.end());
+       });
+     },
+     {},
+     0,
+     {kPath + ": 2 disk images",
+      "image 1: 1000 bytes after the last image, not a D88 header: it is a text file"}},
+    {"a 2D media byte on 2HD tracks",
+     [] {
+       DiskImage image = StandardImage(0, "HD", 77, 8, 3);
+       image.mediaType = kMedia2D;
+       return EncodeImage(image);
+     },
+     {},
+     0,
+     {"  77 cylinders \xC3\x97 2 heads, 8 \xC3\x97 1,024-byte sectors a track, MFM; the media byte",
+      "    says 2D, but tracks of 8,192 bytes need 2HD"}},
+    {"a two-sided media byte on a single-sided disk",
+     [] {
+       DiskImage image = StandardImage(0, "ONE SIDE", 40, 16, 1);
+       image.mediaType = kMedia2D;
+       std::erase_if(image.tracks, [](const auto& track) { return track.first % 2 == 1; });
+       return EncodeImage(image);
+     },
+     {},
+     0,
+     {"  40 cylinders \xC3\x97 1 head, 16 \xC3\x97 256-byte sectors a track, MFM; the media byte",
+      "    says two-sided, but every sector is on head 0"}},
+    {"a one-sided media byte on a two-sided disk",
+     [] {
+       DiskImage image = StandardImage(0, "TWO SIDES", 40, 16, 1);
+       image.mediaType = kMedia1D;
+       return EncodeImage(image);
+     },
+     {},
+     0,
+     {"  40 cylinders \xC3\x97 2 heads, 16 \xC3\x97 256-byte sectors a track, MFM; the media byte",
+      "    says one-sided, but sectors lie on 2 heads"}},
+    {"a duplicate ID in the document",
+     [] {
+       DiskImage image = StandardImage(0, "DUP", 1);
+       image.tracks[0][3].id.r = 2;  // R1 R2 R3 R2 R5
+       return EncodeImage(image);
+     },
+     {"--json"},
+     0,
+     {"        {\"c\": 0, \"h\": 0, \"r\": 2, \"n\": 3, \"count\": 5, \"density\": 0, "
+      "\"deleted\": 0, \"status\": 0, \"size\": 1024, \"offset\": 3808, \"marks\": [{\"kind\": "
+      "\"duplicate\", \"text\": \"duplicate of record 2 (a read by ID gets record 2)\"}]},"}},
+};
+
+class VerdictTest : public ::testing::TestWithParam<VerdictCase> {
+ protected:
+  testing::TempDir root;
+};
+
+TEST_P(VerdictTest, SaysWhatTheFileIs) {
+  const VerdictCase& c = GetParam();
+  std::filesystem::create_directories(root.path() / "in");
+  std::filesystem::create_directories(root.path() / "out");
+  ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), c.disk()));
+  std::vector<std::string> args = c.options;
+  args.push_back(kPath);
+  const testing::Outcome got =
+      testing::RunProgram(testing::ProgramPath("d88info"), args, root.path() / "out");
+  EXPECT_EQ(got.status, c.status);
+  EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(c.err))) << got.err;
+  if (c.status != 0) {
+    EXPECT_EQ(got.out, "");
+  }
+  const std::string out = WithLineEnds("\n") + got.out;
+  for (const std::string& line : c.holds) {
+    EXPECT_NE(out.find(WithLineEnds("\n" + line + "\n")), std::string::npos)
+        << line << "\nin:\n"
+        << got.out.substr(0, 2000);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, VerdictTest, ::testing::ValuesIn(kVerdicts),
                          testing::NameFromWhat());
 
 // --- d88info --json ------------------------------------------------------------------
@@ -286,7 +590,9 @@ std::string ImageJson(int index, size_t offset, const std::string& name, const s
       "    {\"index\": " + std::to_string(index) + ", \"offset\": " + std::to_string(offset) +
       ", \"readable\": true, \"name\": \"" + name + "\", \"name_hex\": \"" + nameHex +
       "\", \"media\": 16, \"media_name\": \"2DD\", \"disk_size\": 832688, \"write_protect\": 0, "
-      "\"protection\": \"not write-protected\", \"tracks\": [";
+      "\"protection\": \"not write-protected\", \"verdicts\": [{\"kind\": \"format\", \"text\": "
+      "\"" +
+      kSampleFormat + "\"}], \"tracks\": [";
   for (int t = 0; t < 160; ++t) {
     const size_t track = 688 + static_cast<size_t>(t) * 5 * 1040;
     json += std::string(t > 0 ? "," : "") + "\n      {\"track\": " + std::to_string(t) +
@@ -390,7 +696,10 @@ std::vector<JsonCase> JsonCases() {
       "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": \"CUT\", "
       "\"name_hex\": \"435554\", \"media\": 16, \"media_name\": \"2DD\", \"disk_size\": 11088, "
       "\"write_protect\": 0, \"protection\": \"not write-protected\", \"notes\": [\"past the "
-      "end of the file at 6936 bytes\"], \"tracks\": [\n      {\"track\": 0, \"offset\": 688, "
+      "end of the file at 6936 bytes\"], \"verdicts\": [{\"kind\": \"format\", \"text\": \"1 "
+      "cylinder \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM; 1 track differs\"}, "
+      "{\"kind\": \"past_end\", \"text\": \"past the end of the file at 6936 bytes\"}], "
+      "\"tracks\": [\n      {\"track\": 0, \"offset\": 688, "
       "\"more\": false, \"sectors\": [";
   for (int r = 1; r <= 5; ++r) {
     cut += std::string(r > 1 ? "," : "") +
@@ -401,7 +710,8 @@ std::vector<JsonCase> JsonCases() {
   }
   cut +=
       "\n      ]},\n      {\"track\": 1, \"offset\": 5888, \"more\": false, \"notes\": [\"cut "
-      "short: the file ends after record 1 of 5\"], \"sectors\": [\n"
+      "short: the file ends after record 1 of 5\"], \"verdicts\": [{\"kind\": \"cut_short\", "
+      "\"text\": \"cut short: the file ends after record 1 of 5\"}], \"sectors\": [\n"
       "        {\"c\": 0, \"h\": 1, \"r\": 1, \"n\": 3, \"count\": 5, \"density\": 0, "
       "\"deleted\": 0, \"status\": 0, \"size\": 1024, \"offset\": 5888}\n      ]}\n    ]}";
   cases[4].out = Document("../in/disk.d88", 11088 - 4 * 1040 + 8, 1, cut);
@@ -507,8 +817,9 @@ TEST_P(FlagTest, MarksTheSector) {
                                                    {"../in/disk.d88", "3"}, root.path() / "out");
   std::map<int, std::string> marks;
   if (!c.mark.empty()) marks[testing::kFlagTrack] = "      C17 H1 R1 N3: " + c.mark + "\n";
-  const std::string want = "../in/disk.d88: 4 disk images\n" +
-                           SampleImage(3, "DATA", EncodeImage(images[3]).size(), c.protect, marks);
+  const std::string want =
+      "../in/disk.d88: 4 disk images\n" +
+      SampleImage(3, "DATA", EncodeImage(images[3]).size(), c.protect, marks, c.formatTail);
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.out, WithLineEnds(want));
   EXPECT_EQ(got.err, "");

@@ -23,6 +23,9 @@ struct DumpFlagCase {
   // the write-protect flag as the image's third line shows it.
   std::string mark = {};
   std::string protect = "not write-protected";
+  // d88info: what its format line adds, where track 35 no longer has the
+  // layout of the others.
+  std::string formatTail = {};
 };
 
 inline constexpr int kFlagImage = 3;
@@ -69,14 +72,17 @@ inline const DumpFlagCase kDumpFlagCases[] = {
      .mark = "deleted data (status 0x10), deleted mark"},
     {.what = "single density",
      .sector = [](SectorRecord& record) { record.density = kDensitySingle; },
-     .mark = "single density"},
+     .mark = "single density",
+     .formatTail = "; 1 track differs"},
     {.what = "high density", .sector = [](SectorRecord& record) { record.density = kDensityHigh; }},
     {.what = "a data size of 512",  // the cuts read it as a short sector
      .sector = [](SectorRecord& record) { record.data.resize(512); },
-     .mark = "data size 512, not 1024"},
+     .mark = "data size 512, not 1024",
+     .formatTail = "; 1 track differs"},
     {.what = "a data size of 2048",  // the cuts read its first 1,024 bytes
      .sector = [](SectorRecord& record) { record.data = SectorText(kFlagImage, record.id, 2048); },
-     .mark = "data size 2048, not 1024"},
+     .mark = "data size 2048, not 1024",
+     .formatTail = "; 1 track differs"},
     {.what = "a write-protected disk",
      .image = [](DiskImage& image) { image.writeProtect = kWriteProtected; },
      .protect = "write-protected"},
