@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Runs the shipped programs, the 32-bit Windows build in the zip, and holds
+# what they do to what the native build does on the same input: every file
+# byte for byte, standard output and standard error with CR LF line ends,
+# and the exit status.
+#
+# Where this machine runs 32-bit code they run under 32-bit Wine; where it
+# refuses it (ENOEXEC), under 32-bit Wine in an emulated x86-64 machine
+# (../shared/tools/run32.sh, or RUN32 naming it), which this script boots
+# and powers off.
+#
+# Usage: tests/run_32bit.sh [NATIVE_BUILD]   (default build/default; the
+# Windows build is build/windows, made by `cmake --workflow --preset windows`)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+native=$root/${1:-build/default}
+windows=$root/build/windows
+for program in "$windows"/extract/orvencut.exe "$windows"/extract/telpcut.exe \
+  "$windows"/info/d88info.exe "$native"/extract/orvencut "$native"/info/d88info \
+  "$native"/sampledisk/make_sample_disks; do
+  [[ -x $program ]] || { echo "run_32bit: $program is missing; build it first" >&2; exit 1; }
+done
+
+work=$(mktemp -d "$root/build/run32bit.XXXXXX")
+started=$SECONDS
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  how="under 32-bit Wine, directly"
+  export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINESERVER=/usr/lib/wine/wineserver32 LANG=C.UTF-8
+  unset DISPLAY
+  trap '"$WINESERVER" -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  /usr/lib/wine/wine wineboot -i >/dev/null 2>&1 </dev/null
+  "$WINESERVER" -p >/dev/null 2>&1
+  # runexe DIR PROGRAM ARGS...
+  runexe() { (cd "$1" && shift && exec /usr/lib/wine/wine "$@" </dev/null); }
+else
+  how="under 32-bit Wine in an emulated x86-64 machine (this machine refuses 32-bit code)"
+  run32=${RUN32:-$root/../shared/tools/run32.sh}
+  [[ -x $run32 || -f $run32 ]] || { echo "run_32bit: no $run32 to run 32-bit code" >&2; exit 1; }
+  export RUN32_TIMEOUT=${RUN32_TIMEOUT:-300} LANG=C.UTF-8
+  trap 'bash "$run32" stop >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  echo "run_32bit: booting the emulated machine"
+  bash "$run32" setup >"$work/setup.log" 2>&1 || { tail -n 30 "$work/setup.log" >&2; exit 1; }
+  echo "run_32bit: the machine is up after $((SECONDS - started)) s"
+  runexe() { local dir=$1; shift; bash "$run32" -C "$dir" "$@" </dev/null; }
+fi
+echo "run_32bit: the shipped 32-bit programs run $how"
+
+"$native/sampledisk/make_sample_disks" "$work" >/dev/null
+japanese=$'\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xEF\xBC\x92.d88'  # ディスク２.d88
+cp "$work/telpcut-sample.d88" "$work/$japanese"
+printf 'hello this is a text file\n%.0s' {1..240} >"$work/notes.txt"
+
+crlf() { sed 's/$/\r/' "$1"; }
+# The native stderr as Windows words it: the join hint is `copy /b` there.
+windows_err() {
+  sed -E 's/^    cat (disk1\.d88) (.*) > set\.d88$/    copy \/b \1 \2 set.d88/; /^    copy/ s/ disk/+disk/g; s/^    copy \/b\+/    copy \/b /' "$1" |
+    sed 's/$/\r/'
+}
+passed=0
+failed=0
+check() {  # check WHAT: compares $work/{win,native}.{out,err,status} and the files
+  local what=$1 problem=""
+  cmp -s "$work/win.status" "$work/native.status" ||
+    problem+=" status $(cat "$work/win.status") (native $(cat "$work/native.status"));"
+  cmp -s "$work/win.out" <(crlf "$work/native.out") || problem+=" standard output;"
+  cmp -s "$work/win.err" <(windows_err "$work/native.err") || problem+=" standard error;"
+  if ! diff -r -q "$work/win" "$work/native" >"$work/files.diff"; then
+    problem+=" files: $(tr '\n' ' ' <"$work/files.diff");"
+  fi
+  if [[ -n $problem ]]; then
+    failed=$((failed + 1))
+    echo "run_32bit: FAILED: $what:$problem" >&2
+    head -c 2000 "$work/win.err" >&2
+  else
+    passed=$((passed + 1))
+    echo "run_32bit: $what: the same as the native program"
+  fi
+}
+
+# side PROGRAM ARGS...: runs the Windows program and the native one, each in
+# a folder of its own holding a copy of the input named by the last argument.
+side() {
+  local name=$1 input=${*: -1}
+  shift
+  rm -rf "$work/win" "$work/native"
+  mkdir "$work/win" "$work/native"
+  for folder in win native; do
+    [[ -f $work/$input ]] && cp "$work/$input" "$work/$folder/"
+  done
+  set +e
+  runexe "$work/win" "$windows/$(dirname_of "$name")/$name.exe" "$@" \
+    >"$work/win.out" 2>"$work/win.err"
+  echo $? >"$work/win.status"
+  (cd "$work/native" && exec "$native/$(dirname_of "$name")/$name" "$@" </dev/null) \
+    >"$work/native.out" 2>"$work/native.err"
+  echo $? >"$work/native.status"
+  set -e
+  for folder in win native; do
+    [[ -f $work/$input ]] && rm -f "$work/$folder/$input"
+  done
+  return 0
+}
+dirname_of() { [[ $1 == d88info ]] && echo info || echo extract; }
+
+for program in orvencut telpcut d88info; do
+  side "$program" --version
+  check "$program --version"
+done
+for program in orvencut telpcut d88info; do
+  rm -rf "$work/win" && mkdir "$work/win"
+  runexe "$work/win" "$windows/$(dirname_of "$program")/$program.exe" /? >"$work/win.out" 2>&1 ||
+    true
+  if head -n 1 "$work/win.out" | grep -q "^usage: $program "; then
+    passed=$((passed + 1))
+    echo "run_32bit: $program /?: the help"
+  else
+    failed=$((failed + 1))
+    echo "run_32bit: FAILED: $program /? gives no help" >&2
+  fi
+done
+for program in orvencut telpcut; do
+  for sample in orvencut-sample.d88 telpcut-sample.d88; do
+    side "$program" "$sample"
+    check "$program $sample ($(find "$work/win" -type f | wc -l) files)"
+  done
+  side "$program" notes.txt
+  check "$program refuses a text file"
+done
+for args in "orvencut-sample.d88" "--json orvencut-sample.d88" "$japanese" "--json $japanese" \
+  "notes.txt"; do
+  # shellcheck disable=SC2086 # the words of each case
+  side d88info $args
+  check "d88info $args"
+done
+
+echo "run_32bit: $passed passed, $failed failed, in $((SECONDS - started)) s, $how"
+((failed == 0))
