@@ -22,6 +22,16 @@ for program in "$windows"/extract/orvencut.exe "$windows"/extract/telpcut.exe \
   [[ -x $program ]] || { echo "run_32bit: $program is missing; build it first" >&2; exit 1; }
 done
 
+# The C++ locale machinery (iostreams) made d88info.exe four times the size
+# of the cutters and kept it from starting under emulation; it stays out.
+info_size=$(stat -c %s "$windows/info/d88info.exe")
+cut_size=$(stat -c %s "$windows/extract/orvencut.exe")
+echo "run_32bit: d88info.exe $info_size bytes, orvencut.exe $cut_size bytes"
+if ((info_size * 2 > cut_size * 3)); then
+  echo "run_32bit: d88info.exe is more than 1.5 times the size of orvencut.exe" >&2
+  exit 1
+fi
+
 work=$(mktemp -d "$root/build/run32bit.XXXXXX")
 started=$SECONDS
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then
