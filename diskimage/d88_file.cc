@@ -13,13 +13,13 @@ constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 // track offset can pass what a 32-bit long holds (a 32-bit Windows long).
 // A seek that fails is reported, never followed by a read from wherever the
 // stream happened to be.
-bool Seek(std::FILE* stream, int64_t offset, int whence) {
-  return platform::Seek(stream, offset, whence);
+bool Seek(platform::ByteSource& stream, int64_t offset, int whence) {
+  return stream.Seek(offset, whence);
 }
 
 template <typename Record>
-bool ReadRecord(std::FILE* stream, Record& record) {
-  return std::fread(record.bytes, 1, sizeof record.bytes, stream) == sizeof record.bytes;
+bool ReadRecord(platform::ByteSource& stream, Record& record) {
+  return stream.Read(record.bytes, sizeof record.bytes) == sizeof record.bytes;
 }
 
 }  // namespace
@@ -27,21 +27,23 @@ bool ReadRecord(std::FILE* stream, Record& record) {
 D88File::~D88File() { Open(nullptr); }
 
 bool D88File::Open(platform::PathRef path) {
+  if (path.IsNull()) return Open(nullptr, 0);
+  return Open(&path, 1);
+}
+
+bool D88File::Open(const platform::PathRef* paths, int32_t count) {
   // Closing, and opening a file over an open one, leave the reader with no
   // stream, no directory and no selected image; the sector range stays.
-  if (stream != nullptr) {
-    std::fclose(stream);
-    stream = nullptr;
-  }
+  stream.Close();
   imageCount = 0;
   currentImage = -1;
   mediaType = -1;
   fileSize = -1;
-  if (path.IsNull()) return true;
+  failedFile = -1;
+  if (count == 0) return true;
 
-  stream = platform::OpenForReading(path);
-  if (stream == nullptr) return false;
-  fileSize = platform::RegularFileSize(stream);
+  if (!stream.Open(paths, count, failedFile)) return false;
+  fileSize = stream.Size();
 
   // The directory scan: any 688 bytes at a computed start count as an image
   // header; a start at or past the end of the file ends the scan through the
@@ -70,7 +72,7 @@ void D88File::ClearSelection() {
 }
 
 bool D88File::SelectImage(int32_t index) {
-  if (stream == nullptr) return false;
+  if (!stream.IsOpen()) return false;
   // The previous track table stays: with a disk size of 0 no track of it
   // passes the track lookup.
   ClearSelection();
@@ -97,7 +99,7 @@ bool D88File::SelectImage(int32_t index) {
 }
 
 bool D88File::ReadImageHeader(int32_t index, D88Header& header) {
-  if (stream == nullptr || index < 0 || index >= imageCount) return false;
+  if (!stream.IsOpen() || index < 0 || index >= imageCount) return false;
   return Seek(stream, imageOffsets[index], SEEK_SET) && ReadRecord(stream, header);
 }
 
@@ -109,7 +111,7 @@ bool D88File::HasTrack(int32_t track) const {
 }
 
 bool D88File::SeekTrack(int32_t track) {
-  if (stream == nullptr || !HasTrack(track)) return false;
+  if (!stream.IsOpen() || !HasTrack(track)) return false;
   return Seek(stream, static_cast<int64_t>(imageBase) + trackOffsets[track], SEEK_SET);
 }
 
@@ -137,8 +139,7 @@ int32_t D88File::FindAndRead(int32_t track, int32_t c, int32_t h, int32_t r, int
       const int32_t amount = std::min<int32_t>(header.DataSize(), maxLength);
       // Where the file ends inside the data the amount is still reported;
       // the rest of the destination keeps what it held.
-      const size_t delivered =
-          amount > 0 ? std::fread(dest, 1, static_cast<size_t>(amount), stream) : 0;
+      const size_t delivered = amount > 0 ? stream.Read(dest, static_cast<size_t>(amount)) : 0;
       if (found != nullptr) {
         *found =
             SectorRead{track, position, at, header, 0, amount, static_cast<int32_t>(delivered)};

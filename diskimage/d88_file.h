@@ -66,6 +66,14 @@ class D88File {
   // one that holds no image.
   // Given nullptr: closes the reader; always true.
   bool Open(platform::PathRef path);
+  // Opens `count` files (up to platform::ByteSource::kMaxFiles) as one D88
+  // file, their bytes joined in order as `cat` joins them; a count of 0
+  // closes the reader. False, with errno telling why and FailedFile()
+  // naming the file that failed, when one does not open (or, of several, is
+  // no regular file).
+  bool Open(const platform::PathRef* paths, int32_t count);
+  // The index of the file that the last Open could not open; -1 for none.
+  int32_t FailedFile() const { return failedFile; }
 
   // Makes image `index` (counted from 0) the selected image. False without a
   // stream (nothing changes), and for an index outside the directory or a
@@ -85,8 +93,8 @@ class D88File {
   // write-protect byte (-1 when none is selected).
   int32_t DiskSize() const { return diskSize; }
   int32_t WriteProtect() const { return writeProtect; }
-  // The size of the open file when it was opened; -1 when none is open or
-  // it is no regular file.
+  // The size of the open file (of all the files joined) when it was opened;
+  // -1 when none is open or it is no regular file.
   int64_t FileSize() const { return fileSize; }
   // The file offset at which image `index` starts; -1 outside the directory.
   int32_t ImageOffset(int32_t index) const {
@@ -152,7 +160,7 @@ class D88File {
   template <typename Store>
   int32_t ListTrack(int32_t track, int32_t limit, Store store, TrackWalk* walk);
 
-  std::FILE* stream = nullptr;
+  platform::ByteSource stream;
   int32_t currentImage = -1;
   int32_t imageCount = 0;
   int32_t firstSector = 1;
@@ -165,6 +173,7 @@ class D88File {
   char diskName[kDiskNameLength + 1] = {};
   int32_t writeProtect = -1;
   int64_t fileSize = -1;
+  int32_t failedFile = -1;
 };
 
 }  // namespace d88
