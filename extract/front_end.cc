@@ -125,9 +125,8 @@ std::string ImageFacts(const Program& program, int32_t count) {
 std::string JoinHint(const Program& program) {
   const std::vector<int32_t> images = PlanImages(program);
   const int32_t disks = images.empty() ? 1 : images.back() + 1;
-  return std::string(program.name) +
-         ": hint: disks kept as separate files must all be joined, in disk order:\n    " +
-         platform::JoinCommand(disks) + "\n";
+  return std::string(program.name) + ": hint: give every disk file of the set at once, as in\n" +
+         platform::GiveAllLines(program.name, disks);
 }
 
 // "1 of 11 files holds", "3 of 11 files hold".
@@ -264,6 +263,7 @@ int PrintHelp(const Program& program) {
   const std::string name = program.name;
   return Printed(
       Text() << "usage: " << name << " FILE.d88\n"
+             << "       " << name << " DISK1.d88 DISK2.d88 ...  (read as one, joined by name)\n"
              << program.about
              << "\nThe files are written to the current folder, replacing files of the same\n"
                 "names, and each is announced on standard output (\"NAME is created.\").\n"
@@ -272,7 +272,7 @@ int PrintHelp(const Program& program) {
                 "  0  every byte of every file was read from the disk image\n"
                 "  1  a file holds bytes that were not (a missing image, track or sector,\n"
                 "     or a D88 file that ends early), or a file could not be written;\n"
-                "     or the command line is wrong, or FILE.d88 cannot be read or holds\n"
+                "     or no file is given, or a file cannot be read or the set holds\n"
                 "     nothing that "
              << name
              << " reads, and then no file is written\n"
@@ -284,6 +284,29 @@ int PrintHelp(const Program& program) {
                 "  --version   the version\n");
 }
 
+// One of several disk files given together, on its own: true, and why, when
+// it cannot be read, holds no complete disk image, or does not look like a
+// D88 file, for then the set cannot be what its files were meant to be.
+bool RefusedPart(const Program& program, const platform::NativeChar* path) {
+  d88::D88File part;
+  Text text;
+  text << kOpenFailure << program.name << ": ";
+  if (!part.Open(path)) {
+    const int error = errno;
+    Say(text << "cannot open " << Path{path} << ": " << std::strerror(error) << "\n");
+    return true;
+  }
+  if (part.ImageCount() == 0) {
+    Say(text << Path{path} << " is not a D88 file: no complete disk image in it\n");
+    return true;
+  }
+  if (const std::string reason = info::NotD88Reason(part, 0); !reason.empty()) {
+    Say(text << Path{path} << info::kNotD88 << reason << "\n");
+    return true;
+  }
+  return false;
+}
+
 // The run itself; `run.files` counts the files it came to.
 int RunPlan(Run& run, int argc, platform::NativeChar** argv) {
   const Program& program = run.program;
@@ -292,20 +315,51 @@ int RunPlan(Run& run, int argc, platform::NativeChar** argv) {
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
     return Printed(Text() << program.name << " " << D88CUT_VERSION << "\n");
   }
-  if (argc != 2) {
-    Say(Text() << program.usage);
+  if (argc < 2) {
+    Say(Text() << program.usage << platform::UsageAdvice(program.name, program.give));
     return 1;
   }
-  const Path input{argv[1]};
-  if (!reader.Open(argv[1])) {
-    const int error = errno;
-    Say(Text() << kOpenFailure << program.name << ": cannot open " << input << ": "
-               << std::strerror(error) << "\n");
+  const int32_t files = argc - 1;
+  if (files > platform::ByteSource::kMaxFiles) {
+    Say(Text() << kOpenFailure << program.name << ": " << std::to_string(files)
+               << " files given; a set is read from at most "
+               << std::to_string(platform::ByteSource::kMaxFiles) << "\n");
     return 1;
+  }
+  // Disk files given together are joined in the order of their names.
+  std::vector<platform::NativeChar*> order(argv + 1, argv + argc);
+  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+    return ComesBefore(platform::PathUtf8(a), platform::PathUtf8(b));
+  });
+  std::vector<platform::PathRef> paths(order.begin(), order.end());
+  // Each of several is looked at on its own first, so that a wrong one is
+  // named before anything is written.
+  for (int32_t i = 0; files > 1 && i < files; ++i) {
+    if (RefusedPart(program, order[static_cast<size_t>(i)])) return 1;
+  }
+  if (!reader.Open(paths.data(), files)) {
+    const int error = errno;
+    const int32_t failed = std::max(reader.FailedFile(), 0);
+    Say(Text() << kOpenFailure << program.name << ": cannot open "
+               << Path{order[static_cast<size_t>(failed)]} << ": " << std::strerror(error) << "\n");
+    return 1;
+  }
+  // What names the input in the messages that follow.
+  const auto input = [&](Text& text) -> Text& {
+    return files == 1 ? text << Path{order[0]} : text << "the joined files";
+  };
+  if (files > 1) {
+    Text joined;
+    joined << "joined " << std::to_string(files) << " files, in this order: ";
+    for (int32_t i = 0; i < files; ++i) {
+      joined << (i > 0 ? ", " : "") << Path{order[static_cast<size_t>(i)]};
+    }
+    (joined << "\n").WriteTo(stdout);
   }
   if (reader.ImageCount() == 0) {
-    Say(Text() << kOpenFailure << program.name << ": " << input
-               << " is not a D88 file: no complete disk image in it\n");
+    Text text;
+    Say(input(text << kOpenFailure << program.name << ": ")
+        << " is not a D88 file: no complete disk image in it\n");
     return 1;
   }
   // A file from which the plan reads nothing would only give files of zeros
@@ -314,11 +368,12 @@ int RunPlan(Run& run, int argc, platform::NativeChar** argv) {
   if (survey.fromFile == 0) {
     Text text;
     if (const std::string reason = info::NotD88Reason(reader, 0); !reason.empty()) {
-      Say(text << kOpenFailure << program.name << ": " << input << info::kNotD88 << reason << "\n");
+      Say(input(text << kOpenFailure << program.name << ": ") << info::kNotD88 << reason << "\n");
       return 1;
     }
-    text << kOpenFailure << program.name << ": " << input << " holds none of the sectors that "
-         << program.name << " reads; no file written\n";
+    input(text << kOpenFailure << program.name << ": ")
+        << (files == 1 ? " holds" : " hold") << " none of the sectors that " << program.name
+        << " reads; no file written\n";
     if (survey.imageMissing) {
       text << program.name << ": " << ImageFacts(program, reader.ImageCount()) << "\n"
            << JoinHint(program);
@@ -373,7 +428,50 @@ int RunPlan(Run& run, int argc, platform::NativeChar** argv) {
   return status;
 }
 
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+char Folded(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+// The last part of a path, after '/' or '\\'.
+std::string_view FileName(std::string_view path) {
+  const size_t separator = path.find_last_of("/\\");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+// Below 0, 0 or above 0 as `a` comes before `b`, with `b`, or after it, runs
+// of digits compared by value and letters without case.
+int NaturalCompare(std::string_view a, std::string_view b) {
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      size_t endA = i;
+      size_t endB = j;
+      while (endA < a.size() && IsDigit(a[endA])) ++endA;
+      while (endB < b.size() && IsDigit(b[endB])) ++endB;
+      std::string_view x = a.substr(i, endA - i);
+      std::string_view y = b.substr(j, endB - j);
+      x.remove_prefix(std::min(x.find_first_not_of('0'), x.size()));
+      y.remove_prefix(std::min(y.find_first_not_of('0'), y.size()));
+      if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+      if (const int order = x.compare(y); order != 0) return order;
+      i = endA;
+      j = endB;
+      continue;
+    }
+    const auto x = static_cast<unsigned char>(Folded(a[i++]));
+    const auto y = static_cast<unsigned char>(Folded(b[j++]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+}
+
 }  // namespace
+
+bool ComesBefore(std::string_view a, std::string_view b) {
+  if (const int order = NaturalCompare(FileName(a), FileName(b)); order != 0) return order < 0;
+  if (const int order = NaturalCompare(a, b); order != 0) return order < 0;
+  return a < b;
+}
 
 std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader) {
   std::vector<PlannedRead> reads;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "diskimage/d88_file.h"
@@ -78,6 +79,9 @@ constexpr bool FitsWorkBuffer(std::span<const PlanStep> plan) {
 struct Program {
   const char* name;   // begins the program's own messages
   const char* usage;  // the usage line, as bytes
+  // What to give the program, for the line after the usage line: "the D88
+  // file of the scenario disk".
+  const char* give;
   // For --help: what the program cuts, from which disks of a set.
   const char* about;
   std::span<const PlanStep> plan;
@@ -95,11 +99,18 @@ struct PlannedRead {
 // and lists every record that its cuts read, in the order they read them.
 std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader);
 
+// The order in which disk files given together are joined, as the page
+// lists them: by file name, runs of digits by their value ("disk2" before
+// "disk10") and letters without case, then by the whole path. Names are
+// UTF-8 (or any bytes).
+bool ComesBefore(std::string_view a, std::string_view b);
+
 // Runs `program` with the process's arguments and returns its exit status:
-// 0 when every byte of every file was read from the disk image; 1 for a
-// wrong argument count, an input that does not open or from which the plan
-// reads nothing (then no file is written), and when a file holds bytes not
-// read from the image or could not be written.
+// 0 when every byte of every file was read from the disk image; 1 for no
+// argument, an input that does not open or from which the plan reads
+// nothing (then no file is written), and when a file holds bytes not read
+// from the image or could not be written. Several arguments are the disk
+// files of one set, read as one D88 file joined in ComesBefore order.
 int RunProgram(const Program& program, int argc, platform::NativeChar** argv);
 
 }  // namespace extract

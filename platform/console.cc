@@ -74,17 +74,24 @@ bool ShouldWaitForEnter(unsigned long consoleProcesses, bool inputIsConsole, boo
   return consoleProcesses == 1 && inputIsConsole && outputIsConsole;
 }
 
-std::string JoinCommand(int32_t disks) {
+std::string GiveAllLines(const char* program, int32_t disks) {
+  std::string lines = std::string("    ") + program;
+  for (int32_t i = 1; i <= disks; ++i) lines += " disk" + std::to_string(i) + ".d88";
+  lines += "\n";
 #if defined(_WIN32)
-  std::string command = "copy /b ";
-  for (int32_t i = 1; i <= disks; ++i) {
-    command += (i > 1 ? "+disk" : "disk") + std::to_string(i) + ".d88";
-  }
-  return command + " set.d88";
+  lines += std::string("    or drop them all on ") + program + ".exe together\n";
+#endif
+  return lines;
+}
+
+std::string UsageAdvice(const char* program, const char* what) {
+  const std::string name = program;
+#if defined(_WIN32)
+  return name + ": drop " + what + " on " + name +
+         ".exe, or give it at a command prompt (a path with spaces in quotes); " + name +
+         " /? says more\n";
 #else
-  std::string command = "cat";
-  for (int32_t i = 1; i <= disks; ++i) command += " disk" + std::to_string(i) + ".d88";
-  return command + " > set.d88";
+  return name + ": give " + what + " as arguments; " + name + " --help says more\n";
 #endif
 }
 

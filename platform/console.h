@@ -90,8 +90,13 @@ NativeString CurrentFolder();
 // elsewhere a path is bytes and is returned as it is, valid UTF-8 or not.
 std::string PathUtf8(const NativeChar* path);
 
-// The command that joins disk images kept as separate files into one D88
-// file, `disks` of them in disk order: `cat` here, `copy /b` on Windows.
-std::string JoinCommand(int32_t disks);
+// How to give `program` every disk file of a set at once, `disks` of them,
+// as lines that follow a hint: the command line, and on Windows a drop.
+std::string GiveAllLines(const char* program, int32_t disks);
+
+// The English line after a usage line: how to give `program` `what` (such
+// as "the D88 file of the scenario disk") there: as arguments, or on
+// Windows dropped on the program.
+std::string UsageAdvice(const char* program, const char* what);
 
 }  // namespace platform

@@ -3,9 +3,13 @@
 // English locale (ANSI code page 1252).
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
+#include "platform/file.h"
 #include "platform/main.h"
 
 namespace platform {
@@ -53,13 +57,18 @@ TEST(HelpOption, TheUsualSpellingsAndSlashQuestionOnWindows) {
 #endif
 }
 
-TEST(JoinCommand, EachSystemItsOwn) {
+TEST(GiveAllLines, EachSystemItsOwn) {
 #if defined(_WIN32)
-  EXPECT_EQ(JoinCommand(4), "copy /b disk1.d88+disk2.d88+disk3.d88+disk4.d88 set.d88");
-  EXPECT_EQ(JoinCommand(1), "copy /b disk1.d88 set.d88");
+  EXPECT_EQ(GiveAllLines("orvencut", 4),
+            "    orvencut disk1.d88 disk2.d88 disk3.d88 disk4.d88\n"
+            "    or drop them all on orvencut.exe together\n");
+  EXPECT_EQ(UsageAdvice("telpcut", "X"),
+            "telpcut: drop X on telpcut.exe, or give it at a command prompt (a path with spaces "
+            "in quotes); telpcut /? says more\n");
 #else
-  EXPECT_EQ(JoinCommand(4), "cat disk1.d88 disk2.d88 disk3.d88 disk4.d88 > set.d88");
-  EXPECT_EQ(JoinCommand(1), "cat disk1.d88 > set.d88");
+  EXPECT_EQ(GiveAllLines("orvencut", 4), "    orvencut disk1.d88 disk2.d88 disk3.d88 disk4.d88\n");
+  EXPECT_EQ(UsageAdvice("telpcut", "X"),
+            "telpcut: give X as arguments; telpcut --help says more\n");
 #endif
 }
 
@@ -120,6 +129,92 @@ TEST(LocaleIsUtf8, TheFirstVariableSetDecides) {
         << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
         << (c.lang ? c.lang : "-");
   }
+}
+
+// Files of the given contents in the test's temp folder, read as one.
+class ByteSourceTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    source.Close();
+    for (const std::string& path : paths) std::remove(path.c_str());
+  }
+
+  // Opens files holding `contents`, in order.
+  bool Open(const std::vector<std::string>& contents) {
+    std::vector<PathRef> refs;
+    for (const std::string& content : contents) {
+      paths.push_back(::testing::TempDir() + "byte_source_" + std::to_string(paths.size()));
+      std::FILE* file = std::fopen(paths.back().c_str(), "wb");
+      if (file == nullptr) return false;
+      std::fwrite(content.data(), 1, content.size(), file);
+      std::fclose(file);
+    }
+    for (const std::string& path : paths) refs.push_back(path.c_str());
+    int32_t failed = 0;
+    return source.Open(refs.data(), static_cast<int32_t>(refs.size()), failed);
+  }
+
+  std::string ReadAt(int64_t offset, size_t size) {
+    if (!source.Seek(offset, SEEK_SET)) return "(no seek)";
+    std::string out(size, '\0');
+    out.resize(source.Read(reinterpret_cast<uint8_t*>(out.data()), size));
+    return out;
+  }
+
+  ByteSource source;
+  std::vector<std::string> paths;
+};
+
+TEST_F(ByteSourceTest, ReadsAcrossTheFilesAsCatJoinsThem) {
+  ASSERT_TRUE(Open({"abc", "", "defg", "", "", "h"}));
+  EXPECT_EQ(source.Size(), 8);
+  EXPECT_EQ(ReadAt(0, 8), "abcdefgh");
+  EXPECT_EQ(ReadAt(2, 3), "cde");  // across a boundary and an empty file
+  EXPECT_EQ(ReadAt(3, 2), "de");   // from the first byte of a file
+  EXPECT_EQ(ReadAt(6, 10), "gh");  // up to the end
+  EXPECT_EQ(ReadAt(8, 1), "");     // at the end
+  EXPECT_EQ(ReadAt(100, 1), "");   // past the end: the seek holds, nothing to read
+  EXPECT_EQ(ReadAt(-1, 1), "(no seek)");
+  ASSERT_TRUE(source.Seek(1, SEEK_SET));
+  ASSERT_TRUE(source.Seek(3, SEEK_CUR));  // on from where it was
+  uint8_t byte = 0;
+  ASSERT_EQ(source.Read(&byte, 1), 1u);
+  EXPECT_EQ(byte, 'e');
+  ASSERT_TRUE(source.Seek(-5, SEEK_CUR));
+  ASSERT_EQ(source.Read(&byte, 1), 1u);
+  EXPECT_EQ(byte, 'a');
+  // Reads one after another, each going on where the last ended.
+  std::string bytes;
+  uint8_t two[2];
+  for (size_t got; (got = source.Read(two, 2)) > 0;) {
+    bytes.append(reinterpret_cast<char*>(two), got);
+  }
+  EXPECT_EQ(bytes, "bcdefgh");
+}
+
+TEST_F(ByteSourceTest, OneFileAndEmptyFiles) {
+  ASSERT_TRUE(Open({"xyz"}));
+  EXPECT_EQ(source.Size(), 3);
+  EXPECT_EQ(ReadAt(1, 5), "yz");
+  source.Close();
+  paths.clear();
+  ASSERT_TRUE(Open({"", ""}));
+  EXPECT_EQ(source.Size(), 0);
+  EXPECT_EQ(ReadAt(0, 4), "");
+}
+
+TEST_F(ByteSourceTest, NamesTheFileThatDoesNotOpen) {
+  const std::string missing = ::testing::TempDir() + "byte_source_missing";
+  paths.push_back(::testing::TempDir() + "byte_source_present");
+  std::FILE* file = std::fopen(paths.back().c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  const PathRef refs[] = {paths.back().c_str(), missing.c_str()};
+  int32_t failed = -1;
+  EXPECT_FALSE(source.Open(refs, 2, failed));
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(source.IsOpen());
 }
 
 #if defined(_WIN32)

@@ -446,11 +446,9 @@ const std::string kOpenFailure =
 // the first.
 std::string JoinHint() {
   return std::string(
-             "orvencut: hint: disks kept as separate files must all be joined, in disk "
-             "order:\n    ") +
-         (UnderRunner() ? "copy /b disk1.d88+disk2.d88+disk3.d88+disk4.d88 set.d88"
-                        : "cat disk1.d88 disk2.d88 disk3.d88 disk4.d88 > set.d88") +
-         "\n";
+             "orvencut: hint: give every disk file of the set at once, as in\n"
+             "    orvencut disk1.d88 disk2.d88 disk3.d88 disk4.d88\n") +
+         (UnderRunner() ? "    or drop them all on orvencut.exe together\n" : "");
 }
 
 std::string ImageFacts(const ExpectedPlan& plan, int32_t images) {
@@ -645,13 +643,25 @@ const std::string kTelpcutUsage =
     "\x83\x56\x83\x69\x83\x8A\x83\x49\x83\x66\x83\x42\x83\x58\x83\x4E"
     ")]\n";
 
+// The line after a usage line.
+std::string UsageAdvice(const std::string& program) {
+  const std::string what = program == "orvencut"
+                               ? "the D88 file of the disk set (or all its disk files)"
+                               : "the D88 file of the scenario disk";
+  if (UnderRunner()) {
+    return program + ": drop " + what + " on " + program +
+           ".exe, or give it at a command prompt (a path with spaces in quotes); " + program +
+           " /? says more\n";
+  }
+  return program + ": give " + what + " as arguments; " + program + " --help says more\n";
+}
+
 std::string CannotOpen(const std::string& program, const std::string& path) {
   return kOpenFailure + program + ": cannot open " + path + ": {reason}\n";
 }
 
 const CommandLineCase kCommandLines[] = {
-    {"orvencut with no argument", &kOrvencut, {}, 1, kOrvencutUsage},
-    {"orvencut with two arguments", &kOrvencut, {"../in/disk.d88", "x"}, 1, kOrvencutUsage},
+    {"orvencut with no argument", &kOrvencut, {}, 1, kOrvencutUsage + UsageAdvice("orvencut")},
     {"orvencut on a path that does not exist",
      &kOrvencut,
      {"../in/missing.d88"},
@@ -668,8 +678,7 @@ const CommandLineCase kCommandLines[] = {
      false,
      true},
     {"telpcut on a folder", &kTelpcut, {"../in"}, 1, CannotOpen("telpcut", "../in")},
-    {"telpcut with no argument", &kTelpcut, {}, 1, kTelpcutUsage},
-    {"telpcut with two arguments", &kTelpcut, {"../in/disk.d88", "x"}, 1, kTelpcutUsage},
+    {"telpcut with no argument", &kTelpcut, {}, 1, kTelpcutUsage + UsageAdvice("telpcut")},
     {"telpcut on a path that does not exist",
      &kTelpcut,
      {"../in/missing.d88"},
@@ -680,21 +689,27 @@ const CommandLineCase kCommandLines[] = {
      {"--help"},
      0,
      "",
-     "usage: orvencut FILE.d88\nCuts files out of a D88 file that holds the disk images of a set",
+     "usage: orvencut FILE.d88\n"
+     "       orvencut DISK1.d88 DISK2.d88 ...  (read as one, joined by name)\n"
+     "Cuts files out of a D88 file that holds the disk images of a set",
      true},
     {"telpcut help, short",
      &kTelpcut,
      {"-h"},
      0,
      "",
-     "usage: telpcut FILE.d88\nCuts LDAT1 to LDAT13",
+     "usage: telpcut FILE.d88\n"
+     "       telpcut DISK1.d88 DISK2.d88 ...  (read as one, joined by name)\n"
+     "Cuts LDAT1 to LDAT13",
      true},
     {"telpcut help, Windows style",
      &kTelpcut,
      {"/?"},
      0,
      "",
-     "usage: telpcut FILE.d88\nCuts LDAT1 to LDAT13",
+     "usage: telpcut FILE.d88\n"
+     "       telpcut DISK1.d88 DISK2.d88 ...  (read as one, joined by name)\n"
+     "Cuts LDAT1 to LDAT13",
      true,
      false,
      true},
@@ -742,6 +757,118 @@ TEST_P(CommandLineTest, SaysWhyAndWritesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, CommandLineTest, ::testing::ValuesIn(kCommandLines),
                          testing::NameFromWhat());
+
+// --- Disk files given together -------------------------------------------------------
+
+// Several files are one D88 file joined in the order of their names: the run
+// says the order, then does exactly what it does with the files joined by
+// `cat` in that order. A file that cannot be one of the set refuses the run
+// before anything is written.
+struct JoinCase {
+  const char* what;
+  const ExpectedPlan* plan;
+  std::vector<std::pair<std::string, Bytes>> files;  // in ../in, in the order given
+  std::vector<std::string> joined;      // the order the run must join them in; empty: refused
+  std::string refusal = "";             // after the open-failure line; "{reason}" for any words
+  std::vector<std::string> extra = {};  // more arguments: names in ../in that are no file
+};
+
+Bytes Disk(size_t image) { return EncodeImage(OrvencutSampleImages()[image]); }
+
+const JoinCase kJoins[] = {
+    {"four disk files in any order give the files of the set",
+     &kOrvencut,
+     {{"Disk 3.d88", Disk(2)},
+      {"Disk 10.d88", Disk(3)},
+      {"disk 1.d88", Disk(0)},
+      {"Disk 2.d88", Disk(1)}},
+     {"disk 1.d88", "Disk 2.d88", "Disk 3.d88", "Disk 10.d88"}},
+    {"two disk files of four give what cat gives",
+     &kOrvencut,
+     {{"disk4.d88", Disk(3)}, {"disk2.d88", Disk(1)}},
+     {"disk2.d88", "disk4.d88"}},
+    {"telpcut reads the first file of those given",
+     &kTelpcut,
+     {{"b.d88", Disk(1)}, {"a.d88", EncodeFile(TelpcutSampleImages())}},
+     {"a.d88", "b.d88"}},
+    {"a file that does not exist",
+     &kOrvencut,
+     {{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}},
+     {},
+     "orvencut: cannot open ../in/disk3.d88: {reason}\n",
+     {"disk3.d88"}},
+    {"a text file among the disks",
+     &kOrvencut,
+     {{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}, {"disk3.txt", TextFile()}},
+     {},
+     "orvencut: ../in/disk3.txt does not look like a D88 file: it is a text file\n"},
+    {"an empty file among the disks",
+     &kTelpcut,
+     {{"disk1.d88", Disk(0)}, {"disk2.d88", Bytes{}}},
+     {},
+     "telpcut: ../in/disk2.d88 is not a D88 file: no complete disk image in it\n"},
+    {"a folder among the disks",
+     &kOrvencut,
+     {{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}},
+     {},
+     "orvencut: cannot open ../in/disks: {reason}\n",
+     {"disks"}},
+};
+
+class JoinTest : public ::testing::TestWithParam<JoinCase> {
+ protected:
+  testing::TempDir root;
+};
+
+TEST_P(JoinTest, ReadsTheFilesAsCatJoinsThem) {
+  const JoinCase& c = GetParam();
+  const std::string& program = c.plan->program;
+  const fs::path in = root.path() / "in";
+  const fs::path out = root.path() / "out";
+  fs::create_directories(in / "disks");
+  fs::create_directories(out);
+  std::vector<std::string> args;
+  for (const auto& [name, bytes] : c.files) {
+    ASSERT_TRUE(WriteBytes((in / name).string(), bytes));
+    args.push_back("../in/" + name);
+  }
+  for (const std::string& name : c.extra) args.push_back("../in/" + name);
+  EarlierFile(out);
+  const Outcome got = RunProgram(testing::ProgramPath(program), args, out);
+
+  if (c.joined.empty()) {
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "");
+    EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(kOpenFailure + c.refusal))) << got.err;
+    const std::map<std::string, Bytes> files = RegularFiles(out);
+    ASSERT_EQ(files.size(), 1u) << "a refused run writes nothing";
+    EXPECT_EQ(files.at("MDAT2"), Bytes(2816, 'x')) << "an earlier file stays as it was";
+    return;
+  }
+  // The same files, joined by hand, in a folder of their own.
+  Bytes set;
+  std::string order;
+  for (const std::string& name : c.joined) {
+    const auto file = std::find_if(c.files.begin(), c.files.end(),
+                                   [&](const auto& entry) { return entry.first == name; });
+    set.insert(set.end(), file->second.begin(), file->second.end());
+    order += (order.empty() ? "" : ", ") + std::string("../in/") + name;
+  }
+  const fs::path catOut = root.path() / "cat";
+  fs::create_directories(catOut);
+  EarlierFile(catOut);
+  ASSERT_TRUE(WriteBytes((in / "set.d88").string(), set));
+  const Outcome cat = RunProgram(testing::ProgramPath(program), {"../in/set.d88"}, catOut);
+
+  EXPECT_EQ(got.status, cat.status);
+  EXPECT_EQ(got.out, WithLineEnds("joined " + std::to_string(c.joined.size()) +
+                                  " files, in this order: " + order + "\n") +
+                         cat.out);
+  EXPECT_EQ(got.err, cat.err);
+  EXPECT_TRUE(RegularFiles(out) == RegularFiles(catOut)) << "the files differ from cat's";
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, JoinTest, ::testing::ValuesIn(kJoins), testing::NameFromWhat());
 
 // The Japanese lines: text on a terminal whose locale is UTF-8, the exact
 // Shift_JIS bytes anywhere else, for a person reads the one and a program
@@ -799,7 +926,8 @@ TEST_P(JapaneseLineTest, TextForPeopleBytesForPrograms) {
                                  {"LC_ALL=", "LC_CTYPE=", "LANG=" + c.lang});
   std::string want;
   if (c.args.empty()) {
-    want = c.text ? "Usage: telpcut [d88file(" + kScenarioDiskText + ")]\n" : kTelpcutUsage;
+    want = (c.text ? "Usage: telpcut [d88file(" + kScenarioDiskText + ")]\n" : kTelpcutUsage) +
+           UsageAdvice("telpcut");
   } else {
     want = (c.text ? kOpenFailureText : kOpenFailure) + program + ": cannot open " + c.args[0] +
            ": {reason}\n";
