@@ -2,6 +2,8 @@
 //   orvencut-sample.d88  four disk images, as orvencut expects; one sector
 //                        of the first is marked as dumped with a CRC error
 //   telpcut-sample.d88   one image, the scenario disk that telpcut expects
+//   disk1.d88 ... disk4.d88  the four images of orvencut-sample.d88, each
+//                        in a file of its own, as sets are often kept
 // Each sector's bytes are text lines that name the image, cylinder, head and
 // sector they belong to.
 //
@@ -32,6 +34,15 @@ bool WriteSamples(const std::string& folder) {
     }
     std::printf("%s written\n", path.c_str());
   }
+  const std::vector<d88::DiskImage> set = d88::OrvencutSampleImages();
+  for (size_t i = 0; i < set.size(); ++i) {
+    const std::string path = folder + "/disk" + std::to_string(i + 1) + ".d88";
+    if (!d88::WriteBytes(path, d88::EncodeImage(set[i]))) {
+      std::perror(path.c_str());
+      return false;
+    }
+  }
+  std::printf("%s/disk1.d88 to disk%zu.d88 written, one disk each\n", folder.c_str(), set.size());
   return true;
 }
 

@@ -73,4 +73,5 @@ cmake --build "$windows" --target platform_test >/dev/null
 "$wine" "$windows/tests/windows/platform_test.exe" --gtest_brief=1 </dev/null
 
 echo "run_under_wine: the programs in a real Wine console (tmux)"
-D88_MAKE_SAMPLES=$native/sampledisk/make_sample_disks tests/wine_console.sh
+D88_MAKE_SAMPLES=$native/sampledisk/make_sample_disks D88_README=$windows/README.txt \
+  tests/wine_console.sh
