@@ -73,5 +73,15 @@ cmake --build "$windows" --target platform_test >/dev/null
 "$wine" "$windows/tests/windows/platform_test.exe" --gtest_brief=1 </dev/null
 
 echo "run_under_wine: the programs in a real Wine console (tmux)"
-D88_MAKE_SAMPLES=$native/sampledisk/make_sample_disks D88_README=$windows/README.txt \
-  tests/wine_console.sh
+D88_MAKE_SAMPLES=$native/sampledisk/make_sample_disks tests/wine_console.sh
+
+# README.txt is Shift_JIS with CR LF and no byte-order mark, and its Japanese
+# line is the bytes that the programs print.
+readme=$windows/README.txt
+line=$'  \x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.\r'
+if [[ $(head -c 3 "$readme") == $'\xEF\xBB\xBF' ]] || ! LC_ALL=C grep -qxF "$line" "$readme" ||
+  LC_ALL=C grep -q $'[^\r]$' <(sed '$d' "$readme") || ! iconv -f CP932 -t UTF-8 "$readme" >/dev/null; then
+  echo "run_under_wine: README.txt is not Shift_JIS with CR LF and the programs' Japanese line" >&2
+  exit 1
+fi
+echo "run_under_wine: README.txt: Shift_JIS, CR LF, the programs' own Japanese line"

@@ -3,13 +3,11 @@
 # pane of our own: the cutters' Shift_JIS message and a Japanese file name
 # show as Japanese, a program run from a prompt does not wait, and one whose
 # console is its own (as a double-click gives it) says where its files are
-# and waits for Enter; and the zip's README.txt, Shift_JIS, reads in Japanese
-# in a Japanese console. tests/run_under_wine.sh runs this with its prefix
-# and the programs in the environment (D88_RUNNER, D88_ORVENCUT, D88_TELPCUT,
-# D88_D88INFO, D88_MAKE_SAMPLES, D88_README).
+# and waits for Enter. tests/run_under_wine.sh runs this with its prefix and
+# the programs in the environment (D88_RUNNER, D88_ORVENCUT, D88_TELPCUT,
+# D88_D88INFO, D88_MAKE_SAMPLES).
 set -euo pipefail
 : "${D88_RUNNER:?}" "${D88_ORVENCUT:?}" "${D88_TELPCUT:?}" "${D88_D88INFO:?}" "${D88_MAKE_SAMPLES:?}"
-: "${D88_README:?}"
 
 work=$(mktemp -d)
 socket=d88console-$$
@@ -71,19 +69,4 @@ fi
 pane send-keys -t test Enter
 expect "exited with 0"
 passed "a console of its own says where the files are and waits for Enter"
-pane kill-server
-
-# README.txt in a Japanese console (code page 932), as `type` shows it.
-if locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
-  cp "$D88_README" README.txt
-  pane new-session -d -s test -x 120 -y 40 "env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 $D88_RUNNER cmd"
-  expect "$(dos "$work")>"
-  pane send-keys -t test "type README.txt" Enter
-  expect "      \"The file cannot be opened.\" Nothing was written."
-  expect $'  \xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xAA\xE3\x83\xBC\xE3\x83\x97\xE3\x83\xB3\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93.'
-  passed "README.txt reads in Japanese in a Japanese console"
-else
-  echo "wine_console: no ja_JP.UTF-8 locale here (localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 makes it);" \
-    "README.txt in a Japanese console not tried"
-fi
 echo "wine_console: $checks passed, 0 failed"
