@@ -179,6 +179,7 @@ Survey SurveyPlan(const Program& program, d88::D88File& reader) {
 struct Run {
   const Program& program;
   d88::D88File& reader;
+  RunReport& report;
   platform::NativeString folder = platform::CurrentFolder();
   int32_t files = 0;
   int32_t notWritten = 0;
@@ -214,6 +215,9 @@ void WarnAboutSlice(Run& run, const char* name, const CutEntry& cut, const Slice
   if (!facts.dumpErrors.empty() || notRead > 0) Say(text);
   run.dumpErrors += facts.dumpErrors.empty() ? 0 : 1;
   run.notRead += notRead > 0 ? 1 : 0;
+  FileReport& report = run.report.files.back();
+  report.notRead = notRead;
+  report.dumpErrors = static_cast<int32_t>(facts.dumpErrors.size());
 }
 
 // Creates the file, reads the run and writes the slice. A file that could
@@ -224,6 +228,7 @@ void CutFile(Run& run, const CutEntry& cut) {
   char name[kMaxNameLength];
   FormName(cut.name, name);
   ++run.files;
+  run.report.files.push_back({name, cut.sliceLength});
 
   std::FILE* out = std::fopen(name, "wb");
   const int createError = errno;
@@ -252,6 +257,7 @@ void CutFile(Run& run, const CutEntry& cut) {
     CannotWrite(run, "write", name, writeError);
     ++run.notWritten;
   }
+  run.report.files.back().written = written;
 }
 
 int Printed(const Text& text) {
@@ -284,31 +290,44 @@ int PrintHelp(const Program& program) {
                 "  --version   the version\n");
 }
 
+// Says why the run writes nothing: `text` begins with the Shift_JIS line,
+// and its next line, the English one, is the report's reason. Returns the
+// exit status, 1.
+int Refuse(Run& run, const Text& text) {
+  Say(text);
+  const std::string utf8 = text.Utf8();
+  const size_t start = utf8.find('\n') + 1;
+  const size_t reason = utf8.find(": ", start);  // after "orvencut: "
+  const size_t end = utf8.find('\n', start);
+  if (reason < end) run.report.refusal = utf8.substr(reason + 2, end - reason - 2);
+  return 1;
+}
+
 // One of several disk files given together, on its own: true, and why, when
 // it cannot be read, holds no complete disk image, or does not look like a
 // D88 file, for then the set cannot be what its files were meant to be.
-bool RefusedPart(const Program& program, const platform::NativeChar* path) {
+bool RefusedPart(Run& run, const platform::NativeChar* path) {
   d88::D88File part;
   Text text;
-  text << kOpenFailure << program.name << ": ";
+  text << kOpenFailure << run.program.name << ": ";
   if (!part.Open(path)) {
     const int error = errno;
-    Say(text << "cannot open " << Path{path} << ": " << std::strerror(error) << "\n");
+    Refuse(run, text << "cannot open " << Path{path} << ": " << std::strerror(error) << "\n");
     return true;
   }
   if (part.ImageCount() == 0) {
-    Say(text << Path{path} << " is not a D88 file: no complete disk image in it\n");
+    Refuse(run, text << Path{path} << info::kNoImage << " in it\n");
     return true;
   }
   if (const std::string reason = info::NotD88Reason(part, 0); !reason.empty()) {
-    Say(text << Path{path} << info::kNotD88 << reason << "\n");
+    Refuse(run, text << Path{path} << info::kNotD88 << reason << "\n");
     return true;
   }
   return false;
 }
 
 // The run itself; `run.files` counts the files it came to.
-int RunPlan(Run& run, int argc, platform::NativeChar** argv) {
+int RunPlan(Run& run, int argc, platform::NativeChar** argv, bool keepOrder) {
   const Program& program = run.program;
   d88::D88File& reader = run.reader;
   if (argc == 2 && platform::IsHelpOption(argv[1])) return PrintHelp(program);
@@ -321,28 +340,29 @@ int RunPlan(Run& run, int argc, platform::NativeChar** argv) {
   }
   const int32_t files = argc - 1;
   if (files > platform::ByteSource::kMaxFiles) {
-    Say(Text() << kOpenFailure << program.name << ": " << std::to_string(files)
-               << " files given; a set is read from at most "
-               << std::to_string(platform::ByteSource::kMaxFiles) << "\n");
-    return 1;
+    return Refuse(run, Text() << kOpenFailure << program.name << ": " << std::to_string(files)
+                              << " files given; a set is read from at most "
+                              << std::to_string(platform::ByteSource::kMaxFiles) << "\n");
   }
   // Disk files given together are joined in the order of their names.
   std::vector<platform::NativeChar*> order(argv + 1, argv + argc);
-  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
-    return ComesBefore(platform::PathUtf8(a), platform::PathUtf8(b));
-  });
+  if (!keepOrder) {
+    std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+      return ComesBefore(platform::PathUtf8(a), platform::PathUtf8(b));
+    });
+  }
   std::vector<platform::PathRef> paths(order.begin(), order.end());
   // Each of several is looked at on its own first, so that a wrong one is
   // named before anything is written.
   for (int32_t i = 0; files > 1 && i < files; ++i) {
-    if (RefusedPart(program, order[static_cast<size_t>(i)])) return 1;
+    if (RefusedPart(run, order[static_cast<size_t>(i)])) return 1;
   }
   if (!reader.Open(paths.data(), files)) {
     const int error = errno;
     const int32_t failed = std::max(reader.FailedFile(), 0);
-    Say(Text() << kOpenFailure << program.name << ": cannot open "
-               << Path{order[static_cast<size_t>(failed)]} << ": " << std::strerror(error) << "\n");
-    return 1;
+    return Refuse(run, Text() << kOpenFailure << program.name << ": cannot open "
+                              << Path{order[static_cast<size_t>(failed)]} << ": "
+                              << std::strerror(error) << "\n");
   }
   // What names the input in the messages that follow.
   const auto input = [&](Text& text) -> Text& {
@@ -358,9 +378,8 @@ int RunPlan(Run& run, int argc, platform::NativeChar** argv) {
   }
   if (reader.ImageCount() == 0) {
     Text text;
-    Say(input(text << kOpenFailure << program.name << ": ")
-        << " is not a D88 file: no complete disk image in it\n");
-    return 1;
+    return Refuse(run, input(text << kOpenFailure << program.name << ": ")
+                           << info::kNoImage << " in it\n");
   }
   // A file from which the plan reads nothing would only give files of zeros
   // in place of whatever an earlier run wrote: none is made.
@@ -368,8 +387,8 @@ int RunPlan(Run& run, int argc, platform::NativeChar** argv) {
   if (survey.fromFile == 0) {
     Text text;
     if (const std::string reason = info::NotD88Reason(reader, 0); !reason.empty()) {
-      Say(input(text << kOpenFailure << program.name << ": ") << info::kNotD88 << reason << "\n");
-      return 1;
+      return Refuse(run, input(text << kOpenFailure << program.name << ": ")
+                             << info::kNotD88 << reason << "\n");
     }
     input(text << kOpenFailure << program.name << ": ")
         << (files == 1 ? " holds" : " hold") << " none of the sectors that " << program.name
@@ -377,9 +396,11 @@ int RunPlan(Run& run, int argc, platform::NativeChar** argv) {
     if (survey.imageMissing) {
       text << program.name << ": " << ImageFacts(program, reader.ImageCount()) << "\n"
            << JoinHint(program);
+      for (int32_t image : PlanImages(program)) {
+        if (image >= reader.ImageCount()) run.report.missingImages.push_back(image);
+      }
     }
-    Say(text);
-    return 1;
+    return Refuse(run, text);
   }
 
   bool hinted = false;
@@ -387,6 +408,7 @@ int RunPlan(Run& run, int argc, platform::NativeChar** argv) {
     switch (step.kind) {
       case PlanStep::Kind::kSelectImage:
         if (!reader.SelectImage(step.image)) {
+          run.report.missingImages.push_back(step.image);
           Text text;
           text << program.name << ": warning: image " << std::to_string(step.image)
                << " is missing: " << ImageFacts(program, reader.ImageCount()) << "\n";
@@ -487,10 +509,12 @@ std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader)
   return reads;
 }
 
-int RunProgram(const Program& program, int argc, platform::NativeChar** argv) {
+int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
+               const RunOptions& options) {
   d88::D88File reader;
-  Run run{program, reader};
-  const int status = RunPlan(run, argc, argv);
+  RunReport report;
+  Run run{program, reader, options.report != nullptr ? *options.report : report};
+  const int status = RunPlan(run, argc, argv, options.keepOrder);
   // Started by a double-click or a drop, the program has a window of its
   // own, which would close before anyone could read it.
   Text farewell;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -99,6 +100,31 @@ struct PlannedRead {
 // and lists every record that its cuts read, in the order they read them.
 std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader);
 
+// What a run did, file by file, for a caller that shows it in its own words
+// (the page): the same facts as the run's messages.
+struct FileReport {
+  std::string name;
+  int32_t length = 0;      // the bytes the file is to hold
+  int32_t notRead = 0;     // of them, bytes not read from the disk image
+  int32_t dumpErrors = 0;  // sectors in it that the dump marks as read with an error
+  bool written = false;    // the file was created and written whole
+};
+
+struct RunReport {
+  std::vector<FileReport> files;       // in the order the plan cuts them
+  std::vector<int32_t> missingImages;  // images the plan selects that the file lacks
+  // When the run wrote nothing: why, in English, as the line after the
+  // Shift_JIS one says it; empty otherwise.
+  std::string refusal;
+};
+
+struct RunOptions {
+  // Join several files in the order given, not by name: for a caller whose
+  // user has put them in order.
+  bool keepOrder = false;
+  RunReport* report = nullptr;  // filled in when given
+};
+
 // The order in which disk files given together are joined, as the page
 // lists them: by file name, runs of digits by their value ("disk2" before
 // "disk10") and letters without case, then by the whole path. Names are
@@ -111,6 +137,7 @@ bool ComesBefore(std::string_view a, std::string_view b);
 // nothing (then no file is written), and when a file holds bytes not read
 // from the image or could not be written. Several arguments are the disk
 // files of one set, read as one D88 file joined in ComesBefore order.
-int RunProgram(const Program& program, int argc, platform::NativeChar** argv);
+int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
+               const RunOptions& options = {});
 
 }  // namespace extract

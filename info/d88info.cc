@@ -108,7 +108,7 @@ int Inspect(int argc, platform::NativeChar** argv) {
 
   const int32_t count = reader.ImageCount();
   if (count == 0) {
-    return Fail(Utf8() << "d88info: " << path << " is not a D88 file: no complete disk image\n");
+    return Fail(Utf8() << "d88info: " << path << info::kNoImage << "\n");
   }
   // A file that is no D88 file at all would list as tracks of garbage.
   const std::vector<info::Verdict> verdicts = info::FileVerdicts(reader);

@@ -14,6 +14,8 @@ namespace info {
 // The words between a file's name and the reason: "NAME does not look like
 // a D88 file: REASON".
 inline constexpr char kNotD88[] = " does not look like a D88 file: ";
+// What follows the name of a file shorter than one image header.
+inline constexpr char kNoImage[] = " is not a D88 file: no complete disk image";
 
 // Empty when the header of image `index` of the open `reader` is one that a
 // D88 writer made; else why not, in the listing's words: what the bytes are

@@ -148,13 +148,13 @@ void AppendVerdicts(Object& object, const std::vector<Verdict>& verdicts) {
   list += ']';
 }
 
-void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize) {
+void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize, bool tracks) {
   out += "    ";
   Object object(out);
   object.Number("index", image.index)
       .Number("offset", static_cast<uint32_t>(image.offset))
       .Bool("readable", image.readable);
-  if (!image.readable) AppendVerdicts(object, ImageVerdicts(image, fileSize));
+  if (!image.readable && tracks) AppendVerdicts(object, ImageVerdicts(image, fileSize));
   if (image.readable) {
     object.String("name", ShownName(image.name))
         .String("name_hex", NameHex(image.name))
@@ -163,6 +163,11 @@ void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize) 
         .Number("disk_size", image.diskSize)
         .Number("write_protect", image.writeProtect)
         .String("protection", Protection(image.writeProtect));
+    if (!tracks) {
+      if (!image.notD88.empty()) AppendVerdicts(object, ImageVerdicts(image, fileSize));
+      object.Close();
+      return;
+    }
     AppendVerdicts(object, ImageVerdicts(image, fileSize));
     object.Key("tracks") += "[";
     for (size_t t = 0; t < image.tracks.size(); ++t) {
@@ -223,7 +228,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
 }
 
 void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
-               const std::function<void(const std::string&)>& emit, int32_t maxRecords) {
+               const std::function<void(const std::string&)>& emit, int32_t maxRecords,
+               bool tracks) {
   std::string out = "{\n  \"file\": ";
   AppendJsonString(out, file);
   out += ",\n  \"file_size\": ";
@@ -246,7 +252,8 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
   const int32_t last = only >= 0 ? only + 1 : reader.ImageCount();
   for (int32_t i = first; i < last; ++i) {
     out += i > first ? ",\n" : "\n";
-    AppendImage(out, ListImage(reader, i, maxRecords), reader.FileSize());
+    AppendImage(out, ListImage(reader, i, tracks ? maxRecords : 0, tracks), reader.FileSize(),
+                tracks);
     emit(out);
     out.clear();
   }

@@ -46,9 +46,11 @@ void AppendJsonString(std::string& out, std::string_view text);
 // Writes the document for the open `reader` in pieces, one image at a time,
 // through `emit`. `file` is the path as UTF-8 (or any bytes; see above);
 // `only` is the one image to list, or -1 for all of them; each track lists
-// at most `maxRecords` records.
+// at most `maxRecords` records. With `tracks` false, each image has only
+// the fields of its header, and no "tracks" or "verdicts": a quick summary
+// of a file of many images.
 void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
                const std::function<void(const std::string&)>& emit,
-               int32_t maxRecords = kMaxRecords);
+               int32_t maxRecords = kMaxRecords, bool tracks = true);
 
 }  // namespace info

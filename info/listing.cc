@@ -348,7 +348,7 @@ void FindDuplicates(TrackListing& track) {
 
 }  // namespace
 
-ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords) {
+ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords, bool walk) {
   ImageListing image;
   image.index = index;
   image.offset = reader.ImageOffset(index);
@@ -368,7 +368,7 @@ ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords) 
   image.mediaType = reader.MediaType();
   image.diskSize = static_cast<uint32_t>(reader.DiskSize());  // a 32-bit field, held signed
   image.writeProtect = reader.WriteProtect();
-  if (!image.notD88.empty()) return image;  // its "tracks" are garbage
+  if (!image.notD88.empty() || !walk) return image;  // a junk image's "tracks" are garbage
   std::vector<d88::SectorHeader> headers(static_cast<size_t>(std::max(maxRecords, 0)));
   for (int32_t t = 0; t < d88::D88File::kTrackCount; ++t) {
     if (!reader.HasTrack(t)) continue;

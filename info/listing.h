@@ -55,8 +55,10 @@ struct ImageListing {
 };
 
 // Selects image `index` and walks every track that it can walk, listing at
-// most `maxRecords` records of each. The selection of the reader changes.
-ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords = kMaxRecords);
+// most `maxRecords` records of each; with `walk` false, only reads its
+// header. The selection of the reader changes.
+ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords = kMaxRecords,
+                       bool walk = true);
 
 // What makes a record other than plain, each with the words of the listing:
 // an error status from the dump, deleted data or a deleted mark, and other
