@@ -1,10 +1,12 @@
 // Writes the page as one file: the shell with the worker's script (the
-// module, then worker.js), the zip writer and the page's script inlined.
+// WebAssembly, gzipped, as base64; the module's loader; then worker.js), the
+// zip writer and the page's script inlined.
 //
-//   node assemble.mjs OUT SHELL MODULE WORKER FFLATE PAGE
+//   node assemble.mjs OUT SHELL MODULE WASM WORKER FFLATE PAGE
 import { readFileSync, writeFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
 
-const [out, shell, module, worker, fflate, page] = process.argv.slice(2);
+const [out, shell, module, wasm, worker, fflate, page] = process.argv.slice(2);
 const read = (path) => readFileSync(path, 'utf8');
 
 // Inside <script> the HTML parser ends the element at "</script" and
@@ -17,7 +19,11 @@ function inlinable(text, path) {
 }
 
 const pieces = {
-  '/*@WORKER@*/': inlinable(`${read(module)}\n${read(worker)}`, `${module} + ${worker}`),
+  '/*@WORKER@*/': inlinable(
+    `const WASM_GZIP_BASE64 = '${gzipSync(readFileSync(wasm), { level: 9 }).toString('base64')}';\n` +
+      `${read(module)}\n${read(worker)}`,
+    `${module} + ${worker}`,
+  ),
   '/*@FFLATE@*/': inlinable(read(fflate), fflate),
   '/*@PAGE@*/': inlinable(read(page), page),
 };

@@ -1,13 +1,20 @@
 // What the page's worker calls: the cutters and d88info's JSON document,
-// compiled unchanged from their own folders. Each call takes the path of the
-// D88 file in the module's file system; the worker gives every request a
-// fresh module instance, as a fresh process would be.
+// compiled unchanged from their own folders. The D88 files lie in the
+// module's file system; a call names them as a list of names separated by
+// NUL bytes, in the order they are joined (the page's order, which starts
+// as the programs' own). The worker gives every cut a fresh module
+// instance, as a fresh process would be.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "diskimage/d88_file.h"
 #include "extract/programs.h"
+#include "info/identify.h"
 #include "info/json.h"
 #include "platform/cp932.h"
 
@@ -15,6 +22,8 @@ namespace {
 
 // The text a call returns lives here until the next call.
 std::string result;
+// What the last cut did, for web_report.
+extract::RunReport report;
 
 const extract::Program* ProgramOf(int program) {
   switch (program) {
@@ -27,54 +36,144 @@ const extract::Program* ProgramOf(int program) {
   }
 }
 
+std::vector<std::string> Names(const char* bytes, int length) {
+  std::vector<std::string> names;
+  std::string_view rest(bytes, length > 0 ? static_cast<size_t>(length) : 0);
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('\0'), rest.size());
+    if (end > 0) names.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return names;
+}
+
+// Opens the named files as one D88 file, in the order named.
+bool OpenAll(d88::D88File& reader, const std::vector<std::string>& names) {
+  std::vector<platform::PathRef> paths;
+  for (const std::string& name : names) paths.emplace_back(name.c_str());
+  return !paths.empty() && reader.Open(paths.data(), static_cast<int32_t>(paths.size()));
+}
+
+void Quoted(const std::string& text) { info::AppendJsonString(result, text); }
+
 }  // namespace
 
 extern "C" {
 
-// Runs orvencut (0) or telpcut (1) as its command line would with the one
-// argument `path`, writing its files to the current folder. Returns its exit
-// status; standard output and standard error go where the worker set them.
-EMSCRIPTEN_KEEPALIVE int web_cut(int program, const char* path) {
-  const extract::Program* chosen = ProgramOf(program);
-  if (chosen == nullptr) return 1;
-  char* argv[] = {const_cast<char*>(chosen->name), const_cast<char*>(path), nullptr};
-  return extract::RunProgram(*chosen, 2, argv);
-}
-
-// How many images the directory of `path` counts; -1 when it does not open.
-EMSCRIPTEN_KEEPALIVE int web_count(const char* path) {
+// What one file is on its own: {"image_count": 2, "refusal": null}, or with
+// the refusal in d88info's words, after the file's name: "is not a D88
+// file: no complete disk image", "does not look like a D88 file: it is a
+// PNG image", "cannot be read". A file refused is left out of the set.
+EMSCRIPTEN_KEEPALIVE const char* web_check(const char* path) {
   d88::D88File reader;
-  return reader.Open(path) ? reader.ImageCount() : -1;
+  std::string refusal;
+  if (!reader.Open(path)) {
+    refusal = "cannot be read";
+  } else if (reader.ImageCount() == 0) {
+    refusal = info::kNoImage + 1;
+  } else if (const std::string reason = info::NotD88Reason(reader, 0); !reason.empty()) {
+    refusal = std::string(info::kNotD88 + 1) + reason;
+  }
+  result = "{\"image_count\": " + std::to_string(reader.ImageCount()) + ", \"refusal\": ";
+  if (refusal.empty()) {
+    result += "null";
+  } else {
+    Quoted(refusal);
+  }
+  result += "}";
+  return result.c_str();
 }
 
-// The document of `d88info --json FILE`, with `label` as its "file"; an
-// empty string when the file does not open.
-EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* path, const char* label) {
+// The order the programs join the named files in: their indices, separated
+// by commas ("2,0,1").
+EMSCRIPTEN_KEEPALIVE const char* web_order(const char* names, int length) {
+  const std::vector<std::string> list = Names(names, length);
+  std::vector<size_t> order(list.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&list](size_t a, size_t b) { return extract::ComesBefore(list[a], list[b]); });
+  result.clear();
+  for (size_t i : order) result += (result.empty() ? "" : ",") + std::to_string(i);
+  return result.c_str();
+}
+
+// d88info's document for the named files joined, with `label` as its
+// "file": with `image` -1, every image's header only; else image `image`
+// whole. An empty string when they do not open.
+EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* names, int length, const char* label,
+                                             int image) {
   result.clear();
   d88::D88File reader;
-  if (reader.Open(path)) {
-    info::WriteJson(reader, label, -1, [](const std::string& piece) { result += piece; });
+  if (OpenAll(reader, Names(names, length))) {
+    info::WriteJson(
+        reader, label, image, [](const std::string& piece) { result += piece; }, info::kMaxRecords,
+        image >= 0);
   }
   return result.c_str();
 }
 
-// The records that orvencut (0) or telpcut (1) reads from `path`, as a JSON
-// array in read order: [{"file": "MDAT1", "offset": 12345, "written": 414}],
-// "offset" being where the record's header lies in the file and "written"
-// how many of its bytes go into the file. "[]" when nothing can be read.
-EMSCRIPTEN_KEEPALIVE const char* web_reads(int program, const char* path) {
+// The records that orvencut (0) or telpcut (1) reads from the named files
+// joined, as a JSON array in read order: [{"file": "MDAT1", "offset":
+// 12345, "written": 414}], "offset" being where the record's header lies in
+// the joined bytes and "written" how many of its bytes go into the file.
+// "[]" when nothing can be read.
+EMSCRIPTEN_KEEPALIVE const char* web_reads(int program, const char* names, int length) {
   result = "[";
   d88::D88File reader;
   const extract::Program* chosen = ProgramOf(program);
-  if (chosen != nullptr && reader.Open(path) && reader.ImageCount() > 0) {
+  if (chosen != nullptr && OpenAll(reader, Names(names, length)) && reader.ImageCount() > 0) {
     for (const extract::PlannedRead& read : extract::PlanReads(*chosen, reader)) {
       result += result.size() > 1 ? ",\n{\"file\": " : "\n{\"file\": ";
-      info::AppendJsonString(result, read.file);
+      Quoted(read.file);
       result += ", \"offset\": " + std::to_string(read.sector.fileOffset) +
                 ", \"written\": " + std::to_string(read.written) + "}";
     }
   }
   result += "]";
+  return result.c_str();
+}
+
+// Runs orvencut (0) or telpcut (1) as its command line would with the named
+// files as arguments, joined in the order named, writing its files to the
+// current folder. Returns its exit status; standard output and standard
+// error go where the worker set them, and web_report tells what it did.
+EMSCRIPTEN_KEEPALIVE int web_cut(int program, const char* names, int length) {
+  const extract::Program* chosen = ProgramOf(program);
+  if (chosen == nullptr) return 1;
+  std::vector<std::string> list = Names(names, length);
+  std::vector<char*> argv = {const_cast<char*>(chosen->name)};
+  for (std::string& name : list) argv.push_back(name.data());
+  argv.push_back(nullptr);
+  report = {};
+  return extract::RunProgram(*chosen, static_cast<int>(argv.size() - 1), argv.data(),
+                             {.keepOrder = true, .report = &report});
+}
+
+// What the last cut did: {"files": [{"name", "length", "not_read",
+// "dump_errors", "written"}], "missing_images": [3], "refusal": "..." or
+// null}.
+EMSCRIPTEN_KEEPALIVE const char* web_report() {
+  result = "{\"files\": [";
+  for (size_t i = 0; i < report.files.size(); ++i) {
+    const extract::FileReport& file = report.files[i];
+    result += i > 0 ? ", {\"name\": " : "{\"name\": ";
+    Quoted(file.name);
+    result += ", \"length\": " + std::to_string(file.length) +
+              ", \"not_read\": " + std::to_string(file.notRead) +
+              ", \"dump_errors\": " + std::to_string(file.dumpErrors) +
+              ", \"written\": " + (file.written ? "true" : "false") + "}";
+  }
+  result += "], \"missing_images\": [";
+  for (size_t i = 0; i < report.missingImages.size(); ++i) {
+    result += (i > 0 ? ", " : "") + std::to_string(report.missingImages[i]);
+  }
+  result += "], \"refusal\": ";
+  if (report.refusal.empty()) {
+    result += "null";
+  } else {
+    Quoted(report.refusal);
+  }
+  result += "}";
   return result.c_str();
 }
 

@@ -1,27 +1,54 @@
 // The page's worker. It runs the project's C++ (createD88Module, which the
-// page inlines ahead of this script) on the D88 file the page gives it: a
-// Blob, mounted in place with WORKERFS, never copied whole into memory.
-// Every request gets a fresh module instance, so a run starts as a fresh
-// process would, its work buffer all zeros.
+// page inlines ahead of this script, with the WebAssembly gzipped in
+// WASM_GZIP_BASE64) on
+// the D88 files the page gives it: Blobs, mounted in place with WORKERFS,
+// never copied whole into memory. The WebAssembly is compiled once; every
+// request gets a fresh instance of it, so a cut starts as a fresh process
+// would, its work buffer all zeros.
 //
 // Requests, each answered by one message with the same id:
-//   {id, op: 'inspect', files: [Blob], disk: Blob, name}
-//     -> {id, counts: [images in each of `files`], document: d88info's JSON
-//         text for `disk`, the files joined,
-//         reads: {orvencut: JSON text, telpcut: JSON text}}
-//   {id, op: 'cut', program: 'orvencut' | 'telpcut', disk: Blob, name}
-//     -> {id, status, stdout: text, stderr: text (both decoded from their
-//         Shift_JIS bytes by the programs' own decoder),
-//         files: [{name, bytes: Uint8Array}]}
+//   {id, op: 'check', file: {name, blob, id}}
+//     -> {id, answer: {image_count, refusal}}  (web_check)
+//   {id, op: 'order', names: [text]}
+//     -> {id, answer: [index, ...]}  (web_order: the programs' join order)
+//   {id, op: 'inspect', files: [{name, blob, id}], label, image}
+//     -> {id, answer: {document: d88info's JSON text for image `image`;
+//         with image -1, for every image's header, and then first: the
+//         document of image 0, and reads: {orvencut, telpcut}}}
+//   {id, op: 'cut', program: 'orvencut' | 'telpcut', files: [{name, blob, id}]}
+//     -> {id, answer: {status, stdout: text, stderr: text (decoded from
+//         their Shift_JIS bytes by the programs' own decoder), report,
+//         files: [{name, bytes: Uint8Array}]}}
 //   any failure -> {id, error: text}
+// While a request reads a large file, {id, progress: {read, total}} tells
+// how far into the files it has read.
 'use strict';
 
+// The page fetches nothing; a request that its content policy refuses is a
+// fault, said as one where the console shows it.
+self.addEventListener('securitypolicyviolation', (event) =>
+  console.error(`refused by the page's content policy: ${event.violatedDirective} ${event.blockedURI}`),
+);
+
 const PROGRAMS = { orvencut: 0, telpcut: 1 };
+
+// The WebAssembly, unpacked and compiled once from the bytes inlined with
+// the page: no fetch, which the page's content policy would refuse.
+const compiled = (async () => {
+  const packed = new Blob([Uint8Array.from(atob(WASM_GZIP_BASE64), (ch) => ch.charCodeAt(0))]);
+  const bytes = await new Response(packed.stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+  return WebAssembly.compile(bytes);
+})();
 
 // A fresh instance whose standard output and error land, byte for byte, in
 // the given arrays.
 async function instance(stdout = [], stderr = []) {
+  const wasm = await compiled;
   const module = await createD88Module({
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((made) => receive(made, wasm));
+      return {};
+    },
     preRun: [
       (module) =>
         module.FS.init(
@@ -38,30 +65,41 @@ async function instance(stdout = [], stderr = []) {
 // WORKERFS reads the Blob anew, with one synchronous Blob read, for every
 // read the C library makes, and the reader makes one for each record header:
 // thousands of reads that each cost a trip to the browser's file store. A
-// Blob never changes, so its bytes are kept here in large blocks, each read
-// once; what the program reads is the same to the byte. A Blob read costs
-// milliseconds however small it is, so a small file is read whole.
+// file never changes, so its bytes are kept here in large blocks, each read
+// once for every request and instance that needs it (a file is known by
+// the id the page gives it); what the program reads is the same to the
+// byte. A Blob read costs milliseconds however small it is, so a small file
+// is read whole.
 const BLOCK = 64 * 1024;
 const WHOLE = 8 * 1024 * 1024;
-const KEPT_BLOCKS = 16;
+const KEPT_BYTES = 48 * 1024 * 1024;
+const kept = new Map(); // "id:size:block" -> bytes, the least recently used first
+let keptBytes = 0;
+const blobReader = new FileReaderSync();
+// The page's id of each file mounted by the current request, by its name.
+let fileIds = new Map();
+
+function block(node, index, size) {
+  const key = `${fileIds.get(node.name)}:${size}:${index}`;
+  let bytes = kept.get(key);
+  if (bytes) {
+    kept.delete(key);
+  } else {
+    bytes = new Uint8Array(blobReader.readAsArrayBuffer(node.contents.slice(index * size, (index + 1) * size)));
+    keptBytes += bytes.length;
+    for (const [oldest, old] of kept) {
+      if (keptBytes <= KEPT_BYTES) break;
+      kept.delete(oldest);
+      keptBytes -= old.length;
+    }
+    tell(node, index * size + bytes.length);
+  }
+  kept.set(key, bytes);
+  return bytes;
+}
 
 function readBlobsInBlocks(module) {
-  const operations = module.FS.filesystems.WORKERFS.stream_ops;
-  const blobs = new FileReaderSync();
-  const blocks = new Map(); // "node:block" -> bytes, the least recently used first
-  const block = (node, index, size) => {
-    const key = `${node.id}:${index}`;
-    let bytes = blocks.get(key);
-    if (bytes) {
-      blocks.delete(key);
-    } else {
-      bytes = new Uint8Array(blobs.readAsArrayBuffer(node.contents.slice(index * size, (index + 1) * size)));
-      if (blocks.size >= KEPT_BLOCKS) blocks.delete(blocks.keys().next().value);
-    }
-    blocks.set(key, bytes);
-    return bytes;
-  };
-  operations.read = (stream, buffer, offset, length, position) => {
+  module.FS.filesystems.WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
     const end = Math.min(position + length, stream.node.size);
     const size = stream.node.size <= WHOLE ? WHOLE : BLOCK;
     let done = 0;
@@ -78,70 +116,108 @@ function readBlobsInBlocks(module) {
   };
 }
 
-// Mounts `disk` as /in/NAME and makes /out, which receives the files, the
-// current folder. NAME there links to it, so that the program is given the
-// bare name, as if run in the disk's own folder.
-function mount(module, disk, name) {
+// Tells the page, ten times a second at most, how far into the files the
+// request has read: the files' sizes before this one, and this one's
+// furthest byte.
+function tell(node, reached) {
+  if (!progress) return;
+  const before = progress.starts.get(node.name) || 0;
+  progress.read = Math.max(progress.read, before + reached);
+  const now = performance.now();
+  if (now - progress.sent < 100) return;
+  progress.sent = now;
+  self.postMessage({ id: progress.id, progress: { read: progress.read, total: progress.total } });
+}
+
+// Mounts `files` in /in and makes /out, which receives the files written,
+// the current folder. /out/NAME links to /in/NAME, so that a program is
+// given bare names, as if run in the disks' own folder.
+function mount(module, files) {
   const { FS } = module;
   FS.mkdir('/in');
-  FS.mount(FS.filesystems.WORKERFS, { blobs: [{ name, data: disk }] }, '/in');
+  FS.mount(FS.filesystems.WORKERFS, { blobs: files.map(({ name, blob }) => ({ name, data: blob })) }, '/in');
   FS.mkdir('/out');
   FS.chdir('/out');
-  FS.symlink(`/in/${name}`, `/out/${name}`);
+  for (const { name } of files) FS.symlink(`/in/${name}`, `/out/${name}`);
 }
 
-async function inspect({ files, disk, name }) {
+// Names as the C++ takes a list of them: UTF-8, each ended by a NUL.
+function nameList(names) {
+  const encoder = new TextEncoder();
+  const bytes = [];
+  for (const name of names) bytes.push(...encoder.encode(name), 0);
+  return Uint8Array.from(bytes);
+}
+
+async function check({ file }) {
   const module = await instance();
-  mount(module, disk, name);
-  const document = module.ccall('web_inspect', 'string', ['string', 'string'], [name, name]);
-  const call = (fn, program) => module.ccall(fn, 'string', ['number', 'string'], [program, name]);
-  const reads = { orvencut: call('web_reads', PROGRAMS.orvencut), telpcut: call('web_reads', PROGRAMS.telpcut) };
-
-  // The images each file brings; one file brings all there are.
-  let counts = [module.ccall('web_count', 'number', ['string'], [name])];
-  if (files.length > 1) {
-    const parts = await instance();
-    parts.FS.mkdir('/parts');
-    parts.FS.mount(
-      parts.FS.filesystems.WORKERFS,
-      { blobs: files.map((data, i) => ({ name: `${i}.d88`, data })) },
-      '/parts',
-    );
-    counts = files.map((_, i) => parts.ccall('web_count', 'number', ['string'], [`/parts/${i}.d88`]));
-  }
-  return { counts, document, reads };
+  mount(module, [file]);
+  return JSON.parse(module.ccall('web_check', 'string', ['string'], [file.name]));
 }
 
-async function cut({ program, disk, name }) {
+async function order({ names }) {
+  const module = await instance();
+  const list = nameList(names);
+  const text = module.ccall('web_order', 'string', ['array', 'number'], [list, list.length]);
+  return text ? text.split(',').map(Number) : [];
+}
+
+async function inspect({ files, label, image }) {
+  const module = await instance();
+  mount(module, files);
+  const list = nameList(files.map((file) => file.name));
+  const document = (index) =>
+    module.ccall('web_inspect', 'string', ['array', 'number', 'string', 'number'], [list, list.length, label, index]);
+  if (image >= 0) return { document: document(image) };
+  const reads = {};
+  for (const [program, number] of Object.entries(PROGRAMS)) {
+    reads[program] = module.ccall('web_reads', 'string', ['number', 'array', 'number'], [number, list, list.length]);
+  }
+  return { document: document(-1), first: document(0), reads };
+}
+
+async function cut({ program, files }) {
   if (!(program in PROGRAMS)) throw new Error(`no program ${program}`);
   const stdout = [];
   const stderr = [];
   const module = await instance(stdout, stderr);
-  mount(module, disk, name);
-  const status = module.ccall('web_cut', 'number', ['number', 'string'], [PROGRAMS[program], name]);
+  mount(module, files);
+  const list = nameList(files.map((file) => file.name));
+  const status = module.ccall('web_cut', 'number', ['number', 'array', 'number'], [PROGRAMS[program], list, list.length]);
+  const report = JSON.parse(module.ccall('web_report', 'string', [], []));
   const { FS } = module;
-  const files = FS.readdir('/out')
+  const written = FS.readdir('/out')
     .filter((entry) => FS.isFile(FS.lstat(`/out/${entry}`).mode))
     .map((entry) => ({ name: entry, bytes: FS.readFile(`/out/${entry}`) }));
   const text = (bytes) => module.ccall('web_text', 'string', ['array', 'number'], [bytes, bytes.length]);
-  return { status, stdout: text(stdout), stderr: text(stderr), files };
+  return { status, stdout: text(stdout), stderr: text(stderr), report, files: written };
 }
 
-const operations = { inspect, cut };
-// The first instance compiles the module; that is done before anything asks.
-let queue = instance().then(
+const operations = { check, order, inspect, cut };
+let queue = compiled.then(
   () => {},
   () => {},
 );
 
 self.onmessage = ({ data }) => {
   queue = queue.then(async () => {
+    const files = data.files || (data.file ? [data.file] : []);
+    fileIds = new Map(files.map(({ name, id }) => [name, id]));
+    let start = 0;
+    progress = { id: data.id, read: 0, sent: 0, starts: new Map(), total: 0 };
+    for (const { name, blob } of files) {
+      progress.starts.set(name, start);
+      start += blob.size;
+    }
+    progress.total = start;
     try {
       const answer = await operations[data.op](data);
-      const transfer = answer.files ? answer.files.map((file) => file.bytes.buffer) : [];
-      self.postMessage({ id: data.id, ...answer }, transfer);
+      const transfer = answer && answer.files ? answer.files.map((file) => file.bytes.buffer) : [];
+      self.postMessage({ id: data.id, answer }, transfer);
     } catch (error) {
       self.postMessage({ id: data.id, error: String(error && error.message ? error.message : error) });
+    } finally {
+      progress = null;
     }
   });
 };
