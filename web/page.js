@@ -1,58 +1,67 @@
 // The page: files in, a map of the disks, runs of the cutters, files out.
 // All that touches a D88 file runs in the worker (its source is inlined in
-// #worker-source), on the project's C++; this script only shows what the
-// worker says.
+// #worker-source), on the project's C++: what a D88 file is, the order disk
+// files are joined in, what each program reads, every word about a sector.
+// This script only shows what the worker says.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
 
+// The page fetches nothing; a request that its content policy refuses is a
+// fault, said as one where the console shows it.
+document.addEventListener('securitypolicyviolation', (event) =>
+  console.error(`refused by the page's content policy: ${event.violatedDirective} ${event.blockedURI}`),
+);
+
 // --- The worker ---------------------------------------------------------------------
 
-const worker = new Worker(
-  URL.createObjectURL(new Blob([$('worker-source').textContent], { type: 'text/javascript' })),
+const workerUrl = URL.createObjectURL(
+  new Blob([$('worker-source').textContent], { type: 'text/javascript' }),
 );
-const waiting = new Map();
+const waiting = new Map(); // id -> {resolve, reject, progress}
+let worker = null;
 let nextId = 1;
 
-worker.onmessage = ({ data }) => {
-  const { resolve, reject } = waiting.get(data.id);
-  waiting.delete(data.id);
-  if (data.error) reject(new Error(data.error));
-  else resolve(data);
-};
-worker.onerror = (event) => {
-  event.preventDefault();
-  for (const { reject } of waiting.values()) reject(new Error(event.message || 'the worker failed'));
-  waiting.clear();
-};
+class Cancelled extends Error {}
 
-function ask(request) {
+function startWorker() {
+  worker = new Worker(workerUrl);
+  worker.onmessage = ({ data }) => {
+    const entry = waiting.get(data.id);
+    if (!entry) return;
+    if (data.progress) {
+      if (entry.progress) entry.progress(data.progress);
+      return;
+    }
+    waiting.delete(data.id);
+    if (data.error) entry.reject(new Error(data.error));
+    else entry.resolve(data.answer);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    for (const { reject } of waiting.values()) reject(new Error(event.message || 'the worker failed'));
+    waiting.clear();
+  };
+}
+startWorker();
+
+function ask(request, progress) {
   const id = nextId++;
   return new Promise((resolve, reject) => {
-    waiting.set(id, { resolve, reject });
+    waiting.set(id, { resolve, reject, progress });
     worker.postMessage({ id, ...request });
   });
 }
 
-// --- State ----------------------------------------------------------------------------
-
-const state = {
-  files: [], // in the order they are joined
-  counts: [], // images each file brings
-  document: null, // d88info's JSON for the joined file
-  reads: { orvencut: new Map(), telpcut: new Map() }, // header offset -> [{file, written}]
-  image: 0, // the image shown
-  run: null, // the last run: {program, status, stdout, stderr, files}
-  generation: 0, // bumped when the files change, so late answers are dropped
-};
-
-const byName = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' }).compare;
-
-// The name the joined file goes by: a single file's own name, else joined.d88.
-function diskName() {
-  const name = state.files.length === 1 ? state.files[0].name : 'joined.d88';
-  return /^[^/\0]+$/.test(name) && name !== '.' && name !== '..' ? name : 'disk.d88';
+// Stops whatever the worker is reading, for the user has chosen other files.
+function restartWorker() {
+  worker.terminate();
+  for (const { reject } of waiting.values()) reject(new Cancelled('cancelled'));
+  waiting.clear();
+  startWorker();
 }
+
+// --- Words ---------------------------------------------------------------------------
 
 function size(bytes) {
   if (bytes < 1024) return `${bytes} bytes`;
@@ -60,102 +69,261 @@ function size(bytes) {
   return `${(bytes / 1024 / 1024).toFixed(1)} MiB`;
 }
 
+const number = (value) => value.toLocaleString('en');
+
 function plural(count, word) {
-  return `${count} ${word}${count === 1 ? '' : 's'}`;
+  return `${number(count)} ${word}${count === 1 ? '' : 's'}`;
+}
+
+// "a, b and c"
+function listed(words) {
+  return words.length < 2 ? words.join('') : `${words.slice(0, -1).join(', ')} and ${words[words.length - 1]}`;
+}
+
+// A disk name as the listing shows it; one of spaces or nothing has none.
+function diskName(image) {
+  return image.name.trim() === '' ? '(no name)' : image.name;
+}
+
+// A file name that wraps between its words, never inside its extension.
+function fileNameElement(name) {
+  const element = document.createElement('span');
+  element.className = 'name';
+  const dot = name.lastIndexOf('.');
+  const stem = document.createElement('span');
+  stem.className = 'stem';
+  const base = dot > 0 ? name.slice(0, dot) : name;
+  base.split(/(?<=[_\-\s])/).forEach((part, i) => {
+    if (i > 0) stem.append(document.createElement('wbr'));
+    stem.append(part);
+  });
+  element.append(stem);
+  if (dot > 0) {
+    const extension = document.createElement('span');
+    extension.className = 'ext';
+    extension.textContent = name.slice(dot);
+    element.append(extension);
+  }
+  return element;
 }
 
 function say(text) {
   $('message').textContent = text;
 }
 
-// --- Files in -------------------------------------------------------------------------
+function count(key) {
+  document.body.dataset[key] = String(Number(document.body.dataset[key] || 0) + 1);
+}
 
-function choose(fileList) {
-  const files = [...fileList].sort((a, b) => byName(a.name, b.name));
-  if (files.length === 0) return;
-  state.files = files;
+// --- State ---------------------------------------------------------------------------
+
+const state = {
+  // Every file chosen, in the order they are joined: {file, key, checked,
+  // images, refusal}. Those with a refusal are left out of the set.
+  entries: [],
+  summary: null, // d88info's document for the set, image headers only
+  documents: new Map(), // image -> d88info's document with that image whole
+  reads: { orvencut: new Map(), telpcut: new Map() }, // header offset -> [{file, written}]
+  image: 0, // the image shown
+  outline: '', // the program whose reads are outlined
+  run: null, // the last run: {program, status, stdout, stderr, report, files}
+  generation: 0, // bumped when the set changes, so that late answers are dropped
+  reading: false, // an inspection is under way
+};
+
+// The files the set is made of, each with the unique name it is given to
+// the programs under.
+function setFiles() {
+  const used = new Map();
+  return state.entries
+    .filter((entry) => entry.checked && !entry.refusal)
+    .map((entry) => {
+      let name = entry.file.name.replace(/[/\0]/g, '_') || 'disk.d88';
+      const seen = used.get(name) || 0;
+      used.set(name, seen + 1);
+      if (seen > 0) name = name.replace(/(\.[^.]*)?$/, ` (${seen + 1})$1`);
+      return { name, blob: entry.file, id: entry.id };
+    });
+}
+
+function setLabel(files) {
+  return files.length === 1 ? files[0].name : `${files.length} files joined`;
+}
+
+// --- Files in ------------------------------------------------------------------------
+
+let nextFileId = 1; // how the worker knows a file again
+
+async function addFiles(fileList) {
+  state.started = performance.now();
+  const known = new Set(state.entries.map((entry) => entry.key));
+  let added = 0;
+  for (const file of fileList) {
+    const key = `${file.name}\0${file.size}`;
+    if (known.has(key)) continue;
+    known.add(key);
+    state.entries.push({ file, key, id: nextFileId++, checked: false, images: 0, refusal: null });
+    added++;
+  }
+  $('files').value = '';
+  if (added === 0) return;
+  // The programs' order: by name, digits by their value.
+  try {
+    const order = await ask({ op: 'order', names: state.entries.map((entry) => entry.file.name) });
+    state.entries = order.map((i) => state.entries[i]);
+  } catch (error) {
+    if (!(error instanceof Cancelled)) say(`The files could not be ordered: ${error.message}`);
+  }
+  changed();
+}
+
+function remove(entry) {
+  state.entries = state.entries.filter((other) => other !== entry);
+  changed(entry);
+}
+
+function move(entry, step) {
+  const i = state.entries.indexOf(entry);
+  state.entries.splice(i, 1);
+  state.entries.splice(i + step, 0, entry);
+  changed(entry, step);
+}
+
+// The set changed: what was read of it is void, and it is read anew.
+function changed(focusEntry, step) {
+  if (state.reading) restartWorker();
+  state.generation++;
+  state.summary = null;
+  state.documents.clear();
+  state.reads = { orvencut: new Map(), telpcut: new Map() };
   state.run = null;
+  state.outline = '';
+  $('outline').value = '';
+  say('');
   showRun();
-  inspect();
+  inspect().then(() => {
+    if (step) {
+      // The same button of the file moved, or where it went as far as it
+      // goes, its other one.
+      const item = [...$('file-list').children].find((li) => li.entry === focusEntry);
+      const same = item?.querySelector(step < 0 ? '.up' : '.down');
+      (same && !same.disabled ? same : item?.querySelector(step < 0 ? '.down' : '.up'))?.focus();
+    } else if (focusEntry !== undefined && !document.activeElement?.isConnected) {
+      $('choose').focus();
+    }
+  });
 }
 
 async function inspect() {
-  const generation = ++state.generation;
-  const started = performance.now();
-  say('');
-  state.counts = [];
-  state.document = null;
+  const generation = state.generation;
+  state.reading = true;
   showFiles();
   showDisk();
-  $('joined').textContent = 'Reading…';
-  try {
-    const answer = await ask({
-      op: 'inspect',
-      files: state.files,
-      disk: new Blob(state.files),
-      name: diskName(),
-    });
-    if (generation !== state.generation) return;
-    state.counts = answer.counts;
-    state.document = answer.document ? JSON.parse(answer.document) : null;
-    for (const program of ['orvencut', 'telpcut']) {
-      const reads = new Map();
-      for (const read of JSON.parse(answer.reads[program])) {
-        if (!reads.has(read.offset)) reads.set(read.offset, []);
-        reads.get(read.offset).push(read);
-      }
-      state.reads[program] = reads;
+  const progress = ({ read, total }) => {
+    if (generation === state.generation && total > 8 * 1024 * 1024) {
+      $('joined').textContent = `Reading… ${size(read)} of ${size(total)}`;
     }
-    const count = state.document ? state.document.image_count : 0;
-    state.image = 0;
-    $('outline').value = count > 1 ? 'orvencut' : 'telpcut';
-    showFiles();
-    showDisk();
-    document.body.dataset.mapMs = String(Math.round(performance.now() - started));
+  };
+  try {
+    for (const entry of state.entries.filter((e) => !e.checked)) {
+      const answer = await ask({ op: 'check', file: { name: 'disk.d88', blob: entry.file, id: entry.id } }, progress);
+      if (generation !== state.generation) return;
+      Object.assign(entry, { checked: true, images: answer.image_count, refusal: answer.refusal });
+      showFiles();
+    }
+    const files = setFiles();
+    if (files.length > 0) {
+      const answer = await ask({ op: 'inspect', files, label: setLabel(files), image: -1 }, progress);
+      if (generation !== state.generation) return;
+      state.summary = JSON.parse(answer.document);
+      for (const program of ['orvencut', 'telpcut']) {
+        const reads = new Map();
+        for (const read of JSON.parse(answer.reads[program])) {
+          if (!reads.has(read.offset)) reads.set(read.offset, []);
+          reads.get(read.offset).push(read);
+        }
+        state.reads[program] = reads;
+      }
+      state.image = 0;
+      state.documents.set(0, JSON.parse(answer.first));
+    }
   } catch (error) {
-    if (generation !== state.generation) return;
-    $('joined').textContent = '';
-    say(`This file could not be read: ${error.message}`);
+    if (error instanceof Cancelled || generation !== state.generation) return;
+    say(`The files could not be read: ${error.message}`);
+  } finally {
+    if (generation === state.generation) state.reading = false;
   }
-  // How many inspections have ended: the tests wait on it.
-  document.body.dataset.inspections = String(Number(document.body.dataset.inspections || 0) + 1);
+  showFiles();
+  showDisk();
+  // From files chosen to map shown, for the benchmark.
+  if (state.started) document.body.dataset.mapMs = String(Math.round(performance.now() - state.started));
+  count('inspections');
+}
+
+// Reads image `index` whole, unless it is read already.
+async function loadImage(index, progress) {
+  if (state.documents.has(index)) return;
+  const files = setFiles();
+  const answer = await ask({ op: 'inspect', files, label: setLabel(files), image: index }, progress);
+  state.documents.set(index, JSON.parse(answer.document));
 }
 
 function showFiles() {
   const list = $('file-list');
   list.replaceChildren();
-  state.files.forEach((file, i) => {
+  const usable = state.entries.filter((entry) => entry.checked && !entry.refusal);
+  state.entries.forEach((entry) => {
     const item = document.createElement('li');
-    const name = document.createElement('span');
-    name.className = 'name';
-    name.textContent = file.name;
+    item.entry = entry;
+    item.classList.toggle('refused', !!entry.refusal);
     const facts = document.createElement('span');
     facts.className = 'facts';
-    const count = state.counts[i];
-    facts.textContent =
-      count === undefined ? size(file.size) : `${size(file.size)}, ${plural(count, 'image')}`;
-    item.append(name, facts);
-    if (state.files.length > 1) {
-      item.append(
-        control('↑', `Move ${file.name} up`, i === 0, () => move(i, -1)),
-        control('↓', `Move ${file.name} down`, i === state.files.length - 1, () => move(i, 1)),
+    facts.textContent = !entry.checked
+      ? `${size(entry.file.size)}, reading…`
+      : entry.refusal
+        ? `Left out: it ${entry.refusal}.`
+        : `${size(entry.file.size)}, ${plural(entry.images, 'disk image')}`;
+    const buttons = document.createElement('span');
+    buttons.className = 'buttons';
+    const at = usable.indexOf(entry);
+    if (usable.length > 1 && at >= 0) {
+      buttons.append(
+        control('↑', `Move ${entry.file.name} up`, 'up', at === 0, () => move(entry, -1)),
+        control('↓', `Move ${entry.file.name} down`, 'down', at === usable.length - 1, () => move(entry, 1)),
       );
     }
+    buttons.append(control('×', `Remove ${entry.file.name}`, 'remove', false, () => remove(entry)));
+    item.append(fileNameElement(entry.file.name), buttons, facts);
     list.append(item);
   });
-  const document_ = state.document;
-  $('joined').textContent = !document_
-    ? ''
-    : document_.image_count === 0
-      ? `${diskName()} is not a D88 file: it holds no complete disk image.`
-      : `${diskName()}${state.files.length > 1 ? ', joined in this order,' : ''} holds ${plural(document_.image_count, 'disk image')}, numbered from 0.`;
-  $('joined').classList.toggle('note', !!document_ && document_.image_count === 0);
-  for (const program of ['orvencut', 'telpcut']) $(`run-${program}`).disabled = state.files.length === 0;
+  $('clear').hidden = state.entries.length === 0;
+
+  const summary = state.summary;
+  const refused = state.entries.filter((entry) => entry.refusal).length;
+  let joined = '';
+  if (state.reading) {
+    joined = 'Reading…';
+  } else if (usable.length === 0) {
+    joined = state.entries.length ? 'None of these files is a D88 file the programs can read.' : '';
+  } else if (summary) {
+    const images = plural(summary.image_count, 'disk image');
+    joined =
+      usable.length === 1
+        ? `${usable[0].file.name} holds ${images}, numbered from 0.`
+        : `The ${usable.length} files are read as one set, joined in the order shown: ${images}, numbered from 0.`;
+    if (refused) joined += ` ${plural(refused, 'file')} left out.`;
+    for (const verdict of summary.verdicts || []) joined += ` ${verdict.text[0].toUpperCase()}${verdict.text.slice(1)}.`;
+  }
+  $('joined').textContent = joined;
+  for (const program of ['orvencut', 'telpcut']) {
+    $(`run-${program}`).disabled = !summary || state.reading;
+  }
 }
 
-function control(text, label, disabled, action) {
+function control(text, label, className, disabled, action) {
   const button = document.createElement('button');
   button.textContent = text;
+  button.className = className;
   button.setAttribute('aria-label', label);
   button.title = label;
   button.disabled = disabled;
@@ -163,20 +331,15 @@ function control(text, label, disabled, action) {
   return button;
 }
 
-function move(i, step) {
-  const [file] = state.files.splice(i, 1);
-  state.files.splice(i + step, 0, file);
-  state.run = null;
-  showRun();
-  inspect().then(() => {
-    const buttons = $('file-list').children[i + step]?.querySelectorAll('button');
-    buttons?.[step < 0 ? 0 : 1]?.focus();
-  });
-}
+$('choose').addEventListener('click', () => $('files').click());
+$('files').addEventListener('change', (event) => addFiles(event.target.files));
+$('clear').addEventListener('click', () => {
+  state.entries = [];
+  changed();
+  $('choose').focus();
+});
 
-$('files').addEventListener('change', (event) => choose(event.target.files));
-
-// Files dropped anywhere on the page.
+// Files dropped anywhere on the page are added to the list.
 let dragDepth = 0;
 document.addEventListener('dragenter', (event) => {
   if (![...event.dataTransfer.types].includes('Files')) return;
@@ -192,43 +355,20 @@ document.addEventListener('drop', (event) => {
   event.preventDefault();
   dragDepth = 0;
   document.body.classList.remove('dragging');
-  choose(event.dataTransfer.files);
+  addFiles(event.dataTransfer.files);
 });
 
-// --- The disks, as a picture ----------------------------------------------------------
-
-function cellState(sector) {
-  const kinds = new Set((sector.marks || []).map((mark) => mark.kind));
-  for (const kind of ['error', 'deleted', 'other']) if (kinds.has(kind)) return kind;
-  return 'plain';
-}
-
-// As d88info writes a sector: "C17 H1 R1 N3", and for a marked one ": " and
-// its marks; then, for a sector that the program reads, the files it feeds.
-function cellTitle(sector, reads) {
-  let title = `C${sector.c} H${sector.h} R${sector.r} N${sector.n}`;
-  if (sector.marks) title += `: ${sector.marks.map((mark) => mark.text).join(', ')}`;
-  if (reads) {
-    const fed = [...new Set(reads.filter((read) => read.written > 0).map((read) => read.file))];
-    const readOnly = [...new Set(reads.filter((read) => read.written === 0).map((read) => read.file))]
-      .filter((file) => !fed.includes(file));
-    const program = $('outline').value;
-    if (fed.length) title += `\n${program}: feeds ${fed.join(', ')}`;
-    if (readOnly.length) title += `\n${program}: read for ${readOnly.join(', ')}, none of its bytes kept`;
-  }
-  return title;
-}
+// --- The disks, as a map --------------------------------------------------------------
 
 function showDisk() {
-  const document_ = state.document;
-  const images = document_ ? document_.images : [];
+  const images = state.summary && !state.reading ? state.summary.images : [];
   $('disk-body').hidden = images.length === 0;
   $('disk-empty').hidden = images.length > 0;
-  $('disk-empty').textContent = !state.files.length
-    ? 'Choose a D88 file to see its disk images, track by track.'
-    : document_
+  $('disk-empty').textContent = state.reading
+    ? 'Reading…'
+    : state.entries.length
       ? 'There is no disk image to show.'
-      : '';
+      : 'Choose a D88 file to see its disk images, track by track.';
   const tabs = $('tabs');
   tabs.replaceChildren();
   images.forEach((image, i) => {
@@ -238,29 +378,41 @@ function showDisk() {
     tab.setAttribute('aria-controls', 'panel');
     tab.setAttribute('aria-selected', String(i === state.image));
     tab.tabIndex = i === state.image ? 0 : -1;
-    tab.textContent = image.readable ? `${image.index} ${image.name || '(no name)'}` : `${image.index}`;
+    const junk = (image.verdicts || []).some((verdict) => verdict.kind === 'not_d88_header');
+    tab.textContent = `${image.index} ${!image.readable || junk ? '(no image)' : diskName(image)}`;
     tab.addEventListener('click', () => selectImage(i));
     tabs.append(tab);
   });
   if (images.length) showImage();
 }
 
-function selectImage(i, focus = false) {
+async function selectImage(i, focus = false) {
   state.image = i;
   for (const [j, tab] of [...$('tabs').children].entries()) {
     tab.setAttribute('aria-selected', String(j === i));
     tab.tabIndex = j === i ? 0 : -1;
     if (focus && j === i) tab.focus();
   }
-  showImage();
+  const generation = state.generation;
+  if (!state.documents.has(i)) {
+    $('map').replaceChildren();
+    $('facts').replaceChildren();
+    try {
+      await loadImage(i);
+    } catch (error) {
+      if (!(error instanceof Cancelled)) say(`Image ${i} could not be read: ${error.message}`);
+      return;
+    }
+  }
+  if (generation === state.generation && state.image === i) showImage();
 }
 
 $('tabs').addEventListener('keydown', (event) => {
-  const count = $('tabs').children.length;
+  const total = $('tabs').children.length;
   const steps = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
-  if (event.key in steps) selectImage((state.image + steps[event.key] + count) % count, true);
+  if (event.key in steps) selectImage((state.image + steps[event.key] + total) % total, true);
   else if (event.key === 'Home') selectImage(0, true);
-  else if (event.key === 'End') selectImage(count - 1, true);
+  else if (event.key === 'End') selectImage(total - 1, true);
   else return;
   event.preventDefault();
 });
@@ -274,126 +426,373 @@ function fact(list, term, value, note = false) {
   list.append(dt, dd);
 }
 
+function cellState(sector) {
+  const kinds = new Set((sector.marks || []).map((mark) => mark.kind));
+  for (const kind of ['error', 'deleted', 'duplicate', 'other']) if (kinds.has(kind)) return kind;
+  return 'plain';
+}
+
+const isEmptyRecord = (sector) =>
+  !sector.c && !sector.h && !sector.r && !sector.n && !sector.count && !sector.density &&
+  !sector.deleted && !sector.status && !sector.size;
+
+// Every cell of the map shown, in the order the arrow keys go through them.
+let cells = [];
+let selected = -1;
+
 function showImage() {
-  const image = state.document.images[state.image];
+  const summary = state.summary.images[state.image];
+  const document_ = state.documents.get(state.image);
   $('panel').setAttribute('aria-labelledby', `tab-${state.image}`);
   const facts = $('facts');
   facts.replaceChildren();
   const map = $('map');
   map.replaceChildren();
-  $('detail').textContent = '';
-  if (!image.readable) {
-    fact(facts, 'Image', `${image.index}: its header cannot be read`, true);
+  cells = [];
+  selected = -1;
+  showDetail();
+  const image = document_ ? document_.images[0] : summary;
+  const verdicts = image.verdicts || [];
+  const junk = verdicts.find((verdict) => verdict.kind === 'not_d88_header');
+  if (!image.readable || junk) {
+    fact(facts, 'Image', junk ? junk.text : `${image.index}: its header cannot be read`, true);
     return;
   }
-  fact(facts, 'Name', image.name || '(none)');
+  fact(facts, 'Name', diskName(image));
   fact(facts, 'Media', `0x${image.media.toString(16).toUpperCase().padStart(2, '0')} (${image.media_name})`);
-  fact(facts, 'Size', `${image.disk_size.toLocaleString('en')} bytes, ${image.protection}`);
-  fact(facts, 'Tracks', `${image.tracks.length} of 164 present`);
-  for (const note of image.notes || []) fact(facts, 'Note', `disk size ${note}`, true);
+  for (const verdict of verdicts.filter((v) => v.kind === 'format')) fact(facts, 'Tracks hold', verdict.text);
+  for (const verdict of verdicts.filter((v) => v.kind === 'media')) fact(facts, 'Media byte', verdict.text, true);
+  fact(facts, 'Size', `${number(image.disk_size)} bytes, ${image.protection}`);
+  if (image.tracks) fact(facts, 'Tracks', `${image.tracks.length} of 164 present`);
+  for (const verdict of verdicts.filter((v) => v.kind === 'past_end')) fact(facts, 'Note', `disk size ${verdict.text}`, true);
+  if (!document_) return;
+  drawMap(image);
+}
 
-  const reads = state.reads[$('outline').value] || new Map();
+function drawMap(image) {
+  const map = $('map');
+  const reads = state.reads[state.outline] || new Map();
+  const byTrack = new Map(image.tracks.map((track) => [track.track, track]));
+  const twoHeads = image.tracks.some((track) => track.track % 2 === 1);
+  const lastCylinder = Math.max(-1, ...image.tracks.map((track) => track.track >> 1));
+  map.classList.toggle('one-head', !twoHeads);
+  map.setAttribute('role', 'grid');
+  map.setAttribute('aria-label', `Sectors of image ${image.index}, a row for each cylinder`);
   const rows = document.createDocumentFragment();
-  for (const track of image.tracks) {
+  const heads = twoHeads ? [0, 1] : [0];
+  const header = document.createElement('div');
+  header.className = 'row';
+  header.setAttribute('role', 'row');
+  const corner = document.createElement('span');
+  corner.className = 'label';
+  corner.setAttribute('role', 'columnheader');
+  corner.textContent = 'C';
+  header.append(corner);
+  for (const head of heads) {
+    const title = document.createElement('span');
+    title.className = 'label';
+    title.style.textAlign = 'left';
+    title.setAttribute('role', 'columnheader');
+    title.textContent = `head ${head} (H${head})`;
+    header.append(title);
+  }
+  rows.append(header);
+  for (let cylinder = 0; cylinder <= lastCylinder; cylinder++) {
     const row = document.createElement('div');
-    row.className = 'track';
+    row.className = 'row';
+    row.setAttribute('role', 'row');
     const label = document.createElement('span');
     label.className = 'label';
-    const first = track.sectors.find((sector) => sector.c || sector.h || sector.r || sector.n) || track.sectors[0];
-    label.textContent = `${String(track.track).padStart(3, '\u2007')} ${first ? `C${first.c} H${first.h}` : ''}`;
-    const cells = document.createElement('span');
-    cells.className = 'cells';
-    for (const sector of track.sectors) {
-      const cell = document.createElement('span');
-      const read = reads.get(sector.offset);
-      cell.className = `cell ${cellState(sector)}${read ? ' read' : ''}`;
-      cell.setAttribute('role', 'img');
-      cell.title = cellTitle(sector, read);
-      cell.textContent = sector.r;
-      cells.append(cell);
-    }
-    if (track.notes) {
-      const none = document.createElement('span');
-      none.className = 'none';
-      none.textContent = track.notes.join('; ');
-      cells.append(none);
-    }
-    row.append(label, cells);
+    label.setAttribute('role', 'rowheader');
+    label.textContent = String(cylinder);
+    label.title = `cylinder ${cylinder}: tracks ${heads.map((head) => cylinder * 2 + head).join(' and ')}`;
+    row.append(label);
+    for (const head of heads) row.append(trackElement(byTrack.get(cylinder * 2 + head), cylinder * 2 + head, reads));
     rows.append(row);
   }
   map.append(rows);
-  current = -1;
+  fitLabels();
+  if (cells.length) cells[0].element.tabIndex = 0;
 }
 
-$('outline').addEventListener('change', () => state.document && showImage());
-
-// The map from the keyboard: arrow keys move from sector to sector, and the
-// sector's title is read out below the map.
-let current = -1;
-function focusCell(index) {
-  const cells = $('map').querySelectorAll('.cell');
-  if (!cells.length) return;
-  cells[current]?.classList.remove('current');
-  current = Math.max(0, Math.min(cells.length - 1, index));
-  const cell = cells[current];
-  cell.classList.add('current');
-  cell.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-  $('detail').textContent = cell.title;
-}
-$('map').addEventListener('keydown', (event) => {
-  const cells = $('map').querySelectorAll('.cell');
-  const row = (cell) => cell.parentElement;
-  let next = current;
-  if (event.key === 'ArrowRight') next = current + 1;
-  else if (event.key === 'ArrowLeft') next = current - 1;
-  else if (event.key === 'Home') next = 0;
-  else if (event.key === 'End') next = cells.length - 1;
-  else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-    // The same place in the next or the previous track.
-    const here = cells[Math.max(current, 0)];
-    const siblings = [...row(here).children].filter((cell) => cell.classList.contains('cell'));
-    const column = siblings.indexOf(here);
-    const track = here.closest('.track');
-    let other = event.key === 'ArrowDown' ? track.nextElementSibling : track.previousElementSibling;
-    while (other && !other.querySelector('.cell')) {
-      other = event.key === 'ArrowDown' ? other.nextElementSibling : other.previousElementSibling;
+// The cells of one track: its records in stored order, a run of empty
+// records as one cell, a track never formatted as one; notes at its end.
+function trackElement(track, index, reads) {
+  const element = document.createElement('div');
+  element.className = 'track';
+  if (!track) {
+    const none = document.createElement('span');
+    none.className = 'none';
+    none.textContent = 'no track';
+    none.title = `track ${index} is not in the image`;
+    element.append(none);
+    return element;
+  }
+  const verdicts = track.verdicts || [];
+  const add = (cell) => {
+    cell.element.setAttribute('role', 'gridcell');
+    cell.element.tabIndex = -1;
+    cell.element.dataset.cell = String(cells.length);
+    cell.track = track;
+    cells.push(cell);
+    element.append(cell.element);
+  };
+  if (verdicts.some((verdict) => verdict.kind === 'unformatted')) {
+    add(groupCell('unformatted', 'unformatted', `track ${index}: unformatted (no sector)`, 1, track));
+  } else {
+    let offset = track.sectors.length ? track.sectors[0].offset : 0;
+    for (let i = 0; i < track.sectors.length; ) {
+      const sector = track.sectors[i];
+      if (isEmptyRecord(sector)) {
+        let end = i;
+        while (end < track.sectors.length && isEmptyRecord(track.sectors[end])) end++;
+        const run = end - i;
+        const words = `${plural(run, 'empty record')} (all 16 header bytes zero)`;
+        const cell = groupCell('empty', `${run} empty`, words, run * 16, track);
+        cell.position = i;
+        cell.count = run;
+        add(cell);
+        i = end;
+        continue;
+      }
+      const cell = { element: document.createElement('span'), sector, position: i, reads: reads.get(sector.offset) };
+      cell.element.className = `cell ${cellState(sector)}${cell.reads ? ' read' : ''}`;
+      cell.element.style.flexGrow = String(16 + sector.size);
+      cell.element.textContent = String(sector.r);
+      cell.label = String(sector.r);
+      const marks = sector.marks ? `: ${sector.marks.map((mark) => mark.text).join(', ')}` : '';
+      cell.element.setAttribute('aria-label', `C${sector.c} H${sector.h} R${sector.r} N${sector.n}${marks}`);
+      add(cell);
+      offset += 16 + sector.size;
+      i++;
     }
-    if (!other) return;
-    const targets = other.querySelectorAll('.cell');
-    next = [...cells].indexOf(targets[Math.min(column, targets.length - 1)]);
+  }
+  const unformatted = verdicts.some((verdict) => verdict.kind === 'unformatted');
+  const notes = verdicts.filter((verdict) => verdict.kind !== 'unformatted').map((verdict) => verdict.text);
+  // A track never formatted has its one cell; its walk ran on into others.
+  if (track.more && !unformatted) notes.push(`the listing stops after ${number(track.sectors.length)} records`);
+  if (notes.length) {
+    const none = document.createElement('span');
+    none.className = 'none';
+    none.textContent = notes.join('; ');
+    none.title = `track ${index}: ${notes.join('; ')}`;
+    element.append(none);
+  }
+  return element;
+}
+
+function groupCell(kind, label, words, bytes, track) {
+  const cell = { element: document.createElement('span'), words, group: kind };
+  cell.element.className = `cell ${kind}`;
+  cell.element.style.flexGrow = String(bytes);
+  cell.element.textContent = label;
+  cell.label = label;
+  cell.element.setAttribute('aria-label', `track ${track.track}: ${words}`);
+  return cell;
+}
+
+// A label shows where its cell is wide enough for it; the others keep it as
+// their accessible name only.
+function fitLabels() {
+  const widths = cells.map((cell) => cell.element.getBoundingClientRect().width);
+  cells.forEach((cell, i) => {
+    cell.element.classList.toggle('hide-label', widths[i] < cell.label.length * 7.5 + 4);
+  });
+}
+let fitting = 0;
+new ResizeObserver(() => {
+  cancelAnimationFrame(fitting);
+  fitting = requestAnimationFrame(fitLabels);
+}).observe($('map'));
+
+function select(index, focus = true) {
+  if (index < 0 || index >= cells.length) return;
+  if (selected >= 0 && cells[selected]) {
+    cells[selected].element.removeAttribute('aria-selected');
+    cells[selected].element.tabIndex = -1;
+  }
+  selected = index;
+  const cell = cells[index];
+  cell.element.setAttribute('aria-selected', 'true');
+  cell.element.tabIndex = 0;
+  if (focus) cell.element.focus({ preventScroll: true });
+  cell.element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  showDetail();
+}
+
+// What the selected sector is, in the listing's words, and what reads it.
+function showDetail() {
+  const detail = $('detail');
+  detail.replaceChildren();
+  const cell = cells[selected];
+  if (!cell) {
+    const hint = document.createElement('p');
+    hint.className = 'muted';
+    hint.textContent = 'Click a sector, or move to one with the arrow keys, to see what it holds.';
+    detail.append(hint);
+    return;
+  }
+  const line = (text, tag = 'p') => {
+    const element = document.createElement(tag);
+    element.textContent = text;
+    detail.append(element);
+    return element;
+  };
+  const track = cell.track;
+  const where = `track ${track.track} (cylinder ${track.track >> 1}, head ${track.track & 1})`;
+  if (cell.group === 'unformatted') {
+    line(`Track ${track.track}`, 'h3');
+    line(`${where[0].toUpperCase()}${where.slice(1)} was never formatted: it holds no sector.`);
+    return;
+  }
+  if (cell.group === 'empty') {
+    line(`${plural(cell.count, 'empty record')}`, 'h3');
+    line(`On ${where}, from record ${number(cell.position + 1)} as stored: all 16 header bytes zero, no sector; the unformatted space that some dumps keep.`);
+    return;
+  }
+  const sector = cell.sector;
+  line(`C${sector.c} H${sector.h} R${sector.r} N${sector.n}`, 'h3');
+  line(`Record ${number(cell.position + 1)} of ${where}, as stored; its header at byte ${number(sector.offset)} of ${
+    setFiles().length > 1 ? 'the files joined' : 'the file'
+  }; ${plural(sector.size, 'byte')} of data, and ${plural(sector.count, 'record')} on the track, as it says.`);
+  if (sector.marks) {
+    const list = line('', 'ul');
+    for (const mark of sector.marks) {
+      const item = document.createElement('li');
+      item.textContent = mark.text;
+      list.append(item);
+    }
+  } else {
+    line('Plain: read cleanly when dumped, no mark.');
+  }
+  for (const program of ['orvencut', 'telpcut']) {
+    const reads = state.reads[program].get(sector.offset);
+    if (!reads) continue;
+    const kept = [...new Set(reads.filter((read) => read.written > 0).map((read) => read.file))];
+    const only = [...new Set(reads.filter((read) => read.written === 0).map((read) => read.file))].filter(
+      (file) => !kept.includes(file),
+    );
+    const parts = [];
+    if (kept.length) parts.push(`for ${listed(kept)}`);
+    if (only.length) parts.push(`for ${listed(only)}, none of its bytes kept`);
+    line(`${program} reads it ${parts.join('; and ')}.`);
+  }
+}
+
+$('map').addEventListener('click', (event) => {
+  const element = event.target.closest('[data-cell]');
+  if (element) select(Number(element.dataset.cell));
+});
+
+// The arrow keys go from sector to sector: along a row, across to the other
+// head, and up and down the cylinders.
+$('map').addEventListener('keydown', (event) => {
+  if (!cells.length) return;
+  const here = selected >= 0 ? selected : 0;
+  const cell = cells[here];
+  const rowOf = (c) => c.element.closest('.row');
+  let next = here;
+  if (event.key === 'ArrowRight') next = here + 1;
+  else if (event.key === 'ArrowLeft') next = here - 1;
+  else if (event.key === 'Home') next = event.ctrlKey ? 0 : cells.indexOf(cells.find((c) => rowOf(c) === rowOf(cell)));
+  else if (event.key === 'End') {
+    next = event.ctrlKey ? cells.length - 1 : cells.length - 1 - [...cells].reverse().findIndex((c) => rowOf(c) === rowOf(cell));
+  } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+    // The cell of the same head nearest below or above, by where it lies.
+    const box = cell.element.getBoundingClientRect();
+    const middle = box.left + box.width / 2;
+    const track = cell.element.parentElement;
+    const head = [...rowOf(cell).children].indexOf(track);
+    let row = rowOf(cell);
+    do {
+      row = event.key === 'ArrowDown' ? row.nextElementSibling : row.previousElementSibling;
+    } while (row && !row.children[head]?.querySelector('[data-cell]'));
+    if (!row) return;
+    let best = null;
+    for (const element of row.children[head].querySelectorAll('[data-cell]')) {
+      const other = element.getBoundingClientRect();
+      const distance = Math.abs(other.left + other.width / 2 - middle);
+      if (!best || distance < best.distance) best = { element, distance };
+    }
+    next = Number(best.element.dataset.cell);
+  } else if (event.key === 'Enter' || event.key === ' ') {
+    next = here;
   } else {
     return;
   }
   event.preventDefault();
-  focusCell(current < 0 ? 0 : next);
+  select(Math.max(0, Math.min(cells.length - 1, next)));
 });
-$('map').addEventListener('focus', () => current < 0 && focusCell(0));
-$('map').addEventListener('mouseover', (event) => {
-  if (event.target.classList.contains('cell')) $('detail').textContent = event.target.title;
+$('map').addEventListener('focusin', (event) => {
+  const element = event.target.closest('[data-cell]');
+  if (element && Number(element.dataset.cell) !== selected) select(Number(element.dataset.cell), false);
 });
+
+$('outline').addEventListener('change', () => {
+  state.outline = $('outline').value;
+  showOutline();
+});
+
+function showOutline() {
+  const reads = state.reads[state.outline] || new Map();
+  for (const cell of cells) {
+    if (cell.sector) cell.element.classList.toggle('read', reads.has(cell.sector.offset));
+  }
+  $('read-legend').hidden = !state.outline;
+  $('read-words').textContent = `read by ${state.outline}`;
+}
 
 // --- Cutting --------------------------------------------------------------------------
 
 let links = [];
+let running = false;
 
 async function run(program) {
+  if (running || !state.summary) return;
   const generation = state.generation;
-  for (const button of document.querySelectorAll('.runs button')) button.disabled = true;
+  running = true;
+  for (const button of document.querySelectorAll('.runs button')) button.setAttribute('aria-disabled', 'true');
   say('');
   try {
     const started = performance.now();
-    const answer = await ask({ op: 'cut', program, disk: new Blob(state.files), name: diskName() });
+    const answer = await ask({ op: 'cut', program, files: setFiles() });
     if (generation !== state.generation) return;
     state.run = { program, ...answer };
     document.body.dataset.cutMs = String(Math.round(performance.now() - started));
   } catch (error) {
+    if (error instanceof Cancelled) return;
     state.run = null;
     say(`${program} could not run: ${error.message}`);
   } finally {
-    for (const button of document.querySelectorAll('.runs button')) button.disabled = state.files.length === 0;
+    running = false;
+    for (const button of document.querySelectorAll('.runs button')) button.removeAttribute('aria-disabled');
   }
   showRun();
-  document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
+  if (state.run) await showWhatWasRead(program);
+  count('runs');
+}
+
+// After a run, the map outlines what the program read and turns to the
+// first image it read.
+async function showWhatWasRead(program) {
+  state.outline = program;
+  $('outline').value = program;
+  const offsets = [...state.reads[program].keys()];
+  const images = state.summary.images;
+  let target = state.image;
+  if (offsets.length) {
+    const first = Math.min(...offsets);
+    const holding = images.findLast((image) => image.offset <= first);
+    if (holding) target = holding.index;
+  }
+  if (target !== state.image) await selectImage(target);
+  else showOutline();
+  showOutline();
+}
+
+// "MDAT1 to MDAT10", "DRIVER.BIN and MDAT1"
+function fileNames(files) {
+  return listed(files.map((file) => file.name));
 }
 
 function showRun() {
@@ -402,22 +801,56 @@ function showRun() {
   const result = state.run;
   $('result').hidden = !result;
   if (!result) return;
-  const written = result.files.length;
-  $('status').textContent = `${result.program} ended with exit status ${result.status}: ${
-    result.status === 0
-      ? 'every file holds what the disk holds.'
-      : written
-        ? 'see below what is wrong.'
-        : 'no file was written.'
-  }`;
-  $('status').className = result.status === 0 ? 'ok' : 'bad';
+  const { program, report, status } = result;
+  $('result').dataset.status = String(status); // the exit status, as the program ended
+  $('result-title').textContent = `What ${program} did`;
+  const words = $('status');
+  words.replaceChildren();
+  const sentence = (text, className) => {
+    const element = document.createElement('p');
+    if (className) element.className = className;
+    element.textContent = text;
+    words.append(element);
+  };
+  const written = report.files.filter((file) => file.written);
+  const partial = written.filter((file) => file.not_read > 0);
+  const missing = report.missing_images;
+  const setAdvice =
+    'Choose every disk file of the set; they are joined in the order shown.';
+  if (report.refusal) {
+    sentence(`${program} wrote nothing: ${report.refusal}.`, 'bad');
+  } else if (status === 0) {
+    sentence(`${program} wrote ${plural(written.length, 'file')}. Every file holds what the disk holds.`, 'ok');
+  } else {
+    sentence(
+      `${program} wrote ${plural(written.length, 'file')}; ${partial.length} of them ${
+        partial.length === 1 ? 'holds' : 'hold'
+      } bytes not read from the disk, marked below.`,
+      'bad',
+    );
+    const notWritten = report.files.filter((file) => !file.written);
+    if (notWritten.length) sentence(`${fileNames(notWritten)} could not be written.`);
+  }
+  if (missing.length) {
+    sentence(
+      `The set has no image ${listed(missing.map(String))}, which ${program} reads (images are counted from 0, ` +
+        `and the set holds ${plural(state.summary.image_count, 'image')}). ${setAdvice}`,
+    );
+  } else if (partial.length) {
+    sentence('Sectors they need are missing from the disk image, or it ends before them.');
+  }
+  const flagged = written.filter((file) => file.dump_errors > 0);
+  if (flagged.length) {
+    sentence(
+      `${fileNames(flagged)} ${flagged.length === 1 ? 'holds' : 'hold'} sectors that the dump marks as read with an error: the disk may have held other bytes there.`,
+    );
+  }
   $('stdout').textContent = result.stdout;
   $('stderr').textContent = result.stderr;
   const outputs = $('outputs');
   outputs.replaceChildren();
-  const order = new Map(result.files.map((file, i) => [file.name, i]));
-  const files = [...result.files].sort((a, b) => byName(a.name, b.name) || order.get(a.name) - order.get(b.name));
-  for (const file of files) {
+  const facts = new Map(report.files.map((file) => [file.name, file]));
+  for (const file of result.files) {
     const item = document.createElement('li');
     const link = document.createElement('a');
     const url = URL.createObjectURL(new Blob([file.bytes], { type: 'application/octet-stream' }));
@@ -427,12 +860,19 @@ function showRun() {
     link.textContent = file.name;
     const bytes = document.createElement('span');
     bytes.className = 'size';
-    bytes.textContent = ` ${file.bytes.length.toLocaleString('en')} bytes`;
+    bytes.textContent = ` ${number(file.bytes.length)} bytes`;
     item.append(link, bytes);
+    const fact_ = facts.get(file.name);
+    if (fact_ && fact_.not_read > 0) {
+      const mark = document.createElement('span');
+      mark.className = 'partial';
+      mark.textContent = ` · ${number(fact_.not_read)} of ${number(fact_.length)} bytes not read`;
+      item.append(mark);
+    }
     outputs.append(item);
   }
-  $('zip').hidden = written === 0;
-  $('zip').textContent = `Download all as zip (${result.program}-files.zip)`;
+  $('zip').hidden = result.files.length === 0;
+  $('zip').textContent = `Download all as zip (${program}-files.zip)`;
 }
 
 $('zip').addEventListener('click', () => {
