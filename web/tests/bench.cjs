@@ -1,12 +1,16 @@
-// Measures the page in headless Chromium: its size; the time from files
-// chosen to map shown and of one cut, for the 3.3 MB sample; and the 1.1 GiB
-// 64-image file opened and cut, with the peak memory of the page's renderer
-// (its worker included). A benchmark, not a test: it prints figures.
+// Measures the page in Debian's Chromium and Firefox ESR: its size; the time
+// from files chosen to map shown and of one cut, for the 3.3 MB sample; the
+// time to a verdict on 300 MB of random bytes; the 1.1 GiB 64-image file's
+// map and cut; and the memory of the page's renderer (its worker included)
+// above a blank page's. A benchmark, not a test: it prints figures and the
+// targets they are held to. It writes a 300 MB file and a sparse 1.1 GiB
+// file to the temporary folder, and removes them.
 //
 //   cmake --build --preset web && node web/tests/bench.cjs
 // (from the project root; it uses build/web and its native programs).
 'use strict';
 
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -15,18 +19,32 @@ const { pathToFileURL } = require('node:url');
 
 const root = path.resolve(__dirname, '..', '..');
 const build = path.join(root, 'build', 'web');
-const { chromium } = require(path.join(build, 'web', 'npm', 'node_modules', 'playwright-core'));
-const page_ = path.join(build, 'd88cut.html');
+const puppeteer = require(path.join(build, 'web', 'npm', 'node_modules', 'puppeteer-core'));
+const pagePath = path.join(build, 'd88cut.html');
 const RUNS = 7;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// The resident memory, in MiB, of each of Chromium's renderer processes.
-function renderers() {
+const BROWSERS = [
+  {
+    name: 'Chromium',
+    launch: () => puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
+      args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update'] }),
+    content: (cmdline) => cmdline.includes('--type=renderer'),
+  },
+  {
+    name: 'Firefox',
+    launch: () => puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true }),
+    content: (cmdline) => cmdline.includes('-contentproc') && cmdline.includes('tab'),
+  },
+];
+
+// The resident memory, in MiB, of each of the browser's content processes.
+function contentProcesses(isContent) {
   const memory = new Map();
   for (const pid of fs.readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
     try {
-      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+      if (!isContent(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'))) continue;
       memory.set(pid, Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]) / 1024);
     } catch {
       // gone meanwhile
@@ -35,73 +53,92 @@ function renderers() {
   return memory;
 }
 
-async function main() {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'd88bench-'));
-  const generator = path.join(build, 'web', 'native', 'sampledisk', 'make_sample_disks');
-  spawnSync(generator, [work]);
-  spawnSync(generator, ['--large', work]);
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update'],
-  });
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  const blank = renderers();
-  await page.goto(pathToFileURL(page_).href);
-  await page.waitForTimeout(1000); // the worker compiles the module meanwhile, as while a user chooses
-  // The page's renderer, which also runs its worker: the one the page made grow.
+let failures = 0;
+function report(what, value, unit, target) {
+  const within = value <= target;
+  if (!within) failures++;
+  console.log(`  ${what}: ${value} ${unit} (target ${target} ${unit}${within ? '' : ', MISSED'})`);
+}
+
+async function measure(kind, files) {
+  const browser = await kind.launch();
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  const blank = contentProcesses(kind.content);
+  await page.goto(pathToFileURL(pagePath).href);
+  await new Promise((resolve) => setTimeout(resolve, 1000)); // the worker compiles meanwhile, as while a user chooses
+  // The page's content process: the one the page made grow.
   let renderer = null;
   let growth = -Infinity;
-  for (const [pid, mib] of renderers()) {
-    if (mib - (blank.get(pid) || 0) > growth) [renderer, growth] = [pid, mib - (blank.get(pid) || 0)];
+  for (const [pid, mib] of contentProcesses(kind.content)) {
+    const grew = mib - (blank.get(pid) || 0);
+    if (grew > growth) [renderer, growth] = [pid, grew];
   }
-  const pageMiB = () => renderers().get(renderer) || 0;
+  const rendererMiB = () => contentProcesses(kind.content).get(renderer) || 0;
+  // A blank page's renderer: the largest content process before the page.
+  const blankMiB = Math.max(0, ...blank.values());
 
   const count = (key) => page.evaluate((k) => Number(document.body.dataset[k] || 0), key);
   async function open(file) {
+    await page.evaluate(() => document.getElementById('clear').click());
     const before = await count('inspections');
     const started = Date.now();
-    await page.setInputFiles('#files', file);
-    await page.waitForFunction((n) => Number(document.body.dataset.inspections || 0) > n, before, { timeout: 600000 });
-    return { wall: Date.now() - started, page: Number(await page.evaluate(() => document.body.dataset.mapMs)) };
+    await (await page.$('#files')).uploadFile(file);
+    await page.waitForFunction((n) => Number(document.body.dataset.inspections || 0) > n, { timeout: 600000 }, before);
+    return { wall: Date.now() - started, inPage: Number(await page.evaluate(() => document.body.dataset.mapMs)) };
   }
   async function cut(program) {
     const before = await count('runs');
     await page.click(`#run-${program}`);
-    await page.waitForFunction((n) => Number(document.body.dataset.runs || 0) > n, before, { timeout: 600000 });
+    await page.waitForFunction((n) => Number(document.body.dataset.runs || 0) > n, { timeout: 600000 }, before);
     return Number(await page.evaluate(() => document.body.dataset.cutMs));
   }
 
-  console.log(`page: ${fs.statSync(page_).size} bytes (${(fs.statSync(page_).size / 1024).toFixed(0)} KiB)`);
-  const sample = path.join(work, 'orvencut-sample.d88');
+  console.log(kind.name);
   const maps = [];
-  const walls = [];
   const cuts = [];
   for (let i = 0; i < RUNS; i++) {
-    const { wall, page: inPage } = await open(i % 2 ? path.join(work, 'telpcut-sample.d88') : sample);
-    if (i % 2 === 0) {
-      maps.push(inPage);
-      walls.push(wall);
-      cuts.push(await cut('orvencut'));
-    }
+    maps.push((await open(files.sample)).inPage);
+    cuts.push(await cut('orvencut'));
   }
-  console.log(`3.3 MB sample, files chosen to map shown: median ${median(maps)} ms in the page ` +
-    `(${median(walls)} ms with the browser driver), of ${maps.length} runs`);
-  console.log(`3.3 MB sample, one orvencut cut: median ${median(cuts)} ms, of ${cuts.length} runs`);
+  report(`3.3 MB sample, files chosen to map shown, median of ${RUNS}`, median(maps), 'ms', 150);
+  report(`3.3 MB sample, one orvencut cut, median of ${RUNS}`, median(cuts), 'ms', 100);
 
-  const before = pageMiB();
-  let peak = before;
-  const sampler = setInterval(() => { peak = Math.max(peak, pageMiB()); }, 20);
-  const large = await open(path.join(work, 'large-64.d88'));
+  let peak = rendererMiB();
+  const sampler = setInterval(() => { peak = Math.max(peak, rendererMiB()); }, 20);
+  const random = await open(files.random);
+  const verdict = await page.$eval('#file-list .facts', (element) => element.textContent);
+  report(`300 MB of random bytes, to its verdict ("${verdict}")`, random.inPage, 'ms', 3000);
+  const large = await open(files.large);
+  report('1.1 GiB, 64 images: the map', large.inPage, 'ms', 1000);
   const largeCut = await cut('orvencut');
   clearInterval(sampler);
-  peak = Math.max(peak, pageMiB());
-  const status = await page.textContent('#status');
-  console.log(`1.1 GiB, 64 images: map in ${large.page} ms, cut in ${largeCut} ms ("${status}")`);
-  console.log(`the page's renderer (page and worker): ${before.toFixed(0)} MiB resident before, ` +
-    `peak ${peak.toFixed(0)} MiB while the 1.1 GiB file was opened and cut ` +
-    `(a blank page's renderer: ${(blank.get(renderer) || 0).toFixed(0)} MiB)`);
+  peak = Math.max(peak, rendererMiB());
+  console.log(`  1.1 GiB, 64 images: one orvencut cut in ${largeCut} ms`);
+  report('the renderer (page and worker), its peak above the blank page\'s', Math.round(peak - blankMiB), 'MiB', 200);
   await browser.close();
-  fs.rmSync(work, { recursive: true, force: true });
+}
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'd88bench-'));
+  try {
+    const generator = path.join(build, 'web', 'native', 'sampledisk', 'make_sample_disks');
+    spawnSync(generator, [work]);
+    spawnSync(generator, ['--large', work]);
+    const random = path.join(work, 'random.bin');
+    const out = fs.openSync(random, 'w');
+    for (let i = 0; i < 300; i++) fs.writeSync(out, crypto.randomBytes(1 << 20));
+    fs.closeSync(out);
+    const size = fs.statSync(pagePath).size;
+    console.log(`page: ${size} bytes (${(size / 1024).toFixed(0)} KiB; target 300 KiB${size <= 300 * 1024 ? '' : ', MISSED'})`);
+    if (size > 300 * 1024) failures++;
+    for (const kind of BROWSERS) {
+      await measure(kind, { sample: path.join(work, 'orvencut-sample.d88'), random, large: path.join(work, 'large-64.d88') });
+    }
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  console.log(failures ? `${failures} target(s) missed` : 'every target met');
 }
 
 main().catch((error) => {

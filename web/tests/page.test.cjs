@@ -1,31 +1,58 @@
-// The page in Debian's Chromium, driven by Playwright: every cut in the page
-// must give exactly the files, messages and status of the native program on
-// the same input, and the page must fetch nothing.
+// The page in Debian's Chromium and Firefox ESR, driven by puppeteer-core
+// (Chromium over CDP, Firefox over WebDriver BiDi): every cut in the page
+// must give exactly the files, messages and status of the native program
+// on the same files, the page must say what each file is, draw every real
+// disk so that it reads at a glance, and log nothing to the console.
 //
 // Environment (set by web/CMakeLists.txt): D88_PAGE the page, D88_NATIVE the
-// native build (programs and sample generator), D88_CHROMIUM the browser,
-// D88_SCREENSHOT where the README's screenshot goes, NODE_PATH the npm
-// packages.
+// native build (programs and sample generator), D88_CHROMIUM and
+// D88_FIREFOX the browsers, D88_REAL_DISKS the real D88 files (cases that
+// need them are skipped without), D88_SCREENSHOT where the README's
+// screenshot goes, NODE_PATH the npm packages.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { spawnSync } = require('node:child_process');
-const { chromium } = require('playwright-core');
+const puppeteer = require('puppeteer-core');
 const fflate = require('fflate');
 
 const NATIVE = process.env.D88_NATIVE;
+const REAL = process.env.D88_REAL_DISKS || '';
 const shiftJis = new TextDecoder('shift_jis');
+const IMAGE = 832688; // the size of one image of the samples
 
-let browser;
+const BROWSERS = [
+  {
+    name: 'Chromium',
+    launch: () =>
+      puppeteer.launch({
+        executablePath: process.env.D88_CHROMIUM,
+        headless: true,
+        args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
+          '--disable-component-update', '--disable-sync', '--no-first-run'],
+      }),
+  },
+  {
+    name: 'Firefox',
+    launch: () =>
+      puppeteer.launch({
+        browser: 'firefox',
+        executablePath: process.env.D88_FIREFOX,
+        headless: true,
+        extraPrefsFirefox: { 'browser.shell.checkDefaultBrowser': false },
+      }),
+  },
+];
+
 let work;
 let samples;
 
-before(async () => {
+before(() => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'd88page-'));
   const made = spawnSync(path.join(NATIVE, 'sampledisk', 'make_sample_disks'), [work]);
   assert.equal(made.status, 0, String(made.stderr));
@@ -33,216 +60,398 @@ before(async () => {
     orvencut: fs.readFileSync(path.join(work, 'orvencut-sample.d88')),
     telpcut: fs.readFileSync(path.join(work, 'telpcut-sample.d88')),
   };
-  browser = await chromium.launch({
-    executablePath: process.env.D88_CHROMIUM,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--no-first-run'],
+});
+
+after(() => fs.rmSync(work, { recursive: true, force: true }));
+
+// Files as {name, bytes} written to a folder of their own; their paths.
+function written(files) {
+  const folder = fs.mkdtempSync(path.join(work, 'in-'));
+  return files.map(({ name, bytes }) => {
+    const file = path.join(folder, name);
+    fs.writeFileSync(file, bytes);
+    return file;
   });
-});
+}
 
-after(async () => {
-  await browser?.close();
-  fs.rmSync(work, { recursive: true, force: true });
-});
-
-// The native program run on `bytes`, named `name`, in a folder of its own,
-// as a user would run it: {status, stdout, stderr, files: {name: bytes}}.
-function runNative(program, name, bytes) {
+// The native program run on `files` ({name, bytes}), each named as given,
+// in a folder of its own: {status, stdout, stderr, files: {name: bytes}}.
+function runNative(program, files) {
   const folder = fs.mkdtempSync(path.join(work, 'native-'));
-  fs.writeFileSync(path.join(folder, name), bytes);
-  const done = spawnSync(path.join(NATIVE, 'extract', program), [name], { cwd: folder });
-  const files = {};
+  for (const { name, bytes } of files) fs.writeFileSync(path.join(folder, name), bytes);
+  const done = spawnSync(path.join(NATIVE, 'extract', program), files.map((file) => file.name), { cwd: folder });
+  const out = {};
   for (const entry of fs.readdirSync(folder)) {
-    if (entry !== name) files[entry] = fs.readFileSync(path.join(folder, entry));
+    if (!files.some((file) => file.name === entry)) out[entry] = fs.readFileSync(path.join(folder, entry));
   }
-  return {
-    status: done.status,
-    stdout: shiftJis.decode(done.stdout),
-    stderr: shiftJis.decode(done.stderr),
-    files,
-  };
+  return { status: done.status, stdout: shiftJis.decode(done.stdout), stderr: shiftJis.decode(done.stderr), files: out };
 }
 
-// A fresh page, with every request and every uncaught error it meets.
-async function openPage(options = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 }, ...options });
-  const page = await context.newPage();
-  page.requests = [];
-  page.errors = [];
-  page.on('request', (request) => page.requests.push(request.url()));
-  page.on('pageerror', (error) => page.errors.push(String(error)));
-  page.on('console', (message) => message.type() === 'error' && page.errors.push(message.text()));
-  await page.goto(pathToFileURL(process.env.D88_PAGE).href);
-  return page;
-}
-
-async function counter(page, name) {
-  return Number(await page.evaluate((key) => document.body.dataset[key] || 0, name));
-}
-
-// Gives the page `files` ({name, bytes} or a path) and waits for its map.
-async function load(page, files) {
-  const before_ = await counter(page, 'inspections');
-  await page.setInputFiles('#files', files.map((file) =>
-    typeof file === 'string' ? file : { name: file.name, mimeType: 'application/octet-stream', buffer: file.bytes }));
-  await page.waitForFunction((n) => Number(document.body.dataset.inspections || 0) > n, before_, { timeout: 120000 });
-}
-
-// Runs `program` in the page: {status, stdout, stderr, files: {name: bytes}},
-// the files taken from the zip that the page offers.
-async function runInPage(page, program) {
-  const before_ = await counter(page, 'runs');
-  await page.getByRole('button', { name: program }).click();
-  await page.waitForFunction((n) => Number(document.body.dataset.runs || 0) > n, before_, { timeout: 120000 });
-  const status = Number((await page.textContent('#status')).match(/exit status (\d+)/)[1]);
-  const files = {};
-  if (await page.getByRole('button', { name: /zip/ }).isVisible()) {
-    const [download] = await Promise.all([
-      page.waitForEvent('download'),
-      page.getByRole('button', { name: /zip/ }).click(),
-    ]);
-    assert.equal(download.suggestedFilename(), `${program}-files.zip`);
-    const zip = fflate.unzipSync(new Uint8Array(fs.readFileSync(await download.path())));
-    for (const [name, bytes] of Object.entries(zip)) files[name] = Buffer.from(bytes);
-  }
-  return {
-    status,
-    stdout: await page.textContent('#stdout'),
-    stderr: await page.textContent('#stderr'),
-    files,
-  };
-}
-
-function assertSameRun(got, want, what) {
-  assert.equal(got.status, want.status, `${what}: status`);
-  assert.equal(got.stdout, want.stdout, `${what}: standard output`);
-  assert.equal(got.stderr, want.stderr, `${what}: standard error`);
-  assert.deepEqual(Object.keys(got.files).sort(), Object.keys(want.files).sort(), `${what}: files`);
-  for (const [name, bytes] of Object.entries(want.files)) {
-    assert.ok(got.files[name].equals(bytes), `${what}: ${name} differs`);
-  }
-}
-
-function assertCalm(page) {
-  assert.deepEqual(page.errors, [], 'no uncaught error');
-  const away = page.requests.filter((url) => !/^(file|data|blob):/.test(url));
-  assert.deepEqual(away, [], 'no request leaves the page');
-}
+const disk = (n) => ({ name: `disk${n}.d88`, bytes: samples.orvencut.subarray((n - 1) * IMAGE, n * IMAGE) });
 
 // The sample layout: image i starts at i * 832688; track t at 688 + t * 5200
 // within it, record r of the track 1040 bytes after record r - 1.
 function recordAt(image, track, r) {
-  return image * 832688 + 688 + track * 5200 + (r - 1) * 1040;
+  return image * IMAGE + 688 + track * 5200 + (r - 1) * 1040;
 }
 
-test('the sample disks: the same files, messages and status as the native programs', async () => {
-  const page = await openPage();
-  for (const program of ['telpcut', 'orvencut']) {
-    const name = `${program}-sample.d88`;
-    await load(page, [{ name, bytes: samples[program] }]);
-    const want = runNative(program, name, samples[program]);
-    assert.equal(Object.keys(want.files).length, program === 'orvencut' ? 11 : 13);
-    assertSameRun(await runInPage(page, program), want, name);
+// Bytes that look random, the same on every run.
+function noise(size, seed) {
+  const bytes = Buffer.alloc(size);
+  for (let i = 0; i < size; i++) {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    bytes[i] = seed >>> 23;
   }
-  // The second image: the fourteen sectors of DRIVER.BIN's run are outlined.
-  await page.getByRole('tab', { name: '1 DRIVER' }).click();
-  assert.equal(await page.locator('#map .cell.read').count(), 14);
-  // The README's picture: the sample loaded, after orvencut ran.
-  await page.evaluate(() => window.scrollTo(0, 0));
-  if (process.env.D88_SCREENSHOT) await page.screenshot({ path: process.env.D88_SCREENSHOT });
-  assertCalm(page);
-  await page.context().close();
-});
+  return bytes;
+}
 
-test('a damaged disk right after a good one runs as a fresh process would', async () => {
-  const damaged = Buffer.from(samples.orvencut);
-  damaged[recordAt(1, 5, 3) + 2] = 9; // C2 H1 R3 of the second image is R9 now
-  const page = await openPage();
-  await load(page, [{ name: 'good.d88', bytes: samples.orvencut }]);
-  await runInPage(page, 'orvencut');
-  await load(page, [{ name: 'damaged.d88', bytes: damaged }]);
-  const want = runNative('orvencut', 'damaged.d88', damaged);
-  assert.equal(want.status, 1);
-  assertSameRun(await runInPage(page, 'orvencut'), want, 'damaged.d88');
-  assertCalm(page);
-  await page.context().close();
-});
+for (const browserKind of BROWSERS) {
+  describe(browserKind.name, () => {
+    let browser;
+    before(async () => {
+      browser = await browserKind.launch();
+    });
+    after(async () => {
+      await browser?.close();
+    });
 
-test('separate disk files, given in any order, are joined in natural name order', async () => {
-  const names = ['Disk 1.d88', 'Disk 2.d88', 'Disk 3.d88', 'Disk 10.d88'];
-  const disks = names.map((name, i) => ({ name, bytes: samples.orvencut.subarray(i * 832688, (i + 1) * 832688) }));
-  const page = await openPage();
-  await load(page, [disks[3], disks[1], disks[0], disks[2]]);
-  const listed = await page.locator('#file-list .name').allTextContents();
-  assert.deepEqual(listed, names);
-  const facts = await page.locator('#file-list .facts').allTextContents();
-  assert.deepEqual(facts, names.map(() => '813.2 KiB, 1 image'));
-  const got = await runInPage(page, 'orvencut');
-  const want = runNative('orvencut', 'whole.d88', samples.orvencut);
-  assert.deepEqual(Object.keys(got.files).sort(), Object.keys(want.files).sort());
-  for (const [name, bytes] of Object.entries(want.files)) assert.ok(got.files[name].equals(bytes), name);
-  assert.equal(got.status, 0);
-
-  // Moved out of order, the disks give other files, as cat would.
-  await page.getByRole('button', { name: 'Move Disk 2.d88 up' }).click();
-  await page.waitForFunction(() => document.querySelector('#file-list .name').textContent === 'Disk 2.d88');
-  await page.waitForFunction(() => !/Reading/.test(document.querySelector('#joined').textContent));
-  const reordered = Buffer.concat([disks[1].bytes, disks[0].bytes, disks[2].bytes, disks[3].bytes]);
-  assertSameRun(await runInPage(page, 'orvencut'), runNative('orvencut', 'joined.d88', reordered), 'reordered');
-  assertCalm(page);
-  await page.context().close();
-});
-
-test('a Japanese file name, and the marked sector on the map', async () => {
-  const name = 'ディスク１.d88';
-  const page = await openPage();
-  await load(page, [{ name, bytes: samples.orvencut }]);
-  assert.match(await page.textContent('#joined'), /^ディスク１\.d88 holds 4 disk images/);
-  assertSameRun(await runInPage(page, 'orvencut'), runNative('orvencut', name, samples.orvencut), name);
-
-  const marked = page.getByRole('img', { name: 'C0 H0 R3 N3: data CRC error (status 0xB0)', exact: true });
-  assert.equal(await marked.count(), 1);
-  assert.match(await marked.getAttribute('class'), /\berror\b/);
-  const [markedColour, plainColour] = await Promise.all([
-    marked.evaluate((cell) => getComputedStyle(cell).backgroundColor),
-    page.getByRole('img', { name: 'C0 H0 R2 N3', exact: true }).evaluate((cell) => getComputedStyle(cell).backgroundColor),
-  ]);
-  assert.notEqual(markedColour, plainColour);
-
-  // A sector that orvencut reads names the files it feeds.
-  await page.getByRole('tab', { name: '3 DATA' }).click();
-  const read = page.locator('#map [title^="C17 H1 R1 N3\\A "]'); // \A: a line feed in CSS
-  assert.equal(await read.count(), 1);
-  assert.equal(await read.getAttribute('title'),
-    'C17 H1 R1 N3\norvencut: feeds MDAT7, MDAT8, MDAT9\norvencut: read for MDAT6, none of its bytes kept');
-  assert.match(await read.getAttribute('class'), /\bread\b/);
-  assertCalm(page);
-  await page.context().close();
-});
-
-test('bad input: a clear message, the native messages, and a page ready for the next file', async () => {
-  const text = Buffer.from('hello this is a text file\n'.repeat(240));
-  const zeros = path.join(work, 'zeros.d88');
-  fs.writeFileSync(zeros, Buffer.alloc(0));
-  fs.truncateSync(zeros, 64 << 20);
-  const cases = [
-    { name: 'empty.d88', bytes: Buffer.alloc(0), joined: /not a D88 file: it holds no complete disk image/ },
-    { name: 'notes.txt', bytes: text, joined: /holds 1 disk image/, note: /past the end of the file at 6240 bytes/ },
-    { name: 'cut.d88', bytes: samples.telpcut.subarray(0, recordAt(0, 5, 1) + 16 + 100), joined: /holds 1 disk image/, note: /past the end of the file/ },
-    { name: 'zeros.d88', file: zeros, joined: /holds 64 disk images/ },
-  ];
-  const page = await openPage();
-  for (const c of cases) {
-    await load(page, [c.file || { name: c.name, bytes: c.bytes }]);
-    assert.match(await page.textContent('#joined'), c.joined, c.name);
-    if (c.note) assert.match(await page.textContent('#facts'), c.note, c.name);
-    const bytes = c.file ? fs.readFileSync(c.file) : c.bytes;
-    for (const program of ['orvencut', 'telpcut']) {
-      assertSameRun(await runInPage(page, program), runNative(program, c.name, bytes), `${program} on ${c.name}`);
+    // A fresh page, with every console message, uncaught error and request
+    // it meets.
+    async function openPage({ width = 1280, height = 800 } = {}) {
+      const page = await browser.newPage();
+      await page.setViewport({ width, height });
+      page.problems = [];
+      page.requests = [];
+      page.on('console', (message) => {
+        if (['error', 'warn', 'warning', 'assert'].includes(message.type())) {
+          page.problems.push(`console ${message.type()}: ${message.text()}`);
+        }
+      });
+      page.on('pageerror', (error) => page.problems.push(`uncaught: ${error}`));
+      page.on('request', (request) => page.requests.push(request.url()));
+      await page.goto(pathToFileURL(process.env.D88_PAGE).href);
+      return page;
     }
-  }
-  await load(page, [{ name: 'telpcut-sample.d88', bytes: samples.telpcut }]);
-  assert.equal((await runInPage(page, 'telpcut')).status, 0);
-  assertCalm(page);
-  await page.context().close();
-});
+
+    // No console error or warning, no uncaught error, nothing fetched.
+    async function assertCalm(page) {
+      assert.deepEqual(page.problems, [], 'the console stays clean');
+      const away = page.requests.filter((url) => !/^(file|data|blob):/.test(url));
+      assert.deepEqual(away, [], 'no request leaves the page');
+      await page.close();
+    }
+
+    const counter = (page, key) => page.evaluate((k) => Number(document.body.dataset[k] || 0), key);
+
+    async function waitFor(page, key, before_) {
+      await page.waitForFunction((k, n) => Number(document.body.dataset[k] || 0) > n, { timeout: 120000 }, key, before_);
+    }
+
+    // Chooses `files` ({name, bytes}) with the file control and waits for
+    // the page to have read them.
+    async function choose(page, files) {
+      const before_ = await counter(page, 'inspections');
+      const input = await page.$('#files');
+      await input.uploadFile(...written(files));
+      await waitFor(page, 'inspections', before_);
+    }
+
+    // Drops `files` on the page, as a file manager would.
+    async function drop(page, files) {
+      const before_ = await counter(page, 'inspections');
+      await page.evaluate((list) => {
+        const transfer = new DataTransfer();
+        for (const { name, base64 } of list) {
+          transfer.items.add(new File([Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0))], name));
+        }
+        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, files.map(({ name, bytes }) => ({ name, base64: Buffer.from(bytes).toString('base64') })));
+      await waitFor(page, 'inspections', before_);
+    }
+
+    const listed = (page) => page.$$eval('#file-list li', (items) =>
+      items.map((item) => ({ name: item.querySelector('.name').textContent, facts: item.querySelector('.facts').textContent })));
+
+    // Runs `program` in the page: {status, stdout, stderr, files: {name:
+    // bytes}, words}, the files taken from the zip that the page offers.
+    async function runInPage(page, program) {
+      const before_ = await counter(page, 'runs');
+      await page.click(`#run-${program}`);
+      await waitFor(page, 'runs', before_);
+      const status = Number(await page.$eval('#result', (element) => element.dataset.status));
+      const files = {};
+      if (await page.$eval('#zip', (button) => !button.hidden)) {
+        const base64 = await page.evaluate(async () => {
+          const made = [];
+          const original = URL.createObjectURL;
+          URL.createObjectURL = (blob) => {
+            made.push(blob);
+            return original(blob);
+          };
+          document.getElementById('zip').click();
+          URL.createObjectURL = original;
+          const bytes = new Uint8Array(await made[0].arrayBuffer());
+          let text = '';
+          for (const byte of bytes) text += String.fromCharCode(byte);
+          return btoa(text);
+        });
+        for (const [name, bytes] of Object.entries(fflate.unzipSync(Buffer.from(base64, 'base64')))) {
+          files[name] = Buffer.from(bytes);
+        }
+      }
+      return {
+        status,
+        stdout: await page.$eval('#stdout', (element) => element.textContent),
+        stderr: await page.$eval('#stderr', (element) => element.textContent),
+        words: await page.$eval('#status', (element) => element.textContent),
+        files,
+      };
+    }
+
+    function assertSameRun(got, want, what) {
+      assert.equal(got.status, want.status, `${what}: status`);
+      assert.equal(got.stdout, want.stdout, `${what}: standard output`);
+      assert.equal(got.stderr, want.stderr, `${what}: standard error`);
+      assert.deepEqual(Object.keys(got.files).sort(), Object.keys(want.files).sort(), `${what}: files`);
+      for (const [name, bytes] of Object.entries(want.files)) assert.ok(got.files[name].equals(bytes), `${what}: ${name}`);
+    }
+
+    it('the sample disks: the programs\' files, messages and status; the outline after a run', async () => {
+      const page = await openPage();
+      for (const program of ['telpcut', 'orvencut']) {
+        const files = [{ name: `${program}-sample.d88`, bytes: samples[program] }];
+        await page.click('#clear').catch(() => {});
+        await choose(page, files);
+        assert.equal(await page.$$eval('#map .cell.read', (cells) => cells.length), 0, 'no outline before a run');
+        const want = runNative(program, files);
+        assert.equal(Object.keys(want.files).length, program === 'orvencut' ? 11 : 13);
+        const got = await runInPage(page, program);
+        assertSameRun(got, want, program);
+        assert.match(got.words, /Every file holds what the disk holds\./);
+      }
+      // After orvencut, the map shows its first image, the fourteen sectors
+      // of DRIVER.BIN's run outlined, and the legend says so apart.
+      assert.equal(await page.$eval('[role="tab"][aria-selected="true"]', (tab) => tab.textContent), '1 DRIVER');
+      assert.equal(await page.$$eval('#map .cell.read', (cells) => cells.length), 14);
+      assert.equal(await page.$eval('#read-legend', (legend) => !legend.hidden && legend.textContent.trim()), 'read by orvencut');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'run-orvencut', 'the focus stays on the button');
+      if (browserKind.name === 'Chromium' && process.env.D88_SCREENSHOT) {
+        await page.evaluate(() => window.scrollTo(0, 0));
+        await page.screenshot({ path: process.env.D88_SCREENSHOT });
+      }
+      await assertCalm(page);
+    });
+
+    it('a file that is no D88 file stays in the list, marked, and out of the set', async () => {
+      const page = await openPage();
+      const text = { name: 'a-notes.txt', bytes: Buffer.from('This is not a disk image, only notes.\n'.repeat(100)) };
+      const good = { name: 'telpcut-sample.d88', bytes: samples.telpcut };
+      await choose(page, [good, text]);
+      assert.deepEqual(await listed(page), [
+        { name: 'a-notes.txt', facts: 'Left out: it does not look like a D88 file: it is a text file.' },
+        { name: 'telpcut-sample.d88', facts: '813.2 KiB, 1 disk image' },
+      ]);
+      assert.match(await page.$eval('#joined', (element) => element.textContent), /^telpcut-sample\.d88 holds 1 disk image/);
+      assertSameRun(await runInPage(page, 'telpcut'), runNative('telpcut', [good]), 'the good disk alone');
+
+      // Taken out of the list, it is gone; the set is the same.
+      await page.click('#file-list button[aria-label="Remove a-notes.txt"]');
+      await page.waitForFunction(() => document.querySelectorAll('#file-list li').length === 1);
+      await page.waitForFunction(() => !/Reading/.test(document.getElementById('joined').textContent));
+      assert.equal((await listed(page))[0].name, 'telpcut-sample.d88');
+      await assertCalm(page);
+    });
+
+    it('a PNG and random bytes are said to be what they are, with no map', async () => {
+      const png = Buffer.concat([Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex'), noise(6000, 5)]);
+      const page = await openPage();
+      await choose(page, [{ name: 'photo.png', bytes: png }, { name: 'noise.bin', bytes: noise(200000, 9) }]);
+      const files = await listed(page);
+      assert.deepEqual(files.map((file) => file.name), ['noise.bin', 'photo.png']);
+      assert.match(files[0].facts, /^Left out: it does not look like a D88 file: its track table /);
+      assert.equal(files[1].facts, 'Left out: it does not look like a D88 file: it is a PNG image.');
+      assert.ok(await page.$eval('#disk-body', (element) => element.hidden), 'no map');
+      assert.ok(await page.$eval('#run-orvencut', (button) => button.disabled), 'nothing to run on');
+      await assertCalm(page);
+    });
+
+    it('files dropped are added to the list, once each, and joined by name', async () => {
+      const page = await openPage();
+      await choose(page, [disk(3), disk(1)]);
+      await drop(page, [disk(4), disk(2), disk(1)]);
+      assert.deepEqual((await listed(page)).map((file) => file.name), ['disk1.d88', 'disk2.d88', 'disk3.d88', 'disk4.d88']);
+      const want = runNative('orvencut', [disk(1), disk(2), disk(3), disk(4)]);
+      assert.match(want.stdout, /^joined 4 files, in this order: disk1\.d88, disk2\.d88, disk3\.d88, disk4\.d88\n/);
+      assertSameRun(await runInPage(page, 'orvencut'), want, 'four disks');
+
+      // Moved out of order, the disks give what the programs give on that order.
+      await page.click('#file-list button[aria-label="Move disk2.d88 up"]');
+      await page.waitForFunction(() => document.querySelector('#file-list .name').textContent === 'disk2.d88');
+      await page.waitForFunction(() => !/Reading/.test(document.getElementById('joined').textContent));
+      // At the top, its other button keeps the focus.
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Move disk2.d88 down');
+      const got = await runInPage(page, 'orvencut');
+      assert.match(got.stdout, /^joined 4 files, in this order: disk2\.d88, disk1\.d88, disk3\.d88, disk4\.d88\n/);
+      await assertCalm(page);
+    });
+
+    it('files that hold bytes not read are marked, with the page\'s own advice', async () => {
+      const page = await openPage();
+      const two = [disk(2), disk(4)];
+      await choose(page, two);
+      const want = runNative('orvencut', two);
+      assert.equal(want.status, 1);
+      const got = await runInPage(page, 'orvencut');
+      assertSameRun(got, want, 'two disks of four');
+      assert.match(got.words, /orvencut wrote 11 files; 10 of them hold bytes not read from the disk/);
+      assert.match(got.words, /The set has no image 3, which orvencut reads .*Choose every disk file of the set; they are joined in the order shown\./);
+      const marked = await page.$$eval('#outputs li', (items) => items.map((item) => item.textContent));
+      assert.equal(marked[0], 'DRIVER.BIN 14,320 bytes');
+      assert.equal(marked[1], 'MDAT1 2,816 bytes · 2,816 of 2,816 bytes not read');
+      await assertCalm(page);
+    });
+
+    it('a sector clicked is the one described, and the arrow keys go on from it', async () => {
+      const page = await openPage();
+      await choose(page, [{ name: 'ディスク１.d88', bytes: samples.orvencut }]);
+      // The marked sector of the first image, in the listing's words.
+      const marked = await page.$('#map [aria-label="C0 H0 R3 N3: data CRC error (status 0xB0)"]');
+      assert.ok(marked, 'the marked sector has its marks as its name');
+      assert.match(await marked.evaluate((cell) => cell.className), /\berror\b/);
+      await page.click('#tab-3');
+      await page.waitForFunction(() => document.querySelector('#facts dd')?.textContent === 'DATA');
+      await page.click('#map [aria-label="C17 H1 R1 N3"]');
+      const detail = await page.$eval('#detail', (element) => element.textContent);
+      assert.match(detail, /^C17 H1 R1 N3Record 1 of track 35 \(cylinder 17, head 1\), as stored; its header at byte 2,680,752 of the file/);
+      assert.match(detail, /orvencut reads it for MDAT7, MDAT8 and MDAT9; and for MDAT6, none of its bytes kept\./);
+      assert.equal(recordAt(3, 35, 1), 2680752);
+      await page.keyboard.press('ArrowRight');
+      assert.match(await page.$eval('#detail h3', (element) => element.textContent), /^C17 H1 R2 N3$/);
+      await page.keyboard.press('ArrowDown');
+      assert.match(await page.$eval('#detail h3', (element) => element.textContent), /^C18 H1 R2 N3$/);
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'C18 H1 R2 N3');
+      await assertCalm(page);
+    });
+
+    it('a damaged disk after a good one runs as a fresh process would', async () => {
+      const damaged = Buffer.from(samples.orvencut);
+      damaged[recordAt(1, 5, 3) + 2] = 9; // C2 H1 R3 of the second image is R9 now
+      const cut = { name: 'cut.d88', bytes: samples.telpcut.subarray(0, recordAt(0, 5, 1) + 16 + 100) };
+      const page = await openPage();
+      await choose(page, [{ name: 'good.d88', bytes: samples.orvencut }]);
+      await runInPage(page, 'orvencut');
+      for (const files of [[{ name: 'damaged.d88', bytes: damaged }], [cut]]) {
+        await page.click('#clear');
+        await choose(page, files);
+        for (const program of ['orvencut', 'telpcut']) {
+          assertSameRun(await runInPage(page, program), runNative(program, files), `${program} on ${files[0].name}`);
+        }
+      }
+      assert.match(await page.$eval('#facts', (element) => element.textContent), /past the end of the file/);
+      await assertCalm(page);
+    });
+
+    it('every control and cell has a name, and text and cell labels reach 4.5:1 in light and dark', async (t) => {
+      const page = await openPage();
+      await choose(page, [{ name: 'orvencut-sample.d88', bytes: samples.orvencut }]);
+      await runInPage(page, 'orvencut');
+      const unnamed = await page.evaluate(() =>
+        [...document.querySelectorAll('button, select, a, [data-cell], [role="tab"]')]
+          .filter((element) => element.offsetParent !== null || element.closest('#map'))
+          .filter((element) => !(element.getAttribute('aria-label') || element.textContent.trim() || element.labels?.length))
+          .map((element) => element.outerHTML.slice(0, 80)));
+      assert.deepEqual(unnamed, []);
+      const schemes = browserKind.name === 'Chromium' ? ['light', 'dark'] : ['light'];
+      if (schemes.length === 1) t.diagnostic('the dark scheme is emulated in Chromium only');
+      for (const scheme of schemes) {
+        if (browserKind.name === 'Chromium') await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+        const low = await page.evaluate(() => {
+          const rgb = (text) => text.match(/[\d.]+/g).slice(0, 3).map(Number);
+          const luminance = ([r, g, b]) => {
+            const f = (c) => ((c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+            return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+          };
+          const ratio = (a, b) => {
+            const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+            return (x + 0.05) / (y + 0.05);
+          };
+          // The background an element's text stands on: its own, or its nearest ancestor's.
+          const background = (element) => {
+            for (let at = element; at; at = at.parentElement) {
+              const colour = getComputedStyle(at).backgroundColor;
+              if (!/rgba\(0, 0, 0, 0\)|transparent/.test(colour)) return rgb(colour);
+            }
+            return [255, 255, 255];
+          };
+          const track = document.querySelector('#map .track');
+          const samples_ = ['plain', 'deleted', 'error', 'other', 'duplicate', 'empty', 'unformatted'].map((kind) => {
+            const cell = document.createElement('span');
+            cell.className = `cell ${kind}`;
+            cell.textContent = '16';
+            track.append(cell);
+            return cell;
+          });
+          const texts = [...document.querySelectorAll('body *')].filter((element) =>
+            element.offsetParent !== null && [...element.childNodes].some((node) => node.nodeType === 3 && node.textContent.trim()));
+          const low_ = [];
+          for (const element of [...samples_, ...texts]) {
+            const style = getComputedStyle(element);
+            if (style.color === 'rgba(0, 0, 0, 0)' || element.classList.contains('hide-label')) continue;
+            const value = ratio(rgb(style.color), background(element));
+            if (value < 4.5) low_.push(`${element.className || element.tagName}: ${value.toFixed(2)}`);
+          }
+          for (const cell of samples_) cell.remove();
+          return [...new Set(low_)];
+        });
+        assert.deepEqual(low, [], `${scheme}: contrast`);
+      }
+      await assertCalm(page);
+    });
+
+    // Every real disk and both samples read at a glance: each track's cells
+    // on one line, every cell inside the window, no sideways scroll.
+    const disks = () => {
+      const real = fs.existsSync(REAL)
+        ? fs.readdirSync(REAL).filter((name) => /\.d(88|77)$/i.test(name)).map((name) => ({ name, file: path.join(REAL, name) }))
+        : [];
+      return [
+        { name: 'orvencut-sample.d88', file: path.join(work, 'orvencut-sample.d88') },
+        { name: 'telpcut-sample.d88', file: path.join(work, 'telpcut-sample.d88') },
+        ...real,
+      ];
+    };
+    for (const width of [1280, 400]) {
+      it(`every disk at ${width} px: a track on one line, every cell in the window`, async (t) => {
+        if (!fs.existsSync(REAL)) t.diagnostic(`no real D88 files at ${REAL}: the samples only`);
+        const page = await openPage({ width, height: 800 });
+        for (const { name, file } of disks()) {
+          await page.click('#clear').catch(() => {});
+          const before_ = await counter(page, 'inspections');
+          await (await page.$('#files')).uploadFile(file);
+          await waitFor(page, 'inspections', before_);
+          const layout = await page.evaluate(() => {
+            const bad = [];
+            const right = document.documentElement.clientWidth;
+            if (document.documentElement.scrollWidth > right) bad.push(`the page scrolls sideways: ${document.documentElement.scrollWidth} > ${right}`);
+            for (const track of document.querySelectorAll('#map .track')) {
+              const box = track.getBoundingClientRect();
+              for (const part of track.children) {
+                const cell = part.getBoundingClientRect();
+                if (cell.top !== box.top || cell.bottom > box.bottom + 0.5) bad.push(`a cell off its track's line: ${part.getAttribute('aria-label') || part.textContent}`);
+                if (cell.right > right + 0.5 || cell.left < 0) bad.push(`outside the window: ${part.getAttribute('aria-label') || part.textContent}`);
+              }
+            }
+            const small = [...document.querySelectorAll('body *')].filter((element) =>
+              element.childNodes.length && [...element.childNodes].some((node) => node.nodeType === 3 && node.textContent.trim()) &&
+              parseFloat(getComputedStyle(element).fontSize) < 12);
+            for (const element of small.slice(0, 3)) bad.push(`text under 12 px: ${element.textContent.slice(0, 30)}`);
+            return { bad: bad.slice(0, 5), cells: document.querySelectorAll('#map [data-cell]').length };
+          });
+          assert.deepEqual(layout.bad, [], name);
+          if (!/^unformatted/.test(name)) assert.ok(layout.cells > 0, `${name}: a map`);
+        }
+        await assertCalm(page);
+      });
+    }
+  });
+}
