@@ -764,10 +764,12 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, CommandLineTest, ::testing::ValuesIn(kCommand
 // says the order, then does exactly what it does with the files joined by
 // `cat` in that order. A file that cannot be one of the set refuses the run
 // before anything is written.
+using NamedFiles = std::vector<std::pair<std::string, Bytes>>;
+
 struct JoinCase {
   const char* what;
   const ExpectedPlan* plan;
-  std::vector<std::pair<std::string, Bytes>> files;  // in ../in, in the order given
+  std::function<NamedFiles()> files;    // in ../in, in the order given
   std::vector<std::string> joined;      // the order the run must join them in; empty: refused
   std::string refusal = "";             // after the open-failure line; "{reason}" for any words
   std::vector<std::string> extra = {};  // more arguments: names in ../in that are no file
@@ -778,38 +780,52 @@ Bytes Disk(size_t image) { return EncodeImage(OrvencutSampleImages()[image]); }
 const JoinCase kJoins[] = {
     {"four disk files in any order give the files of the set",
      &kOrvencut,
-     {{"Disk 3.d88", Disk(2)},
-      {"Disk 10.d88", Disk(3)},
-      {"disk 1.d88", Disk(0)},
-      {"Disk 2.d88", Disk(1)}},
+     [] {
+       return NamedFiles{{"Disk 3.d88", Disk(2)},
+                         {"Disk 10.d88", Disk(3)},
+                         {"disk 1.d88", Disk(0)},
+                         {"Disk 2.d88", Disk(1)}};
+     },
      {"disk 1.d88", "Disk 2.d88", "Disk 3.d88", "Disk 10.d88"}},
     {"two disk files of four give what cat gives",
      &kOrvencut,
-     {{"disk4.d88", Disk(3)}, {"disk2.d88", Disk(1)}},
+     [] {
+       return NamedFiles{{"disk4.d88", Disk(3)}, {"disk2.d88", Disk(1)}};
+     },
      {"disk2.d88", "disk4.d88"}},
     {"telpcut reads the first file of those given",
      &kTelpcut,
-     {{"b.d88", Disk(1)}, {"a.d88", EncodeFile(TelpcutSampleImages())}},
+     [] {
+       return NamedFiles{{"b.d88", Disk(1)}, {"a.d88", EncodeFile(TelpcutSampleImages())}};
+     },
      {"a.d88", "b.d88"}},
     {"a file that does not exist",
      &kOrvencut,
-     {{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}},
+     [] {
+       return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}};
+     },
      {},
      "orvencut: cannot open ../in/disk3.d88: {reason}\n",
      {"disk3.d88"}},
     {"a text file among the disks",
      &kOrvencut,
-     {{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}, {"disk3.txt", TextFile()}},
+     [] {
+       return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}, {"disk3.txt", TextFile()}};
+     },
      {},
      "orvencut: ../in/disk3.txt does not look like a D88 file: it is a text file\n"},
     {"an empty file among the disks",
      &kTelpcut,
-     {{"disk1.d88", Disk(0)}, {"disk2.d88", Bytes{}}},
+     [] {
+       return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Bytes{}}};
+     },
      {},
      "telpcut: ../in/disk2.d88 is not a D88 file: no complete disk image in it\n"},
     {"a folder among the disks",
      &kOrvencut,
-     {{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}},
+     [] {
+       return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}};
+     },
      {},
      "orvencut: cannot open ../in/disks: {reason}\n",
      {"disks"}},
@@ -827,8 +843,9 @@ TEST_P(JoinTest, ReadsTheFilesAsCatJoinsThem) {
   const fs::path out = root.path() / "out";
   fs::create_directories(in / "disks");
   fs::create_directories(out);
+  const NamedFiles given = c.files();
   std::vector<std::string> args;
-  for (const auto& [name, bytes] : c.files) {
+  for (const auto& [name, bytes] : given) {
     ASSERT_TRUE(WriteBytes((in / name).string(), bytes));
     args.push_back("../in/" + name);
   }
@@ -849,7 +866,7 @@ TEST_P(JoinTest, ReadsTheFilesAsCatJoinsThem) {
   Bytes set;
   std::string order;
   for (const std::string& name : c.joined) {
-    const auto file = std::find_if(c.files.begin(), c.files.end(),
+    const auto file = std::find_if(given.begin(), given.end(),
                                    [&](const auto& entry) { return entry.first == name; });
     set.insert(set.end(), file->second.begin(), file->second.end());
     order += (order.empty() ? "" : ", ") + std::string("../in/") + name;

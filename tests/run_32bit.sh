@@ -90,14 +90,16 @@ check() {  # check WHAT: compares $work/{win,native}.{out,err,status} and the fi
 }
 
 # side PROGRAM ARGS...: runs the Windows program and the native one, each in
-# a folder of its own holding a copy of the input named by the last argument.
+# a folder of its own holding a copy of each input that the arguments name.
 side() {
-  local name=$1 input=${*: -1}
+  local name=$1 input
   shift
   rm -rf "$work/win" "$work/native"
   mkdir "$work/win" "$work/native"
-  for folder in win native; do
-    [[ -f $work/$input ]] && cp "$work/$input" "$work/$folder/"
+  for input in "$@"; do
+    [[ -f $work/$input ]] || continue
+    cp "$work/$input" "$work/win/"
+    cp "$work/$input" "$work/native/"
   done
   set +e
   runexe "$work/win" "$windows/$(dirname_of "$name")/$name.exe" "$@" \
@@ -107,8 +109,8 @@ side() {
     >"$work/native.out" 2>"$work/native.err"
   echo $? >"$work/native.status"
   set -e
-  for folder in win native; do
-    [[ -f $work/$input ]] && rm -f "$work/$folder/$input"
+  for input in "$@"; do
+    [[ -f $work/$input ]] && rm -f "$work/win/$input" "$work/native/$input"
   done
   return 0
 }
@@ -138,6 +140,8 @@ for program in orvencut telpcut; do
   side "$program" notes.txt
   check "$program refuses a text file"
 done
+side orvencut disk3.d88 disk1.d88 disk4.d88 disk2.d88
+check "orvencut on the set's four disk files ($(find "$work/win" -type f | wc -l) files)"
 for args in "orvencut-sample.d88" "--json orvencut-sample.d88" "$japanese" "--json $japanese" \
   "notes.txt"; do
   # shellcheck disable=SC2086 # the words of each case
