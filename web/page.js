@@ -167,6 +167,8 @@ async function addFiles(fileList) {
   }
   $('files').value = '';
   if (added === 0) return;
+  // What is being read of the list before is of no more use.
+  if (state.reading) restartWorker();
   // The programs' order: by name, digits by their value.
   try {
     const order = await ask({ op: 'order', names: state.entries.map((entry) => entry.file.name) });
