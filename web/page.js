@@ -471,6 +471,15 @@ function showImage() {
   drawMap(image);
 }
 
+// An element of the map: a tag with a class, an ARIA role and a text.
+function made(tag, className, role, text) {
+  const element = document.createElement(tag);
+  element.className = className;
+  element.setAttribute('role', role);
+  if (text !== undefined) element.textContent = text;
+  return element;
+}
+
 function drawMap(image) {
   const map = $('map');
   const reads = state.reads[state.outline] || new Map();
@@ -482,31 +491,17 @@ function drawMap(image) {
   map.setAttribute('aria-label', `Sectors of image ${image.index}, a row for each cylinder`);
   const rows = document.createDocumentFragment();
   const heads = twoHeads ? [0, 1] : [0];
-  const header = document.createElement('div');
-  header.className = 'row';
-  header.setAttribute('role', 'row');
-  const corner = document.createElement('span');
-  corner.className = 'label';
-  corner.setAttribute('role', 'columnheader');
-  corner.textContent = 'C';
-  header.append(corner);
+  const header = made('div', 'row', 'row');
+  header.append(made('span', 'label', 'columnheader', 'C'));
   for (const head of heads) {
-    const title = document.createElement('span');
-    title.className = 'label';
+    const title = made('span', 'label', 'columnheader', `head ${head} (H${head})`);
     title.style.textAlign = 'left';
-    title.setAttribute('role', 'columnheader');
-    title.textContent = `head ${head} (H${head})`;
     header.append(title);
   }
   rows.append(header);
   for (let cylinder = 0; cylinder <= lastCylinder; cylinder++) {
-    const row = document.createElement('div');
-    row.className = 'row';
-    row.setAttribute('role', 'row');
-    const label = document.createElement('span');
-    label.className = 'label';
-    label.setAttribute('role', 'rowheader');
-    label.textContent = String(cylinder);
+    const row = made('div', 'row', 'row');
+    const label = made('span', 'label', 'rowheader', String(cylinder));
     label.title = `cylinder ${cylinder}: tracks ${heads.map((head) => cylinder * 2 + head).join(' and ')}`;
     row.append(label);
     for (const head of heads) row.append(trackElement(byTrack.get(cylinder * 2 + head), cylinder * 2 + head, reads));
