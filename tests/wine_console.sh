@@ -10,9 +10,18 @@ set -euo pipefail
 : "${D88_RUNNER:?}" "${D88_ORVENCUT:?}" "${D88_TELPCUT:?}" "${D88_D88INFO:?}" "${D88_MAKE_SAMPLES:?}"
 
 work=$(mktemp -d)
-socket=d88console-$$
+# Each console gets a tmux server of its own: a new session on a server that
+# is still going down after kill-server fails with "server exited
+# unexpectedly".
+servers=0
+socket=d88console-$$-0
 pane() { tmux -L "$socket" -u "$@"; }
-trap 'pane kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+console() {
+  servers=$((servers + 1))
+  socket=d88console-$$-$servers
+  pane new-session -d -s test -x 120 -y 40 "$@"
+}
+trap 'for ((i = 1; i <= servers; i++)); do tmux -L "d88console-$$-$i" kill-server >/dev/null 2>&1 || true; done; rm -rf "$work"' EXIT
 cd "$work"
 
 "$D88_MAKE_SAMPLES" . >/dev/null
@@ -39,7 +48,7 @@ passed() {
   echo "wine_console: $1"
 }
 
-pane new-session -d -s test -x 120 -y 40 "$D88_RUNNER cmd"
+console "$D88_RUNNER cmd"
 expect "$(dos "$work")>"
 pane send-keys -t test "$(dos "$D88_ORVENCUT") missing.d88" Enter
 expect $'\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xAA\xE3\x83\xBC\xE3\x83\x97\xE3\x83\xB3\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93.'
@@ -57,7 +66,7 @@ passed "programs run from a prompt do not wait"
 pane kill-server
 
 # Started on its own, as a double-click starts it: the console is its own.
-pane new-session -d -s test -x 120 -y 40 \
+console \
   "$D88_RUNNER $(printf %q "$D88_TELPCUT") telpcut-sample.d88; echo exited with \$?; sleep 600"
 expect "The files are in $(dos "$work")."
 expect "Press Enter to close this window."
