@@ -6,8 +6,8 @@
 #
 # Where this machine runs 32-bit code they run under 32-bit Wine; where it
 # refuses it (ENOEXEC), under 32-bit Wine in an emulated x86-64 machine
-# (../shared/tools/run32.sh, or RUN32 naming it), which this script boots
-# and powers off.
+# (../shared/tools/run32.sh beside this repository or the one it was cloned
+# from, or RUN32 naming it), which this script boots and powers off.
 #
 # Usage: tests/run_32bit.sh [NATIVE_BUILD]   (default build/default; the
 # Windows build is build/windows, made by `cmake --workflow --preset windows`)
@@ -46,8 +46,13 @@ if /usr/lib/wine/wine --version >/dev/null 2>&1; then
   runexe() { (cd "$1" && shift && exec /usr/lib/wine/wine "$@" </dev/null); }
 else
   how="under 32-bit Wine in an emulated x86-64 machine (this machine refuses 32-bit code)"
-  run32=${RUN32:-$root/../shared/tools/run32.sh}
-  [[ -x $run32 || -f $run32 ]] || { echo "run_32bit: no $run32 to run 32-bit code" >&2; exit 1; }
+  # run32.sh lies in ../shared/tools beside this repository, or beside the
+  # one it was cloned from.
+  run32=${RUN32:-}
+  for base in "$root" "$(git -C "$root" remote get-url origin 2>/dev/null || true)"; do
+    [[ -z $run32 && -n $base && -f $base/../shared/tools/run32.sh ]] && run32=$base/../shared/tools/run32.sh
+  done
+  [[ -n $run32 && -f $run32 ]] || { echo "run_32bit: no ../shared/tools/run32.sh to run 32-bit code" >&2; exit 1; }
   export RUN32_TIMEOUT=${RUN32_TIMEOUT:-300} LANG=C.UTF-8
   trap 'bash "$run32" stop >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
   echo "run_32bit: booting the emulated machine"
