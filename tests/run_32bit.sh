@@ -68,9 +68,10 @@ cp "$work/telpcut-sample.d88" "$work/$japanese"
 printf 'hello this is a text file\n%.0s' {1..240} >"$work/notes.txt"
 
 crlf() { sed 's/$/\r/' "$1"; }
-# The native stderr as Windows words it: the join hint is `copy /b` there.
+# The native stderr as Windows words it: the hint on giving a set adds a
+# drop there.
 windows_err() {
-  sed -E 's/^    cat (disk1\.d88) (.*) > set\.d88$/    copy \/b \1 \2 set.d88/; /^    copy/ s/ disk/+disk/g; s/^    copy \/b\+/    copy \/b /' "$1" |
+  sed -E '/^    (orvencut|telpcut) disk1\.d88 /{p;s/^    ([a-z]+) .*/    or drop them all on \1.exe together/}' "$1" |
     sed 's/$/\r/'
 }
 passed=0
