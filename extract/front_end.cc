@@ -179,12 +179,14 @@ Survey SurveyPlan(const Program& program, d88::D88File& reader) {
 struct Run {
   const Program& program;
   d88::D88File& reader;
-  RunReport& report;
+  RunReport& report;  // a file for each cut the run came to
   platform::NativeString folder = platform::CurrentFolder();
-  int32_t files = 0;
-  int32_t notWritten = 0;
-  int32_t notRead = 0;     // files that hold bytes not read from the image
-  int32_t dumpErrors = 0;  // files that hold sectors dumped with an error
+
+  // How many of the run's files `holds` holds for.
+  template <typename Holds>
+  int32_t Files(Holds holds) const {
+    return static_cast<int32_t>(std::count_if(report.files.begin(), report.files.end(), holds));
+  }
 };
 
 // "cannot create MDAT3 in /home/user/disks: Permission denied"
@@ -213,8 +215,6 @@ void WarnAboutSlice(Run& run, const char* name, const CutEntry& cut, const Slice
          << std::to_string(cut.sliceLength) << " bytes not read from the disk image\n";
   }
   if (!facts.dumpErrors.empty() || notRead > 0) Say(text);
-  run.dumpErrors += facts.dumpErrors.empty() ? 0 : 1;
-  run.notRead += notRead > 0 ? 1 : 0;
   FileReport& report = run.report.files.back();
   report.notRead = notRead;
   report.dumpErrors = static_cast<int32_t>(facts.dumpErrors.size());
@@ -227,7 +227,6 @@ void WarnAboutSlice(Run& run, const char* name, const CutEntry& cut, const Slice
 void CutFile(Run& run, const CutEntry& cut) {
   char name[kMaxNameLength];
   FormName(cut.name, name);
-  ++run.files;
   run.report.files.push_back({name, cut.sliceLength});
 
   std::FILE* out = std::fopen(name, "wb");
@@ -237,7 +236,6 @@ void CutFile(Run& run, const CutEntry& cut) {
                          workBuffer, cut.readLength, trace);
   if (out == nullptr) {
     CannotWrite(run, "create", name, createError);
-    ++run.notWritten;
     return;
   }
 
@@ -255,7 +253,6 @@ void CutFile(Run& run, const CutEntry& cut) {
   }
   if (!written) {
     CannotWrite(run, "write", name, writeError);
-    ++run.notWritten;
   }
   run.report.files.back().written = written;
 }
@@ -326,7 +323,7 @@ bool RefusedPart(Run& run, const platform::NativeChar* path) {
   return false;
 }
 
-// The run itself; `run.files` counts the files it came to.
+// The run itself.
 int RunPlan(Run& run, int argc, platform::NativeChar** argv, bool keepOrder) {
   const Program& program = run.program;
   d88::D88File& reader = run.reader;
@@ -426,7 +423,11 @@ int RunPlan(Run& run, int argc, platform::NativeChar** argv, bool keepOrder) {
     }
   }
 
-  int status = run.notWritten > 0 || run.notRead > 0 ? 1 : 0;
+  const int32_t cut = static_cast<int32_t>(run.report.files.size());
+  const int32_t notWritten = run.Files([](const FileReport& file) { return !file.written; });
+  const int32_t notRead = run.Files([](const FileReport& file) { return file.notRead > 0; });
+  const int32_t dumpErrors = run.Files([](const FileReport& file) { return file.dumpErrors > 0; });
+  int status = notWritten > 0 || notRead > 0 ? 1 : 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Say(Text() << program.name << ": cannot write to standard output: " << std::strerror(errno)
                << "\n");
@@ -434,16 +435,16 @@ int RunPlan(Run& run, int argc, platform::NativeChar** argv, bool keepOrder) {
   }
   // The last lines sum up what is wrong with the files, if anything.
   Text summary;
-  if (run.dumpErrors > 0) {
-    summary << program.name << ": " << FilesHold(run.dumpErrors, run.files)
+  if (dumpErrors > 0) {
+    summary << program.name << ": " << FilesHold(dumpErrors, cut)
             << " sectors dumped with errors\n";
   }
-  if (run.notWritten > 0) {
-    summary << program.name << ": " << std::to_string(run.notWritten) << " of "
-            << std::to_string(run.files) << " files could not be written\n";
+  if (notWritten > 0) {
+    summary << program.name << ": " << std::to_string(notWritten) << " of " << std::to_string(cut)
+            << " files could not be written\n";
   }
-  if (run.notRead > 0) {
-    summary << program.name << ": " << FilesHold(run.notRead, run.files)
+  if (notRead > 0) {
+    summary << program.name << ": " << FilesHold(notRead, cut)
             << " bytes not read from the disk image\n";
   }
   Say(summary);
@@ -518,7 +519,7 @@ int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
   // Started by a double-click or a drop, the program has a window of its
   // own, which would close before anyone could read it.
   Text farewell;
-  if (run.files > run.notWritten && !run.folder.empty()) {
+  if (run.Files([](const FileReport& file) { return file.written; }) > 0 && !run.folder.empty()) {
     farewell << "The files are in " << Path{run.folder.c_str()} << ".\n";
   }
   platform::HoldOwnWindow(farewell);

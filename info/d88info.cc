@@ -113,10 +113,8 @@ int Inspect(int argc, platform::NativeChar** argv) {
   // A file that is no D88 file at all would list as tracks of garbage.
   const std::vector<info::Verdict> verdicts = info::FileVerdicts(reader);
   const bool notD88 = !verdicts.empty() && std::string_view(verdicts[0].kind) == "not_d88";
-  if (notD88 && !force) {
-    return Fail(Utf8() << "d88info: " << path << info::kNotD88 << info::NotD88Reason(reader, 0)
-                       << "\n");
-  }
+  if (notD88 && !force)
+    return Fail(Utf8() << "d88info: " << path << " " << verdicts[0].text << "\n");
   if (argc == 3 && only >= count) {
     return Fail(Utf8() << "d88info: " << path << " has " << std::to_string(count) << " image"
                        << (count == 1 ? "" : "s") << ", numbered from 0\n");

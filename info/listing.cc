@@ -291,23 +291,33 @@ std::string ImageNote(const ImageListing& image, int64_t fileSize) {
   return "past the end of the file at " + std::to_string(fileSize) + " bytes";
 }
 
-// Records with a count of 0 promise nothing, so a walk over them that runs
-// into the end of the file is not cut short.
-std::string TrackNote(const TrackListing& track, int64_t fileSize) {
+namespace {
+
+// What runs past the end of the file on a track, with its kind; an empty
+// text when nothing does. Records with a count of 0 promise nothing, so a
+// walk over them that runs into the end of the file is not cut short.
+Verdict TrackEnd(const TrackListing& track, int64_t fileSize) {
   if (track.records.empty()) {
-    return fileSize >= 0 && track.walk.start >= fileSize ? "starts past the end of the file"
-                                                         : "no readable sector header";
+    return fileSize >= 0 && track.walk.start >= fileSize
+               ? Verdict{"past_end", "starts past the end of the file"}
+               : Verdict{"no_header", "no readable sector header"};
   }
   const d88::SectorHeader& last = track.records.back();
   const size_t listed = track.records.size();
   const std::string of = last.SectorCount() > 0 ? Number(" of ", last.SectorCount()) : "";
   if (fileSize >= 0 && track.walk.end > fileSize) {
-    return "cut short: the file ends inside record " + std::to_string(listed) + of;
+    return {"cut_short", "cut short: the file ends inside record " + std::to_string(listed) + of};
   }
   if (track.walk.unreadable && last.SectorCount() > static_cast<int32_t>(listed)) {
-    return "cut short: the file ends after record " + std::to_string(listed) + of;
+    return {"cut_short", "cut short: the file ends after record " + std::to_string(listed) + of};
   }
-  return {};
+  return {"", ""};
+}
+
+}  // namespace
+
+std::string TrackNote(const TrackListing& track, int64_t fileSize) {
+  return TrackEnd(track, fileSize).text;
 }
 
 namespace {
@@ -449,12 +459,7 @@ std::vector<Verdict> ImageVerdicts(const ImageListing& image, int64_t fileSize) 
 std::vector<Verdict> TrackVerdicts(const TrackListing& track, int64_t fileSize) {
   std::vector<Verdict> verdicts;
   if (track.Unformatted()) verdicts.push_back({"unformatted", "unformatted (no sector)"});
-  const std::string note = TrackNote(track, fileSize);
-  if (note.empty()) return verdicts;
-  const char* kind = note.starts_with("cut short")     ? "cut_short"
-                     : note.starts_with("starts past") ? "past_end"
-                                                       : "no_header";
-  verdicts.push_back({kind, note});
+  if (Verdict end = TrackEnd(track, fileSize); !end.text.empty()) verdicts.push_back(end);
   return verdicts;
 }
 

@@ -151,14 +151,7 @@ std::wstring Widen(const std::string& bytes, UINT page) {
 // UTF-16 of text in UTF-8 (through the system) or Shift_JIS (through the
 // table every program shares, so no system code page is needed).
 std::wstring Wide(const std::string& bytes, Encoding encoding) {
-  if (encoding == Encoding::kUtf8) return Widen(bytes, CP_UTF8);
-  std::wstring out;
-  for (std::string_view rest = bytes; !rest.empty();) {
-    const Cp932Char ch = DecodeCp932(rest);
-    out += ch.length > 0 ? static_cast<wchar_t>(ch.code) : L'\xFFFD';
-    rest.remove_prefix(ch.length > 0 ? static_cast<size_t>(ch.length) : 1);
-  }
-  return out;
+  return Widen(encoding == Encoding::kUtf8 ? bytes : Cp932ToUtf8(bytes), CP_UTF8);
 }
 
 bool IsConsole(HANDLE handle) {

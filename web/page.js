@@ -526,6 +526,7 @@ function trackElement(track, index, reads) {
     return element;
   }
   const verdicts = track.verdicts || [];
+  const unformatted = verdicts.some((verdict) => verdict.kind === 'unformatted');
   const add = (cell) => {
     cell.element.setAttribute('role', 'gridcell');
     cell.element.tabIndex = -1;
@@ -534,10 +535,9 @@ function trackElement(track, index, reads) {
     cells.push(cell);
     element.append(cell.element);
   };
-  if (verdicts.some((verdict) => verdict.kind === 'unformatted')) {
+  if (unformatted) {
     add(groupCell('unformatted', 'unformatted', `track ${index}: unformatted (no sector)`, 1, track));
   } else {
-    let offset = track.sectors.length ? track.sectors[0].offset : 0;
     for (let i = 0; i < track.sectors.length; ) {
       const sector = track.sectors[i];
       if (isEmptyRecord(sector)) {
@@ -560,11 +560,9 @@ function trackElement(track, index, reads) {
       const marks = sector.marks ? `: ${sector.marks.map((mark) => mark.text).join(', ')}` : '';
       cell.element.setAttribute('aria-label', `C${sector.c} H${sector.h} R${sector.r} N${sector.n}${marks}`);
       add(cell);
-      offset += 16 + sector.size;
       i++;
     }
   }
-  const unformatted = verdicts.some((verdict) => verdict.kind === 'unformatted');
   const notes = verdicts.filter((verdict) => verdict.kind !== 'unformatted').map((verdict) => verdict.text);
   // A track never formatted has its one cell; its walk ran on into others.
   if (track.more && !unformatted) notes.push(`the listing stops after ${number(track.sectors.length)} records`);
@@ -783,7 +781,6 @@ async function showWhatWasRead(program) {
     if (holding) target = holding.index;
   }
   if (target !== state.image) await selectImage(target);
-  else showOutline();
   showOutline();
 }
 
