@@ -1,28 +1,39 @@
 #include "diskimage/d88_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <limits>
+
+#include "diskimage/identify.h"
 
 namespace d88 {
 namespace {
 
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
-
-// Every seek goes through here with a 64-bit offset: an image start plus a
-// track offset can pass what a 32-bit long holds (a 32-bit Windows long).
-// A seek that fails is reported, never followed by a read from wherever the
-// stream happened to be.
-bool Seek(platform::ByteSource& stream, int64_t offset, int whence) {
-  return stream.Seek(offset, whence);
-}
-
-template <typename Record>
-bool ReadRecord(platform::ByteSource& stream, Record& record) {
-  return stream.Read(record.bytes, sizeof record.bytes) == sizeof record.bytes;
-}
+constexpr int64_t kNoBound = std::numeric_limits<int64_t>::max();
 
 }  // namespace
+
+const char* OutcomeName(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kFound:
+      return "found";
+    case Outcome::kNoTrack:
+      return "no such track";
+    case Outcome::kNotFound:
+      return "not found";
+    case Outcome::kEndsInHeader:
+      return "the file ends in a record header";
+    case Outcome::kEndsInData:
+      return "the file ends in the sector's data";
+    case Outcome::kShortSector:
+      return "the sector is short";
+    case Outcome::kReadFailed:
+      break;
+  }
+  return "the file could not be read";
+}
 
 D88File::~D88File() { Open(nullptr); }
 
@@ -33,33 +44,128 @@ bool D88File::Open(platform::PathRef path) {
 
 bool D88File::Open(const platform::PathRef* paths, int32_t count) {
   // Closing, and opening a file over an open one, leave the reader with no
-  // stream, no directory and no selected image; the sector range stays.
-  stream.Close();
+  // source, no directory and no selected image; the sector range stays.
+  source = nullptr;
+  files.Close();
   imageCount = 0;
   currentImage = -1;
   mediaType = -1;
   fileSize = -1;
   failedFile = -1;
+  Forget();
   if (count == 0) return true;
-
-  if (!stream.Open(paths, count, failedFile)) return false;
-  fileSize = stream.Size();
-
-  // The directory scan: any 688 bytes at a computed start count as an image
-  // header; a start at or past the end of the file ends the scan through the
-  // short read. A disk size that would carry the next start past the 32-bit
-  // range ends the scan after the image it belongs to.
-  int64_t start = 0;
-  while (imageCount < kMaxImages) {
-    imageOffsets[imageCount] = static_cast<int32_t>(start);
-    D88Header header;
-    if (!Seek(stream, start, SEEK_SET) || !ReadRecord(stream, header)) break;
-    const int64_t next = start + header.DiskSize();
-    ++imageCount;
-    if (next > kInt32Max) break;
-    start = next;
-  }
+  if (!files.Open(paths, count, failedFile)) return false;
+  source = &files;
+  Scan();
   return true;
+}
+
+bool D88File::Open(ByteSource& bytes) {
+  Open(nullptr, 0);
+  if (bytes.PartCount() < 1 || bytes.PartCount() > kMaxFiles) return false;
+  source = &bytes;
+  Scan();
+  return true;
+}
+
+void D88File::Scan() {
+  fileSize = source->Size();
+  std::fill(std::begin(strayBytes), std::end(strayBytes), 0);
+  std::fill(std::begin(strayOffset), std::end(strayOffset), -1);
+  if (source->PartCount() == 1) {
+    // The directory scan of one file: any 688 bytes at a computed start
+    // count as an image header; a start at or past the end of the file ends
+    // the scan through the short read. A disk size that would carry the
+    // next start past the 32-bit range ends the scan after the image it
+    // belongs to.
+    int64_t start = 0;
+    while (imageCount < kMaxImages) {
+      imageOffsets[imageCount] = static_cast<int32_t>(start);
+      D88Header header;
+      if (!FetchRecord(start, header, kNoBound)) break;
+      imageFile[imageCount++] = 0;
+      const int64_t next = start + header.DiskSize();
+      if (next > kInt32Max) break;
+      start = next;
+    }
+    return;
+  }
+  for (int32_t file = 0; file < source->PartCount() && imageCount < kMaxImages; ++file) {
+    ScanFile(file);
+  }
+}
+
+// One file of several: its images from its own first byte, as one file is
+// scanned, but within the file. An image whose disk size cannot hold its own
+// header is the file's last (as one file it would repeat to the 64th), and
+// one that runs past the file's end is cut short there.
+void D88File::ScanFile(int32_t file) {
+  const int64_t begin = source->PartStart(file);
+  const int64_t end = begin + std::max<int64_t>(source->PartSize(file), 0);
+  for (int64_t start = begin; imageCount < kMaxImages;) {
+    if (end - start < D88Header::kSize) {
+      if (end > start) {
+        strayBytes[file] = end - start;
+        strayOffset[file] = start;
+      }
+      return;
+    }
+    D88Header header;
+    if (start > kInt32Max || !FetchRecord(start, header, end)) return;
+    // After the file's first image, bytes that are no D88 header are the
+    // file's own tail (padding, a 0x1A end mark, junk), not a disk.
+    if (start > begin && !NotD88Reason(*source, start, end).empty()) {
+      strayBytes[file] = end - start;
+      strayOffset[file] = start;
+      return;
+    }
+    imageOffsets[imageCount] = static_cast<int32_t>(start);
+    imageFile[imageCount++] = static_cast<int8_t>(file);
+    if (header.DiskSize() < static_cast<uint32_t>(D88Header::kSize)) return;
+    start += header.DiskSize();
+    if (start >= end) return;
+  }
+}
+
+int64_t D88File::ImageEnd(int32_t index) const {
+  if (source == nullptr || index < 0 || index >= imageCount) return -1;
+  const int32_t file = imageFile[index];
+  if (source->PartCount() == 1) return fileSize;
+  return source->PartStart(file) + source->PartSize(file);
+}
+
+int64_t D88File::BoundOf(int32_t index) const {
+  if (source == nullptr || source->PartCount() == 1 || index < 0 || index >= imageCount) {
+    return kNoBound;
+  }
+  return ImageEnd(index);
+}
+
+int64_t D88File::Fetch(int64_t offset, uint8_t* dest, int64_t size, int64_t end) {
+  fetchFailed = false;
+  if (end < kNoBound) size = std::min(size, std::max<int64_t>(end - offset, 0));
+  if (source == nullptr || size <= 0) return 0;
+  // A large read goes straight to its destination.
+  if (size > kBlockSize / 2) {
+    const ReadResult got = source->ReadAt(offset, dest, size);
+    fetchFailed = got.failed;
+    return got.count;
+  }
+  if (offset < blockStart || offset + size > blockStart + blockLength) {
+    // The block starts where the read does: a walk goes on forward from here.
+    const ReadResult got = source->ReadAt(offset, block, kBlockSize);
+    blockStart = offset;
+    blockLength = got.count;
+    blockFailed = got.failed;
+  }
+  if (offset >= blockStart + blockLength) {
+    fetchFailed = blockFailed;
+    return 0;
+  }
+  const int64_t count = std::min(size, blockLength - (offset - blockStart));
+  fetchFailed = count < size && blockFailed;
+  std::memcpy(dest, block + (offset - blockStart), static_cast<size_t>(count));
+  return count;
 }
 
 void D88File::ClearSelection() {
@@ -72,7 +178,7 @@ void D88File::ClearSelection() {
 }
 
 bool D88File::SelectImage(int32_t index) {
-  if (!stream.IsOpen()) return false;
+  if (source == nullptr) return false;
   // The previous track table stays: with a disk size of 0 no track of it
   // passes the track lookup.
   ClearSelection();
@@ -82,6 +188,7 @@ bool D88File::SelectImage(int32_t index) {
   if (!ReadImageHeader(index, header)) return false;
 
   imageBase = imageOffsets[index];
+  selectedEnd = BoundOf(index);
   // A track offset with its top bit set, or a disk size past the 32-bit range,
   // becomes negative here; the track lookup refuses both.
   for (int32_t t = 0; t < kTrackCount; ++t) {
@@ -99,8 +206,9 @@ bool D88File::SelectImage(int32_t index) {
 }
 
 bool D88File::ReadImageHeader(int32_t index, D88Header& header) {
-  if (!stream.IsOpen() || index < 0 || index >= imageCount) return false;
-  return Seek(stream, imageOffsets[index], SEEK_SET) && ReadRecord(stream, header);
+  if (source == nullptr || index < 0 || index >= imageCount) return false;
+  Forget();
+  return FetchRecord(imageOffsets[index], header, BoundOf(index));
 }
 
 bool D88File::HasTrack(int32_t track) const {
@@ -110,28 +218,35 @@ bool D88File::HasTrack(int32_t track) const {
   return offset <= diskSize;
 }
 
-bool D88File::SeekTrack(int32_t track) {
-  if (!stream.IsOpen() || !HasTrack(track)) return false;
-  return Seek(stream, static_cast<int64_t>(imageBase) + trackOffsets[track], SEEK_SET);
+int64_t D88File::TrackStart(int32_t track) const {
+  if (source == nullptr || !HasTrack(track)) return -1;
+  return static_cast<int64_t>(imageBase) + trackOffsets[track];
 }
 
 int32_t D88File::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                             uint8_t* dest, int32_t maxLength) {
+  Forget();
   return FindAndRead(track, c, h, r, n, dest, maxLength, nullptr);
 }
 
 int32_t D88File::FindAndRead(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                              uint8_t* dest, int32_t maxLength, SectorRead* found) {
+  lastOutcome = Outcome::kNoTrack;
   if (maxLength < 0) return 0;
-  if (!SeekTrack(track)) return 0;
+  const int64_t start = TrackStart(track);
+  if (start < 0) return 0;
   // The walk ends on a record whose count is 0, or at the record whose
   // position equals its own count minus 1. A record already past that
   // position does not end it: the walk then reads on through whatever follows
   // the track, so the position is kept in 64 bits.
-  int64_t at = int64_t{imageBase} + trackOffsets[track];
+  int64_t at = start;
   for (int64_t position = 0;; ++position) {
     SectorHeader header;
-    if (!ReadRecord(stream, header)) return 0;
+    if (!FetchRecord(at, header, selectedEnd)) {
+      lastOutcome = Short(Outcome::kEndsInHeader);
+      return 0;
+    }
+    lastOutcome = Outcome::kNotFound;
     const int32_t count = header.SectorCount();
     if (count == 0) return 0;
     const SectorId id = header.Id();
@@ -139,14 +254,15 @@ int32_t D88File::FindAndRead(int32_t track, int32_t c, int32_t h, int32_t r, int
       const int32_t amount = std::min<int32_t>(header.DataSize(), maxLength);
       // Where the file ends inside the data the amount is still reported;
       // the rest of the destination keeps what it held.
-      const size_t delivered = amount > 0 ? stream.Read(dest, static_cast<size_t>(amount)) : 0;
+      const int64_t delivered =
+          amount > 0 ? Fetch(at + SectorHeader::kSize, dest, amount, selectedEnd) : int64_t{0};
+      lastOutcome = delivered < amount ? Short(Outcome::kEndsInData) : Outcome::kFound;
       if (found != nullptr) {
         *found =
             SectorRead{track, position, at, header, 0, amount, static_cast<int32_t>(delivered)};
       }
       return amount;
     }
-    if (!Seek(stream, header.DataSize(), SEEK_CUR)) return 0;
     if (position == count - 1) return 0;
     at += header.RecordLength();
   }
@@ -165,10 +281,12 @@ int32_t D88File::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int
 
 int32_t D88File::ReadRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
                          int32_t length, RunTrace* trace) {
+  Forget();
+  lastOutcome = Outcome::kFound;
   const int32_t sectorSize = SectorSizeOf(n);
-  if (sectorSize < 0) return 0;
+  if (sectorSize < 0) lastOutcome = Outcome::kNotFound;  // no sector has that size code
   int32_t done = 0;
-  while (done < length) {
+  while (sectorSize > 0 && done < length) {
     const int32_t chunk = std::min(sectorSize, length - done);
     SectorRead found;
     found.amount = -1;  // stays -1 when no record matches
@@ -178,7 +296,11 @@ int32_t D88File::ReadRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t
       if (trace->count < RunTrace::kMaxSectors) trace->sectors[trace->count] = found;
       if (trace->count < std::numeric_limits<int32_t>::max()) ++trace->count;
     }
-    if (got < chunk) break;
+    if (got < chunk) {
+      // A sector shorter than its chunk was found, yet ends the run.
+      if (lastOutcome == Outcome::kFound) lastOutcome = Outcome::kShortSector;
+      break;
+    }
     done += chunk;
     // Two heads, tracks stored as C * 2 + H, sectors firstSector..lastSector
     // on every track. Only a sector that was found steps on, so track, C and
@@ -196,35 +318,38 @@ int32_t D88File::ReadRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t
       ++r;
     }
   }
+  if (trace != nullptr) trace->outcome = lastOutcome;
   return done;
 }
 
 template <typename Store>
 int32_t D88File::ListTrack(int32_t track, int32_t limit, Store store, TrackWalk* walk) {
+  Forget();
   TrackWalk here;
-  if (!SeekTrack(track)) {
+  const int64_t start = TrackStart(track);
+  lastOutcome = Outcome::kNoTrack;
+  if (start < 0) {
     if (walk != nullptr) *walk = here;
     return 0;
   }
-  here.start = int64_t{imageBase} + trackOffsets[track];
-  here.end = here.start;
+  here.start = start;
+  here.end = start;
+  here.outcome = Outcome::kFound;
   // Unlike ReadSector, a record count of 0 does not end the listing.
   int32_t listed = 0;
   while (listed < limit) {
     SectorHeader header;
-    if (!ReadRecord(stream, header)) {
+    if (!FetchRecord(here.end, header, selectedEnd)) {
       here.unreadable = true;
+      here.outcome = Short(Outcome::kEndsInHeader);
       break;
     }
     store(header);
     here.end += header.RecordLength();
     const int32_t position = listed++;
-    if (!Seek(stream, header.DataSize(), SEEK_CUR)) {
-      here.unreadable = true;
-      break;
-    }
     if (position == header.SectorCount() - 1) break;
   }
+  lastOutcome = here.outcome;
   if (walk != nullptr) *walk = here;
   return listed;
 }

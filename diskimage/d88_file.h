@@ -11,10 +11,27 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "diskimage/byte_source.h"
 #include "diskimage/d88_format.h"
 #include "platform/file.h"
 
 namespace d88 {
+
+// Why a sector operation ended as it did.
+enum class Outcome : uint8_t {
+  kFound,         // the sector was found and its data read (a listing: it ended as the track does)
+  kNoTrack,       // no file or image, a track index outside the table, or a track not in the image
+  kNotFound,      // the track's records ended without the sector
+  kEndsInHeader,  // the file ends inside a record header, before the sector was found
+  kEndsInData,    // the sector was found, but the file ends inside its data
+  kShortSector,   // the sector was found, but holds less than a run's step needs
+  kReadFailed,    // the system could not read the file (errno says why)
+};
+
+// The words for an outcome: "found", "no such track", "not found", "the
+// file ends in a record header", "the file ends in the sector's data",
+// "the file could not be read".
+const char* OutcomeName(Outcome outcome);
 
 // Where the bytes of one sector of a run came from: the record that matched
 // and how much of its data the file really delivered.
@@ -37,6 +54,10 @@ struct RunTrace {
   SectorRead sectors[kMaxSectors] = {};
   int32_t count = 0;
 
+  // Why the run stopped: kFound when it read its whole length, else the
+  // outcome of the read of the sector that ended it.
+  Outcome outcome = Outcome::kFound;
+
   int32_t Kept() const { return count < kMaxSectors ? count : kMaxSectors; }
 };
 
@@ -44,14 +65,21 @@ struct RunTrace {
 struct TrackWalk {
   int64_t start = 0;  // file offset of the track's first record
   int64_t end = 0;    // just past the data of the last record listed
-  // The walk stopped at a record header that the file does not hold whole
-  // (or a seek that failed), not at a record that ended it or at the limit.
+  // The walk stopped at a record header that the file does not hold whole,
+  // or that could not be read, not at a record that ended it or at the limit.
   bool unreadable = false;
+  // kFound where the walk ended at a record that ends it or at the limit;
+  // kNoTrack, kEndsInHeader or kReadFailed where it did not.
+  Outcome outcome = Outcome::kNoTrack;
 };
 
 class D88File {
  public:
   static constexpr int32_t kMaxImages = 64;
+  static constexpr int32_t kMaxFiles = FileSet::kMaxFiles;
+  // Reads go through a buffer of this many bytes, so that a walk over a
+  // track's records reads the file in large blocks, not record by record.
+  static constexpr int32_t kBlockSize = 64 * 1024;
   static constexpr int32_t kTrackCount = D88Header::kTrackCount;
   static constexpr int32_t kDiskNameLength = D88Header::kNameLength;
 
@@ -66,14 +94,47 @@ class D88File {
   // one that holds no image.
   // Given nullptr: closes the reader; always true.
   bool Open(platform::PathRef path);
-  // Opens `count` files (up to platform::ByteSource::kMaxFiles) as one D88
-  // file, their bytes joined in order as `cat` joins them; a count of 0
-  // closes the reader. False, with errno telling why and FailedFile()
-  // naming the file that failed, when one does not open (or, of several, is
-  // no regular file).
+  // Opens `count` files (up to FileSet::kMaxFiles) as one set of disks; a
+  // count of 0 closes the reader. False, with errno telling why and
+  // FailedFile() naming the file that failed, when one does not open (or,
+  // of several, is no regular file). See Open(ByteSource&) for the
+  // directory of several.
   bool Open(const platform::PathRef* paths, int32_t count);
+  // Reads `source`, which must outlive the reader's use of it. A source of
+  // one part is read as one D88 file. Of several parts (the files of a
+  // set), each holds its own images: the directory lists the first part's,
+  // then the second's, and so on, each part scanned from its own first
+  // byte. Bytes at a part's end that are too few for an image header, or
+  // are no D88 header (see NotD88Reason), are skipped (StrayBytes), so they
+  // never shift the next part; without them the directory is that of the
+  // parts joined as `cat` joins them.
+  bool Open(ByteSource& source);
   // The index of the file that the last Open could not open; -1 for none.
   int32_t FailedFile() const { return failedFile; }
+  // The source the reader reads; null when none is open.
+  ByteSource* Source() const { return source; }
+
+  // The files of the open source (its parts), and where each image lies
+  // among them: 1 for a source of one file, 0 when none is open.
+  int32_t FileCount() const { return source != nullptr ? source->PartCount() : 0; }
+  // The file that holds image `index`; -1 outside the directory.
+  int32_t FileOfImage(int32_t index) const {
+    return index >= 0 && index < imageCount ? imageFile[index] : -1;
+  }
+  // Where the file that holds image `index` ends among the joined bytes:
+  // the file's size for one file (-1 when not known); -1 outside the
+  // directory.
+  int64_t ImageEnd(int32_t index) const;
+  // Of a set of several files, the bytes at the end of file `file` that
+  // were skipped, and where they begin; 0 and -1 where none were, and for
+  // one file (whose bytes after its last image are as the design scans
+  // them).
+  int64_t StrayBytes(int32_t file) const {
+    return file >= 0 && file < kMaxFiles ? strayBytes[file] : 0;
+  }
+  int64_t StrayOffset(int32_t file) const {
+    return file >= 0 && file < kMaxFiles ? strayOffset[file] : -1;
+  }
 
   // Makes image `index` (counted from 0) the selected image. False without a
   // stream (nothing changes), and for an index outside the directory or a
@@ -135,6 +196,10 @@ class D88File {
   int32_t ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
                       int32_t length, RunTrace& trace);
 
+  // Why the last sector operation (ReadSector, ReadSectors, ReadSectorIds,
+  // ReadSectorHeaders) ended as it did.
+  Outcome LastOutcome() const { return lastOutcome; }
+
   // Lists the IDs of `track`'s records in stored order, 4 bytes (C H R N)
   // each, as many whole IDs as fit in `length`. Returns the bytes stored.
   int32_t ReadSectorIds(int32_t track, uint8_t* dest, int32_t length);
@@ -146,9 +211,32 @@ class D88File {
                             TrackWalk* walk = nullptr);
 
  private:
-  // Positions the stream at the first record of `track`; false when the
-  // track cannot be walked.
-  bool SeekTrack(int32_t track);
+  // The file offset of the first record of `track`; -1 when the track
+  // cannot be walked.
+  int64_t TrackStart(int32_t track) const;
+  // Reads `size` bytes at `offset` through the block buffer, none at or
+  // past `end`; fewer at the end of the bytes or where a read fails (then
+  // `fetchFailed` is set).
+  int64_t Fetch(int64_t offset, uint8_t* dest, int64_t size, int64_t end);
+  template <typename Record>
+  bool FetchRecord(int64_t offset, Record& record, int64_t end) {
+    return Fetch(offset, record.bytes, sizeof record.bytes, end) ==
+           static_cast<int64_t>(sizeof record.bytes);
+  }
+  // Where the bytes of image `index` end: its file's end in a set, for an
+  // image's records never run on into another file's disks; no bound in
+  // one file.
+  int64_t BoundOf(int32_t index) const;
+  // Why bytes that were asked for are not there: the end, or a failed read.
+  Outcome Short(Outcome atTheEnd) const { return fetchFailed ? Outcome::kReadFailed : atTheEnd; }
+  // Each operation starts from the file as it is now.
+  void Forget() {
+    blockLength = 0;
+    blockFailed = false;
+  }
+  void Scan();
+  void ScanFile(int32_t file);
+  bool AddImage(int64_t start, int32_t file);
   void ClearSelection();
   // ReadSector, also telling in `found` (when not null) which record matched.
   int32_t FindAndRead(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
@@ -160,7 +248,8 @@ class D88File {
   template <typename Store>
   int32_t ListTrack(int32_t track, int32_t limit, Store store, TrackWalk* walk);
 
-  platform::ByteSource stream;
+  FileSet files;
+  ByteSource* source = nullptr;  // `files`, or the caller's
   int32_t currentImage = -1;
   int32_t imageCount = 0;
   int32_t firstSector = 1;
@@ -172,8 +261,18 @@ class D88File {
   int32_t mediaType = -1;
   char diskName[kDiskNameLength + 1] = {};
   int32_t writeProtect = -1;
+  int64_t selectedEnd = 0;  // BoundOf the selected image
   int64_t fileSize = -1;
   int32_t failedFile = -1;
+  int8_t imageFile[kMaxImages] = {};
+  int64_t strayBytes[kMaxFiles] = {};
+  int64_t strayOffset[kMaxFiles] = {};
+  uint8_t block[kBlockSize];
+  int64_t blockStart = 0;
+  int64_t blockLength = 0;
+  bool blockFailed = false;  // the read that filled the block ended in a failure
+  bool fetchFailed = false;  // the last Fetch came short through a failed read
+  Outcome lastOutcome = Outcome::kNoTrack;
 };
 
 }  // namespace d88

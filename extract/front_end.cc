@@ -4,15 +4,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "info/identify.h"
+#include "diskimage/identify.h"
 #include "platform/console.h"
+#include "platform/cp932.h"
 
 namespace extract {
 namespace {
 
+using platform::NativeChar;
 using platform::Path;
 using platform::Text;
 
@@ -27,9 +30,7 @@ static_assert(sizeof kOpenFailure - 1 == 30);
 // so bytes that a read stops short of keep what an earlier cut left there.
 uint8_t workBuffer[kWorkBufferSize];
 
-// Before any file is made, the plan's runs are read once into here, to learn
-// whether the file holds anything the plan reads. The work buffer then sees
-// exactly the reads of a run without that look ahead.
+// PlanReads walks the plan's runs into here, leaving the work buffer alone.
 uint8_t scratch[kWorkBufferSize];
 
 constexpr int kMaxNameLength = sizeof PlannedRead::file;
@@ -89,98 +90,96 @@ std::string DumpedWith(uint8_t status) {
   return std::string(std::strchr("AEIOUaeiou", name[0]) != nullptr ? "an " : "a ") + name;
 }
 
-// The images the plan selects, in increasing order.
-std::vector<int32_t> PlanImages(const Program& program) {
-  std::vector<int32_t> images;
-  for (const PlanStep& step : program.plan) {
-    if (step.kind == PlanStep::Kind::kSelectImage) images.push_back(step.image);
-  }
-  std::sort(images.begin(), images.end());
-  images.erase(std::unique(images.begin(), images.end()), images.end());
-  return images;
-}
-
 // "1", "1 and 3", "1, 2 and 3".
-std::string Listed(const std::vector<int32_t>& numbers) {
+std::string Listed(const std::vector<std::string>& words) {
   std::string text;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    if (i > 0) text += i + 1 == numbers.size() ? " and " : ", ";
-    text += std::to_string(numbers[i]);
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? " and " : ", ";
+    text += words[i];
   }
   return text;
 }
 
-// "the file holds images 0 and 1; orvencut reads images 1 and 3, counted from 0"
-std::string ImageFacts(const Program& program, int32_t count) {
-  std::string held = count == 1   ? "only image 0"
-                     : count == 2 ? "images 0 and 1"
-                                  : "images 0 to " + std::to_string(count - 1);
+std::string Listed(const std::vector<int32_t>& numbers) {
+  std::vector<std::string> words;
+  for (int32_t number : numbers) words.push_back(std::to_string(number));
+  return Listed(words);
+}
+
+std::string Plural(int64_t count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// "image 0", "images 0 and 1", "images 0-2"
+std::string HeldImages(int32_t count) {
+  return count == 1   ? "image 0"
+         : count == 2 ? "images 0 and 1"
+                      : "images 0-" + std::to_string(count - 1);
+}
+
+// "orvencut reads images 1 and 3 of a set of 4"
+std::string ReadsOfSet(const Program& program) {
   const std::vector<int32_t> images = PlanImages(program);
-  return "the file holds " + held + "; " + program.name + " reads image" +
-         (images.size() == 1 ? " " : "s ") + Listed(images) + ", counted from 0";
+  return std::string(program.name) + " reads image" + (images.size() == 1 ? " " : "s ") +
+         Listed(images) + " of a set of " + std::to_string(SetSize(program));
+}
+
+// "the set holds images 0 and 1, 2 disks; orvencut reads images 1 and 3 of a
+// set of 4"
+std::string SetFacts(const Program& program, int32_t files, int32_t images) {
+  return std::string(files > 1 ? "the set" : "the file") + " holds " + HeldImages(images) + ", " +
+         Plural(images, "disk") + "; " + ReadsOfSet(program);
 }
 
 // Said once in a run that lacks an image: the usual cause is a set of disks
 // kept as separate files, of which only one, or only some, were given.
 std::string JoinHint(const Program& program) {
-  const std::vector<int32_t> images = PlanImages(program);
-  const int32_t disks = images.empty() ? 1 : images.back() + 1;
-  return std::string(program.name) + ": hint: give every disk file of the set at once, as in\n" +
-         platform::GiveAllLines(program.name, disks);
+  return std::string(program.name) +
+         ": hint: give every disk file of the set at once, in disk order, as in\n" +
+         platform::GiveAllLines(program.name, SetSize(program));
 }
 
-// "1 of 11 files holds", "3 of 11 files hold".
-std::string FilesHold(int32_t count, int32_t files) {
-  return std::to_string(count) + " of " + std::to_string(files) + " files " +
-         (count == 1 ? "holds" : "hold");
+// The disk name of an image as the messages show it, in quotes, or "(no
+// name)" for one that is empty or all spaces.
+std::string QuotedName(const std::string& name, bool utf8) {
+  if (name.find_first_not_of(' ') == std::string::npos) return "(no name)";
+  std::string quoted = "\"";
+  quoted += utf8 ? platform::ShownName(name) : platform::ShownNameCp932(name);
+  return quoted += '"';
 }
 
-// Walks the plan's selections and reads without writing anything: each
-// cut's run goes into the scratch buffer, and `visit` sees the cut and what
-// its read found. Returns false when a selection failed.
-template <typename Visit>
-bool WalkPlan(const Program& program, d88::D88File& reader, Visit visit) {
-  bool selected = true;
-  for (const PlanStep& step : program.plan) {
-    switch (step.kind) {
-      case PlanStep::Kind::kSelectImage:
-        if (!reader.SelectImage(step.image)) selected = false;
-        break;
-      case PlanStep::Kind::kSetSectorRange:
-        reader.SetSectorRange(step.firstSector, step.lastSector);
-        break;
-      case PlanStep::Kind::kCut: {
-        const CutEntry& cut = step.cut;
-        d88::RunTrace trace;
-        reader.ReadSectors(cut.track, cut.track >> 1, cut.track & 1, cut.startSector, kSizeCode,
-                           scratch, cut.readLength, trace);
-        visit(cut, trace);
-        break;
-      }
-    }
-  }
-  return selected;
+// The disk name that image `index` of the reader holds, its bytes before
+// the first NUL; the selection stays.
+std::string DiskNameOf(d88::D88File& reader, int32_t index) {
+  d88::D88Header header;
+  if (!reader.ReadImageHeader(index, header)) return {};
+  const auto* name = reinterpret_cast<const char*>(header.Name());
+  return std::string(name, strnlen(name, d88::D88Header::kNameLength));
 }
 
-struct Survey {
-  int64_t fromFile = 0;  // slice bytes, of all cuts, that the image delivered
-  bool imageMissing = false;
+// "image 1 "DRIVER"" in the Shift_JIS of the cutters' messages.
+std::string ImageLabel(d88::D88File& reader, int32_t index) {
+  return "image " + std::to_string(index) + " " + QuotedName(DiskNameOf(reader, index), false);
+}
+
+// What one cut came to: its file's bytes, read into the work buffer as the
+// plan reads them, and what the read found.
+struct CutResult {
+  std::string name;
+  const CutEntry* cut = nullptr;
+  int32_t image = -1;  // the image the plan had selected; -1 where the set lacks it
+  std::vector<uint8_t> bytes;
+  SliceFacts facts;
+  std::string reason;  // why it is not written; empty where it is
 };
-
-Survey SurveyPlan(const Program& program, d88::D88File& reader) {
-  Survey survey;
-  survey.imageMissing =
-      !WalkPlan(program, reader, [&](const CutEntry& cut, const d88::RunTrace& trace) {
-        survey.fromFile += Examine(cut, trace).fromFile;
-      });
-  return survey;
-}
 
 struct Run {
   const Program& program;
   d88::D88File& reader;
-  RunReport& report;  // a file for each cut the run came to
+  RunReport& report;
+  std::vector<const NativeChar*> shown;  // the files as the messages name them
   platform::NativeString folder = platform::CurrentFolder();
+  bool drop = false;
 
   // How many of the run's files `holds` holds for.
   template <typename Holds>
@@ -188,74 +187,6 @@ struct Run {
     return static_cast<int32_t>(std::count_if(report.files.begin(), report.files.end(), holds));
   }
 };
-
-// "cannot create MDAT3 in /home/user/disks: Permission denied"
-void CannotWrite(Run& run, const char* verb, const char* name, int error) {
-  Text text;
-  text << run.program.name << ": cannot " << verb << " " << name;
-  if (!run.folder.empty()) text << " in " << Path{run.folder.c_str()};
-  Say(text << ": " << std::strerror(error) << "\n");
-}
-
-// Warnings on a file just written: each sector of the slice whose record
-// says it was dumped with an error, then the slice bytes that no sector's
-// data filled, which hold what an earlier cut left in the work buffer.
-void WarnAboutSlice(Run& run, const char* name, const CutEntry& cut, const SliceFacts& facts) {
-  const char* program = run.program.name;
-  Text text;
-  for (const d88::SectorRead& sector : facts.dumpErrors) {
-    const d88::SectorId id = sector.header.Id();
-    text << program << ": warning: " << name << ": sector C" << std::to_string(id.c) << " H"
-         << std::to_string(id.h) << " R" << std::to_string(id.r) << " was dumped with "
-         << DumpedWith(sector.header.Status()) << "\n";
-  }
-  const int32_t notRead = cut.sliceLength - facts.fromFile;
-  if (notRead > 0) {
-    text << program << ": warning: " << name << ": " << std::to_string(notRead) << " of "
-         << std::to_string(cut.sliceLength) << " bytes not read from the disk image\n";
-  }
-  if (!facts.dumpErrors.empty() || notRead > 0) Say(text);
-  FileReport& report = run.report.files.back();
-  report.notRead = notRead;
-  report.dumpErrors = static_cast<int32_t>(facts.dumpErrors.size());
-}
-
-// Creates the file, reads the run and writes the slice. A file that could
-// not be created or not all of whose bytes could be written is counted; the
-// read happens all the same, so later cuts find the work buffer as they
-// expect.
-void CutFile(Run& run, const CutEntry& cut) {
-  char name[kMaxNameLength];
-  FormName(cut.name, name);
-  run.report.files.push_back({name, cut.sliceLength});
-
-  std::FILE* out = std::fopen(name, "wb");
-  const int createError = errno;
-  d88::RunTrace trace;
-  run.reader.ReadSectors(cut.track, cut.track >> 1, cut.track & 1, cut.startSector, kSizeCode,
-                         workBuffer, cut.readLength, trace);
-  if (out == nullptr) {
-    CannotWrite(run, "create", name, createError);
-    return;
-  }
-
-  const size_t length = static_cast<size_t>(cut.sliceLength);
-  bool written =
-      std::fwrite(workBuffer + cut.sliceOffset, 1, length, out) == length && std::fflush(out) == 0;
-  int writeError = errno;
-  if (written) {
-    std::printf("%s is created.\n", name);
-    WarnAboutSlice(run, name, cut, Examine(cut, trace));
-  }
-  if (std::fclose(out) != 0 && written) {
-    written = false;
-    writeError = errno;
-  }
-  if (!written) {
-    CannotWrite(run, "write", name, writeError);
-  }
-  run.report.files.back().written = written;
-}
 
 int Printed(const Text& text) {
   text.WriteTo(stdout);
@@ -266,19 +197,23 @@ int PrintHelp(const Program& program) {
   const std::string name = program.name;
   return Printed(
       Text() << "usage: " << name << " FILE.d88\n"
-             << "       " << name << " DISK1.d88 DISK2.d88 ...  (read as one, joined by name)\n"
+             << "       " << name << " DISK1.d88 DISK2.d88 ...  (the disks of a set, in order)\n"
              << program.about
              << "\nThe files are written to the current folder, replacing files of the same\n"
                 "names, and each is announced on standard output (\"NAME is created.\").\n"
+                "Each is written whole under a temporary name first; where one cannot be\n"
+                "written, none replaces its earlier file. A file that would hold no byte\n"
+                "read from the disk image is not written.\n"
                 "d88info FILE.d88 shows what a D88 file holds.\n"
                 "\nExit status:\n"
-                "  0  every byte of every file was read from the disk image\n"
-                "  1  a file holds bytes that were not (a missing image, track or sector,\n"
-                "     or a D88 file that ends early), or a file could not be written;\n"
-                "     or no file is given, or a file cannot be read or the set holds\n"
-                "     nothing that "
+                "  0  every file was written, every byte of it read from the disk image\n"
+                "  1  a file holds bytes that were not (a missing track or sector, or a\n"
+                "     D88 file that ends early), or was not written (a missing image);\n"
+                "     or no file is given, a file cannot be read, two files are one\n"
+                "     disk, the set holds nothing that "
              << name
-             << " reads, and then no file is written\n"
+             << " reads, or the files cannot\n"
+                "     be written, and then no file is written\n"
                 "Standard error names every file that is not what the disk holds, and\n"
                 "every sector that the dump marks as read with an error; such sectors\n"
                 "alone leave the status at 0.\n"
@@ -287,44 +222,266 @@ int PrintHelp(const Program& program) {
                 "  --version   the version\n");
 }
 
-// Says why the run writes nothing: `text` begins with the Shift_JIS line,
-// and its next line, the English one, is the report's reason. Returns the
+// Says why the run writes nothing: the Shift_JIS line, then `program: ` and
+// `reason`, which the report keeps as the refusal, then `more`. Returns the
 // exit status, 1.
-int Refuse(Run& run, const Text& text) {
-  Say(text);
-  const std::string utf8 = text.Utf8();
-  const size_t start = utf8.find('\n') + 1;
-  const size_t reason = utf8.find(": ", start);  // after "orvencut: "
-  const size_t end = utf8.find('\n', start);
-  if (reason < end) run.report.refusal = utf8.substr(reason + 2, end - reason - 2);
+int Refuse(Run& run, const Text& reason, const std::string& more = "") {
+  Text text;
+  Say(text << kOpenFailure << run.program.name << ": " << reason << more);
+  run.report.refusal = reason.Utf8();
+  if (!run.report.refusal.empty() && run.report.refusal.back() == '\n') {
+    run.report.refusal.pop_back();
+  }
   return 1;
 }
 
 // One of several disk files given together, on its own: true, and why, when
 // it cannot be read, holds no complete disk image, or does not look like a
 // D88 file, for then the set cannot be what its files were meant to be.
-bool RefusedPart(Run& run, const platform::NativeChar* path) {
+bool RefusedPart(Run& run, const NativeChar* path, const NativeChar* shown) {
   d88::D88File part;
-  Text text;
-  text << kOpenFailure << run.program.name << ": ";
   if (!part.Open(path)) {
     const int error = errno;
-    Refuse(run, text << "cannot open " << Path{path} << ": " << std::strerror(error) << "\n");
+    Refuse(run, Text() << "cannot open " << Path{shown} << ": " << std::strerror(error) << "\n");
     return true;
   }
   if (part.ImageCount() == 0) {
-    Refuse(run, text << Path{path} << info::kNoImage << " in it\n");
+    Refuse(run, Text() << Path{shown} << d88::kNoImage << " in it\n");
     return true;
   }
-  if (const std::string reason = info::NotD88Reason(part, 0); !reason.empty()) {
-    Refuse(run, text << Path{path} << info::kNotD88 << reason << "\n");
+  if (const std::string reason = d88::NotD88Reason(part, 0); !reason.empty()) {
+    Refuse(run, Text() << Path{shown} << d88::kNotD88 << reason << "\n");
     return true;
   }
   return false;
 }
 
+// True when the two open files hold the same bytes.
+bool SameBytes(d88::FileSource& a, d88::FileSource& b) {
+  if (a.Size() != b.Size() || a.Size() < 0) return false;
+  constexpr int64_t kChunk = 64 * 1024;
+  std::vector<uint8_t> x(kChunk);
+  std::vector<uint8_t> y(kChunk);
+  for (int64_t at = 0; at < a.Size(); at += kChunk) {
+    const d88::ReadResult got = a.ReadAt(at, x.data(), kChunk);
+    if (got.failed || b.ReadAt(at, y.data(), kChunk).count != got.count ||
+        std::memcmp(x.data(), y.data(), static_cast<size_t>(got.count)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A disk given twice would count twice in the set: the same name, the same
+// file under two names, or the same bytes in two files. True, and which,
+// when two of the files are one disk.
+bool RefusedTwice(Run& run, const std::vector<NativeChar*>& paths) {
+  const size_t count = paths.size();
+  std::vector<std::unique_ptr<d88::FileSource>> files;
+  for (NativeChar* path : paths) {
+    files.push_back(std::make_unique<d88::FileSource>());
+    files.back()->Open(path);
+  }
+  for (size_t j = 1; j < count; ++j) {
+    for (size_t i = 0; i < j; ++i) {
+      if (platform::NativeString(paths[i]) == paths[j]) {
+        Refuse(run, Text() << Path{run.shown[i]} << " is given twice\n");
+        return true;
+      }
+      if (files[i]->Identity().SameAs(files[j]->Identity()) || SameBytes(*files[i], *files[j])) {
+        Refuse(run, Text() << Path{run.shown[i]} << " and " << Path{run.shown[j]}
+                           << " are the same disk\n");
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// "joined 3 files, in this order: a.d88 (image 0 "SYSTEM"), b.d88 (images 1
+// "DRIVER" and 2 (no name)), c.d88 (image 3 "DATA")"
+Text JoinedLine(Run& run) {
+  d88::D88File& reader = run.reader;
+  const int32_t files = reader.FileCount();
+  Text line;
+  line << "joined " << std::to_string(files) << " files, in this order: ";
+  for (int32_t file = 0; file < files; ++file) {
+    std::vector<int32_t> images;
+    for (int32_t i = 0; i < reader.ImageCount(); ++i) {
+      if (reader.FileOfImage(i) == file) images.push_back(i);
+    }
+    line << (file > 0 ? ", " : "") << Path{run.shown[static_cast<size_t>(file)]};
+    if (images.empty()) continue;  // past the 64 images of a directory
+    std::vector<std::string> labels;
+    const bool many = images.size() > 3;
+    for (size_t i = 0; i < images.size(); ++i) {
+      if (many && i > 0 && i + 1 < images.size()) continue;
+      labels.push_back(std::to_string(images[i]) + " " +
+                       QuotedName(DiskNameOf(reader, images[i]), false));
+    }
+    line << " (image" << (images.size() == 1 ? " " : "s ")
+         << (many ? labels.front() + " to " + labels.back() : Listed(labels)) << ")";
+  }
+  return line << "\n";
+}
+
+// Bytes at the end of a file of the set that hold no image, said once.
+void WarnAboutStrayBytes(Run& run) {
+  d88::D88File& reader = run.reader;
+  Text text;
+  for (int32_t file = 0; file < reader.FileCount(); ++file) {
+    const int64_t stray = reader.StrayBytes(file);
+    if (stray == 0) continue;
+    text << run.program.name << ": warning: " << Path{run.shown[static_cast<size_t>(file)]} << ": "
+         << Plural(stray, "byte") << " after its last image skipped: ";
+    if (stray < d88::D88Header::kSize) {
+      text << "too few for an image\n";
+    } else {
+      text << "no D88 header ("
+           << d88::NotD88Reason(*reader.Source(), reader.StrayOffset(file),
+                                reader.Source()->PartStart(file) + reader.Source()->PartSize(file))
+           << ")\n";
+    }
+  }
+  Say(text);
+}
+
+// Files of several none of whose images the plan reads: past the disks of
+// its set, they are there by mistake.
+void WarnAboutUnreadFiles(Run& run) {
+  d88::D88File& reader = run.reader;
+  const int32_t set = SetSize(run.program);
+  Text text;
+  for (int32_t file = 0; file < reader.FileCount(); ++file) {
+    int32_t first = -1;
+    for (int32_t i = 0; i < reader.ImageCount() && first < 0; ++i) {
+      if (reader.FileOfImage(i) == file) first = i;
+    }
+    if (first < set) continue;
+    text << run.program.name << ": warning: " << Path{run.shown[static_cast<size_t>(file)]} << " ("
+         << ImageLabel(reader, first) << ") is not read: " << ReadsOfSet(run.program) << "\n";
+  }
+  Say(text);
+}
+
+// Reads every cut of the plan into the work buffer, in order, as a run
+// reads them, and keeps what each file is to hold.
+std::vector<CutResult> ReadPlan(Run& run) {
+  const Program& program = run.program;
+  d88::D88File& reader = run.reader;
+  std::vector<CutResult> results;
+  int32_t selected = -1;
+  for (const PlanStep& step : program.plan) {
+    switch (step.kind) {
+      case PlanStep::Kind::kSelectImage:
+        selected = reader.SelectImage(step.image) ? step.image : -1;
+        if (selected < 0) run.report.missingImages.push_back(step.image);
+        break;
+      case PlanStep::Kind::kSetSectorRange:
+        reader.SetSectorRange(step.firstSector, step.lastSector);
+        break;
+      case PlanStep::Kind::kCut: {
+        const CutEntry& cut = step.cut;
+        char name[kMaxNameLength];
+        FormName(cut.name, name);
+        d88::RunTrace trace;
+        reader.ReadSectors(cut.track, cut.track >> 1, cut.track & 1, cut.startSector, kSizeCode,
+                           workBuffer, cut.readLength, trace);
+        CutResult result{name, &cut, selected, {}, Examine(cut, trace), {}};
+        const uint8_t* slice = workBuffer + cut.sliceOffset;
+        result.bytes.assign(slice, slice + cut.sliceLength);
+        results.push_back(std::move(result));
+        break;
+      }
+    }
+  }
+  return results;
+}
+
+// Why a file that would hold no byte of the disk image is not written, in
+// the words of the line that says so.
+std::string NoBytesReason(Run& run, const CutResult& result, int32_t wantedImage) {
+  if (result.image < 0) {
+    return "image " + std::to_string(wantedImage) + " is missing (" +
+           SetFacts(run.program, run.reader.FileCount(), run.reader.ImageCount()) + ")";
+  }
+  return "none of its sectors is in " + ImageLabel(run.reader, result.image);
+}
+
+// The image each cut of the plan reads, in plan order.
+std::vector<int32_t> CutImages(const Program& program) {
+  std::vector<int32_t> images;
+  int32_t image = -1;
+  for (const PlanStep& step : program.plan) {
+    if (step.kind == PlanStep::Kind::kSelectImage) image = step.image;
+    if (step.kind == PlanStep::Kind::kCut) images.push_back(image);
+  }
+  return images;
+}
+
+// "MDAT1-MDAT10", "DRIVER.BIN and MDAT1", "MDAT3"
+std::string Names(const std::vector<const CutResult*>& group) {
+  if (group.size() > 2) return group.front()->name + "-" + group.back()->name;
+  std::vector<std::string> names;
+  for (const CutResult* result : group) names.push_back(result->name);
+  return Listed(names);
+}
+
+// The folder the files go to, as messages name it.
+Text& InFolder(Run& run, Text& text) {
+  if (!run.folder.empty()) text << " in " << Path{run.folder.c_str()};
+  return text;
+}
+
+// Writes every file to be written under a temporary name, and gives each
+// its name only when all are complete; else none, and why, once. Returns
+// false when nothing was written.
+bool WriteAll(Run& run, std::vector<CutResult>& results) {
+  const auto fail = [&run](const std::string& name, const std::string& why) {
+    Text text;
+    text << run.program.name << ": cannot write " << name;
+    InFolder(run, text) << ": " << why << "; no file written\n";
+    if (run.drop) text << platform::DropFolderAdvice();
+    Say(text);
+    for (FileReport& file : run.report.files) {
+      if (file.reason.empty()) file.reason = "the folder could not take the files: " + why;
+    }
+  };
+  for (const CutResult& result : results) {
+    if (!result.reason.empty()) continue;
+    const int why = platform::WhyNotReplaceable(result.name.c_str());
+    if (why != 0) {
+      fail(result.name, why == EISDIR ? "a folder has its name" : "a read-only file has its name");
+      return false;
+    }
+  }
+  std::vector<std::unique_ptr<platform::Output>> outputs(results.size());
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (!results[i].reason.empty()) continue;
+    outputs[i] = std::make_unique<platform::Output>();
+    if (!outputs[i]->Write(results[i].name.c_str(), results[i].bytes.data(),
+                           results[i].bytes.size())) {
+      const int error = errno;
+      outputs.clear();  // every temporary file goes
+      fail(results[i].name, std::strerror(error));
+      return false;
+    }
+  }
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (outputs[i] == nullptr) continue;
+    if (!outputs[i]->Commit()) {
+      const int error = errno;
+      results[i].reason = std::string("it could not be given its name: ") + std::strerror(error);
+      Text text;
+      text << run.program.name << ": cannot write " << results[i].name;
+      Say(InFolder(run, text) << ": " << std::strerror(error) << "\n");
+    }
+  }
+  return true;
+}
+
 // The run itself.
-int RunPlan(Run& run, int argc, platform::NativeChar** argv, bool keepOrder) {
+int RunPlan(Run& run, int argc, NativeChar** argv) {
   const Program& program = run.program;
   d88::D88File& reader = run.reader;
   if (argc == 2 && platform::IsHelpOption(argv[1])) return PrintHelp(program);
@@ -336,115 +493,161 @@ int RunPlan(Run& run, int argc, platform::NativeChar** argv, bool keepOrder) {
     return 1;
   }
   const int32_t files = argc - 1;
-  if (files > platform::ByteSource::kMaxFiles) {
-    return Refuse(run, Text() << kOpenFailure << program.name << ": " << std::to_string(files)
+  if (files > d88::D88File::kMaxFiles) {
+    return Refuse(run, Text() << std::to_string(files)
                               << " files given; a set is read from at most "
-                              << std::to_string(platform::ByteSource::kMaxFiles) << "\n");
+                              << std::to_string(d88::D88File::kMaxFiles) << "\n");
   }
-  // Disk files given together are joined in the order of their names.
-  std::vector<platform::NativeChar*> order(argv + 1, argv + argc);
-  if (!keepOrder) {
+  // The order given, as `cat` reads files; only a drop, whose order Windows
+  // makes up, is put in the order of the names.
+  std::vector<NativeChar*> order(argv + 1, argv + argc);
+  run.drop = platform::InOwnWindow();
+  if (run.drop) {
     std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
       return ComesBefore(platform::PathUtf8(a), platform::PathUtf8(b));
     });
   }
-  std::vector<platform::PathRef> paths(order.begin(), order.end());
+  for (NativeChar* path : order) run.shown.push_back(run.drop ? platform::BaseName(path) : path);
   // Each of several is looked at on its own first, so that a wrong one is
   // named before anything is written.
-  for (int32_t i = 0; files > 1 && i < files; ++i) {
-    if (RefusedPart(run, order[static_cast<size_t>(i)])) return 1;
+  if (files > 1) {
+    for (int32_t i = 0; i < files; ++i) {
+      const auto at = static_cast<size_t>(i);
+      if (RefusedPart(run, order[at], run.shown[at])) return 1;
+    }
+    if (RefusedTwice(run, order)) return 1;
   }
+  std::vector<platform::PathRef> paths(order.begin(), order.end());
   if (!reader.Open(paths.data(), files)) {
     const int error = errno;
-    const int32_t failed = std::max(reader.FailedFile(), 0);
-    return Refuse(run, Text() << kOpenFailure << program.name << ": cannot open "
-                              << Path{order[static_cast<size_t>(failed)]} << ": "
+    const auto failed = static_cast<size_t>(std::max(reader.FailedFile(), 0));
+    return Refuse(run, Text() << "cannot open " << Path{run.shown[failed]} << ": "
                               << std::strerror(error) << "\n");
   }
+  // A drop writes beside the disks, not where Windows starts the program.
+  if (run.drop && platform::MoveToFolderOf(order[0])) run.folder = platform::CurrentFolder();
   // What names the input in the messages that follow.
   const auto input = [&](Text& text) -> Text& {
-    return files == 1 ? text << Path{order[0]} : text << "the joined files";
+    return files == 1 ? text << Path{run.shown[0]} : text << "the joined files";
   };
-  if (files > 1) {
-    Text joined;
-    joined << "joined " << std::to_string(files) << " files, in this order: ";
-    for (int32_t i = 0; i < files; ++i) {
-      joined << (i > 0 ? ", " : "") << Path{order[static_cast<size_t>(i)]};
-    }
-    (joined << "\n").WriteTo(stdout);
-  }
+  if (files > 1) JoinedLine(run).WriteTo(stdout);
+  WarnAboutStrayBytes(run);
   if (reader.ImageCount() == 0) {
     Text text;
-    return Refuse(run, input(text << kOpenFailure << program.name << ": ")
-                           << info::kNoImage << " in it\n");
-  }
-  // A file from which the plan reads nothing would only give files of zeros
-  // in place of whatever an earlier run wrote: none is made.
-  const Survey survey = SurveyPlan(program, reader);
-  if (survey.fromFile == 0) {
-    Text text;
-    if (const std::string reason = info::NotD88Reason(reader, 0); !reason.empty()) {
-      return Refuse(run, input(text << kOpenFailure << program.name << ": ")
-                             << info::kNotD88 << reason << "\n");
-    }
-    input(text << kOpenFailure << program.name << ": ")
-        << (files == 1 ? " holds" : " hold") << " none of the sectors that " << program.name
-        << " reads; no file written\n";
-    if (survey.imageMissing) {
-      text << program.name << ": " << ImageFacts(program, reader.ImageCount()) << "\n"
-           << JoinHint(program);
-      for (int32_t image : PlanImages(program)) {
-        if (image >= reader.ImageCount()) run.report.missingImages.push_back(image);
-      }
-    }
-    return Refuse(run, text);
+    return Refuse(run, input(text) << d88::kNoImage << " in it\n");
   }
 
-  bool hinted = false;
-  for (const PlanStep& step : program.plan) {
-    switch (step.kind) {
-      case PlanStep::Kind::kSelectImage:
-        if (!reader.SelectImage(step.image)) {
-          run.report.missingImages.push_back(step.image);
-          Text text;
-          text << program.name << ": warning: image " << std::to_string(step.image)
-               << " is missing: " << ImageFacts(program, reader.ImageCount()) << "\n";
-          if (!hinted) text << JoinHint(program);
-          hinted = true;
-          Say(text);
-        }
-        break;
-      case PlanStep::Kind::kSetSectorRange:
-        reader.SetSectorRange(step.firstSector, step.lastSector);
-        break;
-      case PlanStep::Kind::kCut:
-        CutFile(run, step.cut);
-        break;
+  std::vector<CutResult> results = ReadPlan(run);
+  const std::vector<int32_t> wanted = CutImages(program);
+  int64_t fromFile = 0;
+  for (const CutResult& result : results) fromFile += result.facts.fromFile;
+  // A set from which the plan reads nothing would only give files of zeros
+  // in place of whatever an earlier run wrote: none is made.
+  if (fromFile == 0) {
+    Text text;
+    if (const std::string reason = d88::NotD88Reason(reader, 0); !reason.empty()) {
+      return Refuse(run, input(text) << d88::kNotD88 << reason << "\n");
     }
+    input(text) << (files == 1 ? " holds" : " hold") << " none of the sectors that " << program.name
+                << " reads; no file written\n";
+    std::string more;
+    if (!run.report.missingImages.empty()) {
+      more = std::string(program.name) + ": " +
+             SetFacts(program, reader.FileCount(), reader.ImageCount()) + "\n" + JoinHint(program);
+    }
+    return Refuse(run, text, more);
+  }
+  if (files > 1) WarnAboutUnreadFiles(run);
+
+  // Each file is written where the disk gave it bytes; a file that would
+  // hold none is left as it was.
+  for (size_t i = 0; i < results.size(); ++i) {
+    CutResult& result = results[i];
+    if (result.facts.fromFile == 0) result.reason = NoBytesReason(run, result, wanted[i]);
+    FileReport report;
+    report.name = result.name;
+    report.length = result.cut->sliceLength;
+    report.notRead = result.cut->sliceLength - result.facts.fromFile;
+    report.dumpErrors = static_cast<int32_t>(result.facts.dumpErrors.size());
+    report.image = result.image;
+    if (result.image >= 0) {
+      report.diskName = QuotedName(DiskNameOf(reader, result.image), true);
+      const auto file = static_cast<size_t>(reader.FileOfImage(result.image));
+      report.source = platform::PathUtf8(run.shown[file]);
+    }
+    report.reason = result.reason;
+    run.report.files.push_back(report);
+  }
+  const bool wrote = WriteAll(run, results);
+  for (size_t i = 0; i < results.size(); ++i) {
+    run.report.files[i].reason = wrote ? results[i].reason : run.report.files[i].reason;
+    run.report.files[i].written = wrote && results[i].reason.empty();
+  }
+
+  // What happened to each file, in plan order: its progress line and its
+  // warnings, or for files not written, one line for each run of them that
+  // share the reason.
+  bool hinted = false;
+  for (size_t i = 0; wrote && i < results.size(); ++i) {
+    const CutResult& result = results[i];
+    const FileReport& report = run.report.files[i];
+    if (report.written) {
+      std::printf("%s is created.\n", result.name.c_str());
+      Text text;
+      for (const d88::SectorRead& sector : result.facts.dumpErrors) {
+        const d88::SectorId id = sector.header.Id();
+        text << program.name << ": warning: " << result.name << ": sector C" << std::to_string(id.c)
+             << " H" << std::to_string(id.h) << " R" << std::to_string(id.r) << " was dumped with "
+             << DumpedWith(sector.header.Status()) << "\n";
+      }
+      if (report.notRead > 0) {
+        text << program.name << ": warning: " << result.name << ": "
+             << std::to_string(report.notRead) << " of " << std::to_string(report.length)
+             << " bytes not read from the disk image\n";
+      }
+      Say(text);
+      continue;
+    }
+    if (result.facts.fromFile > 0) continue;  // could not be given its name: said
+    std::vector<const CutResult*> group = {&result};
+    while (i + 1 < results.size() && results[i + 1].facts.fromFile == 0 &&
+           results[i + 1].reason == result.reason) {
+      group.push_back(&results[++i]);
+    }
+    Text text;
+    text << program.name << ": " << Names(group) << " not written: " << result.reason << "\n";
+    if (result.image < 0 && !hinted) text << JoinHint(program);
+    hinted = hinted || result.image < 0;
+    Say(text);
   }
 
   const int32_t cut = static_cast<int32_t>(run.report.files.size());
   const int32_t notWritten = run.Files([](const FileReport& file) { return !file.written; });
-  const int32_t notRead = run.Files([](const FileReport& file) { return file.notRead > 0; });
-  const int32_t dumpErrors = run.Files([](const FileReport& file) { return file.dumpErrors > 0; });
+  const int32_t notRead =
+      run.Files([](const FileReport& file) { return file.written && file.notRead > 0; });
+  const int32_t dumpErrors =
+      run.Files([](const FileReport& file) { return file.written && file.dumpErrors > 0; });
   int status = notWritten > 0 || notRead > 0 ? 1 : 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Say(Text() << program.name << ": cannot write to standard output: " << std::strerror(errno)
                << "\n");
     status = 1;
   }
+  if (!wrote) return status;
   // The last lines sum up what is wrong with the files, if anything.
   Text summary;
   if (dumpErrors > 0) {
-    summary << program.name << ": " << FilesHold(dumpErrors, cut)
+    summary << program.name << ": " << std::to_string(dumpErrors) << " of " << std::to_string(cut)
+            << (dumpErrors == 1 ? " files holds" : " files hold")
             << " sectors dumped with errors\n";
   }
   if (notWritten > 0) {
     summary << program.name << ": " << std::to_string(notWritten) << " of " << std::to_string(cut)
-            << " files could not be written\n";
+            << " files not written\n";
   }
   if (notRead > 0) {
-    summary << program.name << ": " << FilesHold(notRead, cut)
+    summary << program.name << ": " << std::to_string(notRead) << " of " << std::to_string(cut)
+            << (notRead == 1 ? " files holds" : " files hold")
             << " bytes not read from the disk image\n";
   }
   Say(summary);
@@ -496,17 +699,67 @@ bool ComesBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+std::vector<int32_t> PlanImages(const Program& program) {
+  std::vector<int32_t> images;
+  for (const PlanStep& step : program.plan) {
+    if (step.kind == PlanStep::Kind::kSelectImage) images.push_back(step.image);
+  }
+  std::sort(images.begin(), images.end());
+  images.erase(std::unique(images.begin(), images.end()), images.end());
+  return images;
+}
+
+int32_t SetSize(const Program& program) {
+  const std::vector<int32_t> images = PlanImages(program);
+  return images.empty() ? 1 : images.back() + 1;
+}
+
+std::string WhatItReads(const Program& program, d88::D88File& reader) {
+  std::vector<std::string> images;
+  for (int32_t image : PlanImages(program)) {
+    if (image < reader.ImageCount()) {
+      images.push_back("image " + std::to_string(image) + " " +
+                       QuotedName(DiskNameOf(reader, image), true));
+    } else {
+      images.push_back("image " + std::to_string(image) + ", which the set lacks");
+    }
+  }
+  return std::string(program.name) + " reads " + Listed(images);
+}
+
+bool SameDisk(platform::PathRef a, platform::PathRef b) {
+  d88::FileSource x;
+  d88::FileSource y;
+  if (!x.Open(a) || !y.Open(b)) return false;
+  return x.Identity().SameAs(y.Identity()) || SameBytes(x, y);
+}
+
 std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader) {
   std::vector<PlannedRead> reads;
-  WalkPlan(program, reader, [&reads](const CutEntry& cut, const d88::RunTrace& trace) {
-    PlannedRead read = {};
-    FormName(cut.name, read.file);
-    for (int32_t i = 0; i < trace.Kept(); ++i) {
-      read.sector = trace.sectors[i];
-      read.written = InSlice(cut, read.sector.destOffset, read.sector.delivered);
-      reads.push_back(read);
+  for (const PlanStep& step : program.plan) {
+    switch (step.kind) {
+      case PlanStep::Kind::kSelectImage:
+        reader.SelectImage(step.image);
+        break;
+      case PlanStep::Kind::kSetSectorRange:
+        reader.SetSectorRange(step.firstSector, step.lastSector);
+        break;
+      case PlanStep::Kind::kCut: {
+        const CutEntry& cut = step.cut;
+        d88::RunTrace trace;
+        reader.ReadSectors(cut.track, cut.track >> 1, cut.track & 1, cut.startSector, kSizeCode,
+                           scratch, cut.readLength, trace);
+        PlannedRead read = {};
+        FormName(cut.name, read.file);
+        for (int32_t i = 0; i < trace.Kept(); ++i) {
+          read.sector = trace.sectors[i];
+          read.written = InSlice(cut, read.sector.destOffset, read.sector.delivered);
+          reads.push_back(read);
+        }
+        break;
+      }
     }
-  });
+  }
   return reads;
 }
 
@@ -514,8 +767,8 @@ int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
                const RunOptions& options) {
   d88::D88File reader;
   RunReport report;
-  Run run{program, reader, options.report != nullptr ? *options.report : report};
-  const int status = RunPlan(run, argc, argv, options.keepOrder);
+  Run run{program, reader, options.report != nullptr ? *options.report : report, {}};
+  const int status = RunPlan(run, argc, argv);
   // Started by a double-click or a drop, the program has a window of its
   // own, which would close before anyone could read it.
   Text farewell;

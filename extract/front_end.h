@@ -107,36 +107,59 @@ struct FileReport {
   int32_t length = 0;      // the bytes the file is to hold
   int32_t notRead = 0;     // of them, bytes not read from the disk image
   int32_t dumpErrors = 0;  // sectors in it that the dump marks as read with an error
-  bool written = false;    // the file was created and written whole
+  bool written = false;    // the file was written whole and given its name
+  // Where its bytes come from: the image the plan selects for it, that
+  // image's disk name as the listing shows it (UTF-8), and the file that
+  // holds the image, as the run names it; -1 and empty where the set lacks
+  // the image.
+  int32_t image = -1;
+  std::string diskName;
+  std::string source;
+  // Why it was not written, in English, where it was not: it would hold no
+  // byte read from the disk, or the folder could not take it.
+  std::string reason;
 };
 
 struct RunReport {
   std::vector<FileReport> files;       // in the order the plan cuts them
-  std::vector<int32_t> missingImages;  // images the plan selects that the file lacks
+  std::vector<int32_t> missingImages;  // images the plan selects that the set lacks
   // When the run wrote nothing: why, in English, as the line after the
   // Shift_JIS one says it; empty otherwise.
   std::string refusal;
 };
 
 struct RunOptions {
-  // Join several files in the order given, not by name: for a caller whose
-  // user has put them in order.
-  bool keepOrder = false;
   RunReport* report = nullptr;  // filled in when given
 };
 
-// The order in which disk files given together are joined, as the page
-// lists them: by file name, runs of digits by their value ("disk2" before
-// "disk10") and letters without case, then by the whole path. Names are
-// UTF-8 (or any bytes).
+// The order in which disk files dropped together on a program are joined
+// (Windows gives a drop in no useful order), and the page's first order:
+// by file name, runs of digits by their value ("disk2" before "disk10") and
+// letters without case, then by the whole path. Names are UTF-8 (or any
+// bytes).
 bool ComesBefore(std::string_view a, std::string_view b);
 
+// The images a program reads of a set (increasing) and how many disks its
+// set has: orvencut reads images 1 and 3 of a set of 4.
+std::vector<int32_t> PlanImages(const Program& program);
+int32_t SetSize(const Program& program);
+
+// What `program` reads of the open `reader`, before it runs, as UTF-8
+// words: "orvencut reads image 1 "DRIVER" and image 3 "DATA"", or where
+// the set lacks an image, "... and image 3, which the set lacks".
+std::string WhatItReads(const Program& program, d88::D88File& reader);
+
+// True when the two files are one disk: the same file, or the same bytes.
+bool SameDisk(platform::PathRef a, platform::PathRef b);
+
 // Runs `program` with the process's arguments and returns its exit status:
-// 0 when every byte of every file was read from the disk image; 1 for no
-// argument, an input that does not open or from which the plan reads
-// nothing (then no file is written), and when a file holds bytes not read
-// from the image or could not be written. Several arguments are the disk
-// files of one set, read as one D88 file joined in ComesBefore order.
+// 0 when every file was written and every byte of it read from the disk
+// image; 1 for no argument, an input that does not open or from which the
+// plan reads nothing (then no file is written), and when a file holds bytes
+// not read from the image, would hold none (it is not written), or the
+// files could not be written (then none is). Several arguments are the disk
+// files of one set, in the order given (a drop on a Windows program is
+// sorted by ComesBefore), each holding its own images.
 int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
                const RunOptions& options = {});
 

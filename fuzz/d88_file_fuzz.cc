@@ -4,11 +4,13 @@
 // Every call must report no more than the length it was given and store no
 // more than that: each destination is a heap block of exactly that length.
 // A traced run must match the plain one, and the header listing the ID
-// listing. A second reader opens the same bytes split into three files and
-// an empty one, read as one: every call must give it the same results and
-// the same bytes.
-#include <unistd.h>
-
+// listing.
+//
+// The same bytes are also split into four files, one of them empty, and
+// read as a set, each file its own disks: every image of the set must be an
+// image that its file holds alone, at the same place, and every call on it
+// must give what the same call gives on that file alone. All of it is read
+// from memory; nothing is written.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr size_t kScriptBytes = 32;
+constexpr int32_t kParts = 4;
 
 class Script {
  public:
@@ -47,58 +50,69 @@ void Check(bool holds, const char* what) {
   }
 }
 
-const std::string& InputPath(int part = -1) {
-  static const std::string paths[] = {
-      "/tmp/d88_file_fuzz." + std::to_string(getpid()) + ".d88",
-      "/tmp/d88_file_fuzz." + std::to_string(getpid()) + ".0",
-      "/tmp/d88_file_fuzz." + std::to_string(getpid()) + ".1",
-      "/tmp/d88_file_fuzz." + std::to_string(getpid()) + ".2",
-      "/tmp/d88_file_fuzz." + std::to_string(getpid()) + ".3",
-  };
-  return paths[part + 1];
-}
-
-void Write(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (size > 0) std::fwrite(data, 1, size, file);
-  std::fclose(file);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Write(InputPath(), data, size);
+  d88::MemorySource whole(data, static_cast<int64_t>(size));
+  d88::D88File reader;
+  Check(reader.Open(whole), "bytes in memory open");
+  Check(reader.ImageCount() >= 0 && reader.ImageCount() <= d88::D88File::kMaxImages,
+        "image count in 0..64");
+
   // The split points come from the input's first bytes, within its size.
   const size_t first = size > 0 ? (data[0] * 977u) % (size + 1) : 0;
   const size_t second = size > 1 ? first + (data[1] * 1931u) % (size - first + 1) : first;
-  Write(InputPath(0), data, first);
-  Write(InputPath(1), nullptr, 0);
-  Write(InputPath(2), data + first, second - first);
-  Write(InputPath(3), data + second, size - second);
-
-  d88::D88File reader;
-  Check(reader.Open(InputPath().c_str()), "a written file opens");
-  Check(reader.ImageCount() >= 0 && reader.ImageCount() <= d88::D88File::kMaxImages,
-        "image count in 0..64");
-  d88::D88File joined;
-  const platform::PathRef parts[] = {InputPath(0).c_str(), InputPath(1).c_str(),
-                                     InputPath(2).c_str(), InputPath(3).c_str()};
-  Check(joined.Open(parts, 4), "written files open together");
-  Check(joined.ImageCount() == reader.ImageCount() && joined.FileSize() == reader.FileSize(),
-        "files joined hold what the one file holds");
+  const size_t starts[kParts + 1] = {0, first, first, second, size};
+  std::vector<d88::MemorySource> parts;
+  for (int32_t i = 0; i < kParts; ++i) {
+    parts.emplace_back(data + starts[i], static_cast<int64_t>(starts[i + 1] - starts[i]));
+  }
+  d88::JoinedSource joined;
+  for (d88::MemorySource& part : parts) joined.Add(part);
+  d88::D88File set;
+  Check(set.Open(joined), "a set opens");
+  d88::D88File alone[kParts];
+  for (int32_t i = 0; i < kParts; ++i) alone[i].Open(parts[static_cast<size_t>(i)]);
+  // Where each image of the set is in its file alone.
+  std::vector<int32_t> aloneIndex;
+  for (int32_t i = 0; i < set.ImageCount(); ++i) {
+    const int32_t file = set.FileOfImage(i);
+    Check(file >= 0 && file < kParts, "an image of the set lies in one of its files");
+    const int64_t offset = set.ImageOffset(i) - joined.PartStart(file);
+    int32_t index = 0;
+    while (index < alone[file].ImageCount() && alone[file].ImageOffset(index) != offset) ++index;
+    Check(index < alone[file].ImageCount(), "an image of the set is one its file holds alone");
+    Check(i == 0 || set.FileOfImage(i - 1) != file || aloneIndex.back() < index,
+          "the set keeps the order of each file's images");
+    aloneIndex.push_back(index);
+  }
+  for (int32_t file = 0; file < kParts; ++file) {
+    const int64_t stray = set.StrayBytes(file);
+    Check(stray >= 0 && stray <= joined.PartSize(file), "stray bytes lie in their file");
+  }
 
   Script script(data, size);
+  int32_t setImage = -1;
   while (script.More()) {
     const int32_t op = script.Byte() % 5;
+    d88::D88File* other = setImage >= 0 ? &alone[set.FileOfImage(setImage)] : nullptr;
     if (op == 0) {
       const int32_t index = script.Signed();
-      Check(reader.SelectImage(index) == joined.SelectImage(index), "joined: the same selection");
+      reader.SelectImage(index);
+      const bool selected = set.SelectImage(index);
+      Check(selected == (index >= 0 && index < set.ImageCount()), "a set's image selects");
+      setImage = selected ? index : -1;
+      if (selected) {
+        alone[set.FileOfImage(index)].SelectImage(aloneIndex[static_cast<size_t>(index)]);
+        Check(std::strcmp(set.DiskName(), alone[set.FileOfImage(index)].DiskName()) == 0,
+              "set: the image's own name");
+      }
     } else if (op == 1) {
       const int32_t firstSector = script.Signed();
       const int32_t lastSector = script.Signed();
       reader.SetSectorRange(firstSector, lastSector);
-      joined.SetSectorRange(firstSector, lastSector);
+      set.SetSectorRange(firstSector, lastSector);
+      for (d88::D88File& file : alone) file.SetSectorRange(firstSector, lastSector);
     } else if (op == 2 || op == 3) {
       const int32_t track = script.Byte() - 8;
       const int32_t c = script.Byte();
@@ -110,11 +124,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t got = op == 2 ? reader.ReadSector(track, c, h, r, n, dest.data(), length)
                                   : reader.ReadSectors(track, c, h, r, n, dest.data(), length);
       Check(got >= 0 && got <= std::max(length, 0), "a read reports at most its length");
-      std::vector<uint8_t> same(dest.size());
-      Check((op == 2 ? joined.ReadSector(track, c, h, r, n, same.data(), length)
-                     : joined.ReadSectors(track, c, h, r, n, same.data(), length)) == got &&
-                same == dest,
-            "joined: the same read");
+      const d88::Outcome outcome = reader.LastOutcome();
+      Check(op != 2 || got == 0 || outcome == d88::Outcome::kFound ||
+                outcome == d88::Outcome::kEndsInData,
+            "a sector read is found where it gives bytes");
+      if (other != nullptr) {
+        std::vector<uint8_t> mine(dest.size());
+        std::vector<uint8_t> theirs(dest.size());
+        const int32_t a = op == 2 ? set.ReadSector(track, c, h, r, n, mine.data(), length)
+                                  : set.ReadSectors(track, c, h, r, n, mine.data(), length);
+        const int32_t b = op == 2 ? other->ReadSector(track, c, h, r, n, theirs.data(), length)
+                                  : other->ReadSectors(track, c, h, r, n, theirs.data(), length);
+        Check(a == b && mine == theirs && set.LastOutcome() == other->LastOutcome(),
+              "set: the same read as the file alone");
+      }
       if (op == 3) {
         // Traced, the same run gives the same result and the same bytes.
         std::vector<uint8_t> traced(dest.size());
@@ -122,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(reader.ReadSectors(track, c, h, r, n, traced.data(), length, trace) == got,
               "a traced run gives the plain result");
         Check(traced == dest, "a traced run stores the plain bytes");
+        Check(trace.outcome == reader.LastOutcome(), "a traced run tells its outcome");
         for (int32_t i = 0; i < trace.Kept(); ++i) {
           const d88::SectorRead& sector = trace.sectors[i];
           Check(sector.delivered >= 0 && sector.delivered <= sector.amount &&
@@ -136,14 +160,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t got = reader.ReadSectorIds(track, dest.data(), length);
       Check(got >= 0 && got <= std::max(length, 0) && got % 4 == 0,
             "a listing stores whole IDs within its length");
-      std::vector<uint8_t> same(dest.size());
-      Check(joined.ReadSectorIds(track, same.data(), length) == got && same == dest,
-            "joined: the same listing");
+      if (other != nullptr) {
+        std::vector<uint8_t> mine(dest.size());
+        std::vector<uint8_t> theirs(dest.size());
+        Check(set.ReadSectorIds(track, mine.data(), length) ==
+                      other->ReadSectorIds(track, theirs.data(), length) &&
+                  mine == theirs,
+              "set: the same listing as the file alone");
+      }
       // The header listing walks the track the same way.
       std::vector<d88::SectorHeader> headers(dest.size() / 4);
-      const int32_t count =
-          reader.ReadSectorHeaders(track, headers.data(), static_cast<int32_t>(headers.size()));
+      d88::TrackWalk walk;
+      const int32_t count = reader.ReadSectorHeaders(track, headers.data(),
+                                                     static_cast<int32_t>(headers.size()), &walk);
       Check(count * 4 == got, "a header listing lists what the ID listing lists");
+      Check(walk.unreadable == (walk.outcome == d88::Outcome::kEndsInHeader ||
+                                walk.outcome == d88::Outcome::kReadFailed),
+            "a walk that stops at an unreadable header says so");
       for (int32_t i = 0; i < count; ++i) {
         const d88::SectorId id = headers[static_cast<size_t>(i)].Id();
         const uint8_t* listed = &dest[static_cast<size_t>(4 * i)];
@@ -155,9 +188,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the selected image is in the directory");
     Check(std::strlen(reader.DiskName()) <= d88::D88File::kDiskNameLength,
           "the disk name is a string of at most 16 bytes");
-    Check(std::strcmp(reader.DiskName(), joined.DiskName()) == 0 &&
-              reader.CurrentImage() == joined.CurrentImage(),
-          "joined: the same selected image");
   }
   return 0;
 }

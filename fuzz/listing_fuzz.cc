@@ -5,8 +5,6 @@
 // so that any bytes reach the JSON strings. Each track lists at most 16
 // records, not 1,024: a walk over records that never end it would otherwise
 // cost each input thousands of reads.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -37,14 +35,9 @@ size_t Replacements(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/listing_fuzz." + std::to_string(getpid()) + ".d88";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return 0;
-  if (size > 0) std::fwrite(data, 1, size, file);
-  std::fclose(file);
-
+  d88::MemorySource bytes(data, static_cast<int64_t>(size));
   d88::D88File reader;
-  Check(reader.Open(path.c_str()), "a written file opens");
+  Check(reader.Open(bytes), "bytes in memory open");
   if (reader.ImageCount() == 0) return 0;
 
   const std::string text =

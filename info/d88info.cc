@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
-#include "info/identify.h"
+#include "diskimage/identify.h"
 #include "info/json.h"
 #include "info/listing.h"
 #include "platform/console.h"
@@ -108,7 +108,7 @@ int Inspect(int argc, platform::NativeChar** argv) {
 
   const int32_t count = reader.ImageCount();
   if (count == 0) {
-    return Fail(Utf8() << "d88info: " << path << info::kNoImage << "\n");
+    return Fail(Utf8() << "d88info: " << path << d88::kNoImage << "\n");
   }
   // A file that is no D88 file at all would list as tracks of garbage.
   const std::vector<info::Verdict> verdicts = info::FileVerdicts(reader);

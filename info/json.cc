@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "info/listing.h"
+#include "platform/cp932.h"
 
 namespace info {
 namespace {
@@ -156,7 +157,7 @@ void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize, 
       .Bool("readable", image.readable);
   if (!image.readable && tracks) AppendVerdicts(object, ImageVerdicts(image, fileSize));
   if (image.readable) {
-    object.String("name", ShownName(image.name))
+    object.String("name", platform::ShownName(image.name))
         .String("name_hex", NameHex(image.name))
         .Number("media", image.mediaType)
         .String("media_name", MediaName(image.mediaType))

@@ -6,7 +6,7 @@
 #include <map>
 #include <string_view>
 
-#include "info/identify.h"
+#include "diskimage/identify.h"
 #include "platform/cp932.h"
 
 namespace info {
@@ -425,7 +425,7 @@ std::vector<Verdict> FileVerdicts(d88::D88File& reader) {
   const int32_t count = reader.ImageCount();
   if (count == 0) return verdicts;
   if (const std::string reason = NotD88Reason(reader, 0); !reason.empty()) {
-    verdicts.push_back({"not_d88", std::string(kNotD88 + 1) + reason});
+    verdicts.push_back({"not_d88", std::string(d88::kNotD88 + 1) + reason});
   }
   d88::D88Header last;
   if (reader.FileSize() < 0 || !reader.ReadImageHeader(count - 1, last)) return verdicts;
@@ -491,24 +491,6 @@ std::vector<Mark> Marks(const d88::SectorHeader& header) {
   return marks;
 }
 
-std::string ShownName(const std::string& name) {
-  std::string out;
-  for (std::string_view rest = name; !rest.empty();) {
-    const auto byte = static_cast<unsigned char>(rest[0]);
-    const platform::Cp932Char ch = platform::DecodeCp932(rest);
-    if (ch.length == 0 || byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\') {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-      rest.remove_prefix(1);
-    } else {
-      platform::AppendUtf8(out, ch.code);
-      rest.remove_prefix(static_cast<size_t>(ch.length));
-    }
-  }
-  return out;
-}
-
 std::string TextListing(const ImageListing& image, int64_t fileSize) {
   std::string out = "image " + std::to_string(image.index) + ": ";
   const std::vector<Verdict> verdicts = ImageVerdicts(image, fileSize);
@@ -520,7 +502,7 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
   }
   if (!image.readable) return out + "header cannot be read\n";
   out += '"';
-  out += ShownName(image.name);
+  out += platform::ShownName(image.name);
   out += "\"\n";
   out += "  media " + Hex(static_cast<uint32_t>(image.mediaType)) + " (" +
          MediaName(image.mediaType) + "), " + std::to_string(image.presentTracks) + " of " +

@@ -103,11 +103,6 @@ std::string Protection(int32_t writeProtect);
 std::string ImageNote(const ImageListing& image, int64_t fileSize);
 std::string TrackNote(const TrackListing& track, int64_t fileSize);
 
-// The disk name as the listing shows it, as UTF-8: its Shift_JIS (CP932)
-// characters decoded, and control bytes, DEL, '"', '\\' and each byte that
-// begins no character written as \xNN.
-std::string ShownName(const std::string& name);
-
 // The text listing of one image, each line ending in a line feed, within
 // 80 columns; `fileSize` (-1 when unknown) lets it say what runs past the
 // end of the file.

@@ -7,10 +7,13 @@
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
+
+#include <cerrno>
 #else
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #endif
 
 namespace platform {
@@ -18,6 +21,17 @@ namespace platform {
 Text& Text::operator<<(std::string_view bytes) {
   if (pieces_.empty() || pieces_.back().isPath) pieces_.push_back({});
   pieces_.back().bytes.append(bytes);
+  return *this;
+}
+
+Text& Text::operator<<(const Text& other) {
+  for (const Piece& piece : other.pieces_) {
+    if (piece.isPath) {
+      pieces_.push_back(piece);
+    } else {
+      *this << std::string_view(piece.bytes);
+    }
+  }
   return *this;
 }
 
@@ -82,6 +96,15 @@ std::string GiveAllLines(const char* program, int32_t disks) {
   lines += std::string("    or drop them all on ") + program + ".exe together\n";
 #endif
   return lines;
+}
+
+std::string DropFolderAdvice() {
+#if defined(_WIN32)
+  return "The folder of the disk files cannot take the files. Copy the disk files to a\n"
+         "folder of your own, such as one in Documents, and drop them from there.\n";
+#else
+  return {};
+#endif
 }
 
 std::string UsageAdvice(const char* program, const char* what) {
@@ -196,13 +219,16 @@ bool Text::WriteTo(std::FILE* stream) const {
   return Write(stream, Bytes());
 }
 
-void HoldOwnWindow(const Text& farewell) {
+bool InOwnWindow() {
   DWORD processes[2];
   const DWORD count = GetConsoleProcessList(processes, 2);
+  return ShouldWaitForEnter(count, IsConsole(GetStdHandle(STD_INPUT_HANDLE)),
+                            IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)));
+}
+
+void HoldOwnWindow(const Text& farewell) {
+  if (!InOwnWindow()) return;
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  if (!ShouldWaitForEnter(count, IsConsole(input), IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)))) {
-    return;
-  }
   Text text = farewell;
   text << "Press Enter to close this window.\n";
   text.WriteTo(stdout);
@@ -229,6 +255,22 @@ std::string PathUtf8(const NativeChar* path) {
   return Narrow(path, CP_UTF8, 0, nullptr);
 }
 
+const NativeChar* BaseName(const NativeChar* path) {
+  const NativeChar* name = path;
+  for (const NativeChar* p = path; *p != 0; ++p) {
+    if (*p == L'/' || *p == L'\\' || *p == L':') name = p + 1;
+  }
+  return name;
+}
+
+bool MoveToFolderOf(const NativeChar* path) {
+  const std::wstring folder(path, static_cast<size_t>(BaseName(path) - path));
+  if (folder.empty()) return true;
+  if (SetCurrentDirectoryW(folder.c_str())) return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+  return false;
+}
+
 #else
 
 std::string Text::Bytes() const {
@@ -246,6 +288,8 @@ bool Text::WriteTo(std::FILE* stream) const {
   return Write(stream, text ? Utf8() : Bytes());
 }
 
+bool InOwnWindow() { return false; }
+
 void HoldOwnWindow(const Text&) {}
 
 NativeString CurrentFolder() {
@@ -259,6 +303,16 @@ NativeString CurrentFolder() {
 }
 
 std::string PathUtf8(const NativeChar* path) { return path; }
+
+const NativeChar* BaseName(const NativeChar* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr ? slash + 1 : path;
+}
+
+bool MoveToFolderOf(const NativeChar* path) {
+  const std::string folder(path, static_cast<size_t>(BaseName(path) - path));
+  return folder.empty() || chdir(folder.c_str()) == 0;
+}
 
 #endif
 

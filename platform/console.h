@@ -32,6 +32,8 @@ class Text {
 
   Text& operator<<(std::string_view bytes);
   Text& operator<<(Path path);
+  // Appends the pieces of another text of the same encoding.
+  Text& operator<<(const Text& other);
 
   // Writes the text to `stream`: Characters() where it is a Windows
   // console, Utf8() where it is a terminal whose locale is UTF-8, Bytes()
@@ -78,6 +80,11 @@ bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 // standard input or output redirected.
 bool ShouldWaitForEnter(unsigned long consoleProcesses, bool inputIsConsole, bool outputIsConsole);
 
+// True on Windows where ShouldWaitForEnter holds: the program was started in
+// a window of its own, by a double-click or by files dropped onto it.
+// Always false elsewhere.
+bool InOwnWindow();
+
 // On Windows, where ShouldWaitForEnter holds: writes `farewell` and a line
 // that says how to close the window, then waits for Enter. Elsewhere, and
 // in any other console, it does nothing.
@@ -86,6 +93,14 @@ void HoldOwnWindow(const Text& farewell);
 // The current folder, in full; empty when the system cannot say.
 NativeString CurrentFolder();
 
+// The part of `path` after its last folder separator ('/', and on Windows
+// also '\\' and a drive's ':').
+const NativeChar* BaseName(const NativeChar* path);
+
+// Makes the folder that holds `path` the current folder. False, with errno
+// telling why, when it cannot.
+bool MoveToFolderOf(const NativeChar* path);
+
 // A path as UTF-8. Windows converts the UTF-16 that the program received;
 // elsewhere a path is bytes and is returned as it is, valid UTF-8 or not.
 std::string PathUtf8(const NativeChar* path);
@@ -93,6 +108,10 @@ std::string PathUtf8(const NativeChar* path);
 // How to give `program` every disk file of a set at once, `disks` of them,
 // as lines that follow a hint: the command line, and on Windows a drop.
 std::string GiveAllLines(const char* program, int32_t disks);
+
+// On Windows, the line that says what to do when the folder of files
+// dropped on a program cannot take the files it writes; elsewhere empty.
+std::string DropFolderAdvice();
 
 // The English line after a usage line: how to give `program` `what` (such
 // as "the D88 file of the scenario disk") there: as arguments, or on

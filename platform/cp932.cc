@@ -58,4 +58,35 @@ std::string Cp932ToUtf8(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+std::string Shown(std::string_view name, bool utf8) {
+  std::string out;
+  for (std::string_view rest = name; !rest.empty();) {
+    const auto byte = static_cast<unsigned char>(rest[0]);
+    const Cp932Char ch = DecodeCp932(rest);
+    if (ch.length == 0 || byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\') {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0xF];
+      rest.remove_prefix(1);
+      continue;
+    }
+    const size_t length = static_cast<size_t>(ch.length);
+    if (utf8) {
+      AppendUtf8(out, ch.code);
+    } else {
+      out.append(rest.substr(0, length));
+    }
+    rest.remove_prefix(length);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ShownName(std::string_view name) { return Shown(name, true); }
+std::string ShownNameCp932(std::string_view name) { return Shown(name, false); }
+
 }  // namespace platform

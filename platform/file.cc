@@ -1,10 +1,19 @@
 #include "platform/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace platform {
 namespace {
@@ -57,84 +66,142 @@ bool Seek(std::FILE* stream, int64_t offset, int whence) {
 #endif
 }
 
-bool ByteSource::Open(const PathRef* paths, int32_t count, int32_t& failed) {
-  Close();
-  failed = -1;
-  if (count < 1 || count > kMaxFiles) {
-    errno = EINVAL;
-    return false;
+FileIdentity IdentityOf(std::FILE* stream) {
+  FileIdentity identity;
+#if defined(_WIN32)
+  BY_HANDLE_FILE_INFORMATION information;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  if (handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &information)) {
+    identity.device = information.dwVolumeSerialNumber;
+    identity.index = (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    identity.known = true;
   }
-  int64_t start = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    std::FILE* stream = OpenForReading(paths[i]);
-    const int64_t size = stream != nullptr ? RegularFileSize(stream) : -1;
-    if (stream == nullptr || (count > 1 && size < 0)) {
-      const int error = stream != nullptr ? ESPIPE : errno;
-      if (stream != nullptr) std::fclose(stream);
-      Close();
-      failed = i;
-      errno = error;
+#else
+  struct stat status;
+  if (fstat(fileno(stream), &status) == 0) {
+    identity.device = static_cast<uint64_t>(status.st_dev);
+    identity.index = static_cast<uint64_t>(status.st_ino);
+    identity.known = true;
+  }
+#endif
+  return identity;
+}
+
+namespace {
+
+int CurrentProcess() {
+#if defined(_WIN32)
+  return _getpid();
+#else
+  return static_cast<int>(getpid());
+#endif
+}
+
+// Creates `path` for writing, failing where it exists.
+int CreateNew(const char* path) {
+#if defined(_WIN32)
+  return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+  return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+#if defined(_WIN32)
+    const int chunk = static_cast<int>(size < (1u << 30) ? size : (1u << 30));
+    const int written = _write(fd, data, static_cast<unsigned>(chunk));
+#else
+    const ssize_t written = write(fd, data, size);
+#endif
+    if (written < 0) {
+      if (errno == EINTR) continue;
       return false;
     }
-    parts_[count_++] = Part{stream, start, size};
-    start += std::max<int64_t>(size, 0);
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
   }
-  size_ = count == 1 ? parts_[0].size : start;
   return true;
 }
 
-void ByteSource::Close() {
-  for (int32_t i = 0; i < count_; ++i) std::fclose(parts_[i].stream);
-  count_ = 0;
-  current_ = 0;
-  position_ = 0;
-  size_ = -1;
+int CloseFile(int fd) {
+#if defined(_WIN32)
+  return _close(fd);
+#else
+  return close(fd);
+#endif
 }
 
-bool ByteSource::Seek(int64_t offset, int whence) {
-  if (count_ == 0) return false;
-  if (count_ == 1) {
-    // One file: its own stream's position, as it always was.
-    if (!platform::Seek(parts_[0].stream, offset, whence)) return false;
-    position_ = whence == SEEK_SET ? offset : position_ + offset;
-    return true;
+}  // namespace
+
+bool Output::Write(const char* name, const uint8_t* data, size_t size) {
+  Discard();
+  std::snprintf(name_, sizeof name_, "%s", name);
+  // A name of its own beside the file: another run writing the same folder
+  // at the same time takes another.
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    std::snprintf(temporary_, sizeof temporary_, "%s.tmp-%d-%d", name, CurrentProcess(), attempt);
+    fd = CreateNew(temporary_);
+    if (fd < 0 && errno != EEXIST) break;
   }
-  const int64_t target = whence == SEEK_SET ? offset : position_ + offset;
-  if (target < 0) {
-    errno = EINVAL;
+  if (fd < 0) {
+    temporary_[0] = '\0';
     return false;
   }
-  // The last part that starts at or before the target; a target past the
-  // end lies in the last part, past its end.
-  int32_t part = count_ - 1;
-  while (part > 0 && parts_[part].start > target) --part;
-  // Of parts that start at the same place (empty files), the last one.
-  if (!platform::Seek(parts_[part].stream, target - parts_[part].start, SEEK_SET)) return false;
-  current_ = part;
-  position_ = target;
-  return true;
+  const bool written = WriteAll(fd, data, size);
+  const int error = errno;
+  const bool closed = CloseFile(fd) == 0;
+  if (written && closed) return true;
+  const int why = written ? errno : error;
+  Discard();
+  errno = why;
+  return false;
 }
 
-size_t ByteSource::Read(uint8_t* dest, size_t size) {
-  size_t done = 0;
-  while (count_ > 0 && done < size) {
-    const Part& part = parts_[current_];
-    size_t want = size - done;
-    const bool last = current_ == count_ - 1;
-    if (!last) {
-      const int64_t left = part.start + part.size - position_;
-      want = left > 0 ? std::min(want, static_cast<size_t>(left)) : 0;
-    }
-    const size_t got = want > 0 ? std::fread(dest + done, 1, want, part.stream) : 0;
-    done += got;
-    position_ += static_cast<int64_t>(got);
-    if (got < want || last) break;
-    if (position_ < part.start + part.size) continue;  // all asked for came from this file
-    // This file is read to its end: go on at the first byte of the next.
-    if (!platform::Seek(parts_[current_ + 1].stream, 0, SEEK_SET)) break;
-    ++current_;
+bool Output::Commit() {
+  if (temporary_[0] == '\0') {
+    errno = ENOENT;
+    return false;
   }
-  return done;
+#if defined(_WIN32)
+  const bool renamed = MoveFileExA(temporary_, name_, MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!renamed) errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+#else
+  const bool renamed = std::rename(temporary_, name_) == 0;
+#endif
+  if (renamed) temporary_[0] = '\0';
+  return renamed;
+}
+
+void Output::Discard() {
+  if (temporary_[0] == '\0') return;
+  const int error = errno;
+  std::remove(temporary_);
+  temporary_[0] = '\0';
+  errno = error;
+}
+
+int WhyNotReplaceable(const char* name) {
+#if defined(_WIN32)
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+#else
+  struct stat status;
+  if (lstat(name, &status) != 0) return 0;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  // A file that no one may write is kept, whoever runs the program.
+  if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return EACCES;
+  }
+#endif
+  return 0;
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
-// The file system as the reader sees it: opening a D88 file by the name the
-// command line gave, and seeking with 64-bit offsets. What differs between
-// Linux and Windows stays in here.
+// The file system as the reader sees it: opening a file by the name the
+// command line gave, its size, and seeking with 64-bit offsets. What differs
+// between Linux and Windows stays in here.
 #pragma once
 
 #include <cstddef>
@@ -41,53 +41,48 @@ int64_t RegularFileSize(std::FILE* stream);
 // seek fails.
 bool Seek(std::FILE* stream, int64_t offset, int whence);
 
-// The bytes of one file, or of several read as one: the first file's, then
-// the second's, and so on, as `cat` would join them, without a joined copy.
-// A seek and a read go to the file that holds the byte, and a read goes on
-// into the next file where one ends. It allocates nothing.
-class ByteSource {
+// What identifies an open file on its system (device and file number), so
+// that one file reached by two names is known as one. `known` is false
+// where the system cannot say.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t index = 0;
+  bool known = false;
+
+  bool SameAs(const FileIdentity& other) const {
+    return known && other.known && device == other.device && index == other.index;
+  }
+};
+FileIdentity IdentityOf(std::FILE* stream);
+
+// An output written in full under a temporary name in the current folder,
+// then given its own name, so that a file of that name is replaced only by a
+// complete one. Names are plain ASCII file names.
+class Output {
  public:
-  static constexpr int32_t kMaxFiles = 64;
+  Output() = default;
+  ~Output() { Discard(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
 
-  ByteSource() = default;
-  ~ByteSource() { Close(); }
-  ByteSource(const ByteSource&) = delete;
-  ByteSource& operator=(const ByteSource&) = delete;
-
-  // Opens `count` files (1 to kMaxFiles) for reading, in order. False, with
-  // errno telling why and `failed` naming the file by its index, when one
-  // does not open, is a folder, or is one of several and no regular file
-  // (its size must be known to join it); nothing is then open.
-  bool Open(const PathRef* paths, int32_t count, int32_t& failed);
-  void Close();
-  bool IsOpen() const { return count_ > 0; }
-
-  // The size of all the files when they were opened; -1 when the one file
-  // is no regular file (a pipe, a device).
-  int64_t Size() const { return size_; }
-
-  // Moves to `offset` from the start (SEEK_SET) or from where the last read
-  // or seek ended (SEEK_CUR). A position past the end is allowed; a read
-  // there gets nothing. False when the position would be negative or the
-  // system refuses the seek; the position then stays.
-  bool Seek(int64_t offset, int whence);
-
-  // Reads up to `size` bytes at the position, on into the following files,
-  // and moves past them. Returns the bytes read; fewer at the end of the
-  // last file or on a read error.
-  size_t Read(uint8_t* dest, size_t size);
+  // Writes `size` bytes to a new temporary file beside `name`. False, with
+  // errno telling why, when it cannot be created or written whole; nothing
+  // is then left behind.
+  bool Write(const char* name, const uint8_t* data, size_t size);
+  // Gives the temporary file its name, replacing a file of that name. False,
+  // with errno telling why, when it cannot.
+  bool Commit();
+  // Removes the temporary file, if one is there.
+  void Discard();
 
  private:
-  struct Part {
-    std::FILE* stream;
-    int64_t start;  // where its first byte lies in the joined bytes
-    int64_t size;
-  };
-  Part parts_[kMaxFiles] = {};
-  int32_t count_ = 0;
-  int32_t current_ = 0;  // the part that holds the position
-  int64_t position_ = 0;
-  int64_t size_ = -1;
+  char name_[64] = {};
+  char temporary_[96] = {};
 };
+
+// Why a file `name` in the current folder must not be replaced: EISDIR for
+// a folder, EACCES for a file marked read-only; 0 when it may be, or there
+// is none.
+int WhyNotReplaceable(const char* name);
 
 }  // namespace platform

@@ -224,6 +224,146 @@ TEST_F(ReaderTest, ScanStopsWhereItCannotSeek) {
   writer.join();
 }
 
+// --- The directory of a set of files -----------------------------------------
+
+// Each file of a set holds its own images, scanned from its own first byte;
+// bytes at a file's end that hold no image are skipped.
+struct SetScanCase {
+  const char* what;
+  std::function<std::vector<Bytes>()> files;
+  // The directory: each image's file and offset within it.
+  std::vector<std::pair<int32_t, int64_t>> images;
+  std::vector<int64_t> stray;  // bytes skipped at each file's end
+};
+
+Bytes ImageOf(const std::string& name) { return EncodeImage(Named(name)); }
+
+Bytes Then(Bytes bytes, const Bytes& more) {
+  bytes.insert(bytes.end(), more.begin(), more.end());
+  return bytes;
+}
+
+const int64_t kNamedSize = static_cast<int64_t>(EncodeImage(Named("X")).size());
+
+const SetScanCase kSetScans[] = {
+    {"two files of one image",
+     [] {
+       return std::vector<Bytes>{ImageOf("A"), ImageOf("B")};
+     },
+     {{0, 0}, {1, 0}},
+     {0, 0}},
+    {"a stray byte after each image",
+     [] {
+       return std::vector<Bytes>{Then(ImageOf("A"), {0x1A}), Then(ImageOf("B"), {0x1A})};
+     },
+     {{0, 0}, {1, 0}},
+     {1, 1}},
+    {"687 bytes after an image",
+     [] {
+       return std::vector<Bytes>{Then(ImageOf("A"), Bytes(687, 'x')), ImageOf("B")};
+     },
+     {{0, 0}, {1, 0}},
+     {687, 0}},
+    {"zeros after an image",
+     [] {
+       return std::vector<Bytes>{Then(ImageOf("A"), Bytes(4096, 0)), ImageOf("B")};
+     },
+     {{0, 0}, {1, 0}},
+     {4096, 0}},
+    {"text after an image",
+     [] {
+       return std::vector<Bytes>{Then(ImageOf("A"), Bytes(2000, 'x')), ImageOf("B")};
+     },
+     {{0, 0}, {1, 0}},
+     {2000, 0}},
+    {"a file of two images and a file of one",
+     [] {
+       return std::vector<Bytes>{Then(ImageOf("A"), ImageOf("B")), ImageOf("C")};
+     },
+     {{0, 0}, {0, kNamedSize}, {1, 0}},
+     {0, 0}},
+    {"an image cut short ends its file",
+     [] {
+       Bytes first = EncodeImage(BaseImage());
+       first.resize(first.size() - 100);
+       return std::vector<Bytes>{first, ImageOf("B")};
+     },
+     {{0, 0}, {1, 0}},
+     {0, 0}},
+    {"a disk size of 0 is its file's one image",
+     [] {
+       Bytes first = ImageOf("ZERO");
+       Put32(first, D88Header::kDiskSizeOffset, 0);
+       return std::vector<Bytes>{Then(first, ImageOf("NEXT")), ImageOf("B")};
+     },
+     {{0, 0}, {1, 0}},
+     {0, 0}},
+    {"an empty file holds nothing",
+     [] {
+       return std::vector<Bytes>{ImageOf("A"), Bytes{}, ImageOf("B")};
+     },
+     {{0, 0}, {2, 0}},
+     {0, 0, 0}},
+};
+
+class SetScanTest : public ::testing::TestWithParam<SetScanCase> {};
+
+TEST_P(SetScanTest, EachFileItsOwnImages) {
+  const SetScanCase& c = GetParam();
+  const std::vector<Bytes> files = c.files();
+  std::vector<MemorySource> parts;
+  for (const Bytes& file : files) parts.emplace_back(file);
+  JoinedSource set;
+  for (MemorySource& part : parts) set.Add(part);
+  D88File reader;
+  ASSERT_TRUE(reader.Open(set));
+  ASSERT_EQ(reader.ImageCount(), static_cast<int32_t>(c.images.size()));
+  EXPECT_EQ(reader.FileCount(), static_cast<int32_t>(files.size()));
+  for (int32_t i = 0; i < reader.ImageCount(); ++i) {
+    const auto& [file, offset] = c.images[static_cast<size_t>(i)];
+    EXPECT_EQ(reader.FileOfImage(i), file) << i;
+    EXPECT_EQ(reader.ImageOffset(i), set.PartStart(file) + offset) << i;
+    EXPECT_TRUE(reader.SelectImage(i)) << i;
+  }
+  for (int32_t file = 0; file < reader.FileCount(); ++file) {
+    const int64_t stray = c.stray[static_cast<size_t>(file)];
+    EXPECT_EQ(reader.StrayBytes(file), stray) << file;
+    const int64_t end = set.PartStart(file) + set.PartSize(file);
+    EXPECT_EQ(reader.StrayOffset(file), stray > 0 ? end - stray : -1) << file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, SetScanTest, ::testing::ValuesIn(kSetScans),
+                         testing::NameFromWhat());
+
+// An image that its file cuts short reads as it does alone, never on into
+// the next file's bytes.
+TEST(SetReadTest, AnImageEndsWithItsFile) {
+  Bytes first = EncodeImage(BaseImage());
+  const size_t track7 = ReadLe32(&first[TrackEntry(7)]);
+  first.resize(track7 + SectorHeader::kSize + 100);  // 100 bytes into C3 H1 R1
+  const Bytes second = EncodeImage(StandardImage(1, "NEXT", 4));
+  MemorySource alone(first);
+  MemorySource a(first);
+  MemorySource b(second);
+  JoinedSource set;
+  set.Add(a);
+  set.Add(b);
+  for (ByteSource* source : {static_cast<ByteSource*>(&alone), static_cast<ByteSource*>(&set)}) {
+    D88File reader;
+    ASSERT_TRUE(reader.Open(*source));
+    ASSERT_TRUE(reader.SelectImage(0));
+    Bytes dest(1024, kUntouched);
+    EXPECT_EQ(reader.ReadSector(7, 3, 1, 1, 3, dest.data(), 1024), 1024);
+    EXPECT_EQ(reader.LastOutcome(), Outcome::kEndsInData);
+    Bytes want = Text(3, 1, 1);
+    std::fill(want.begin() + 100, want.end(), kUntouched);
+    EXPECT_EQ(dest, want);
+    EXPECT_EQ(reader.ReadSector(7, 3, 1, 2, 3, dest.data(), 1024), 0);
+    EXPECT_EQ(reader.LastOutcome(), Outcome::kEndsInHeader);
+  }
+}
+
 // --- Selecting an image -------------------------------------------------------
 
 TEST_F(ReaderTest, TellsTheFileSizeAndWhereImagesAndTracksStart) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 
@@ -97,8 +99,8 @@ bool MatchesWithReasons(const std::string& actual, const std::string& expected) 
 }
 
 Outcome RunProgram(const std::string& path, const std::vector<std::string>& args,
-                   const std::filesystem::path& folder, Stdout stdoutMode, bool asNobody,
-                   const std::vector<std::string>& environment) {
+                   const std::filesystem::path& folder, const How& how) {
+  const Stdout stdoutMode = how.stdoutMode;
   std::vector<std::string> words = Runner();
   words.push_back(path);
   words.insert(words.end(), args.begin(), args.end());
@@ -139,13 +141,20 @@ Outcome RunProgram(const std::string& path, const std::vector<std::string>& args
     close(out);
     if (stdoutMode == Stdout::kClosed) close(1);
     if (chdir(folder.c_str()) != 0) _exit(121);
-    for (const std::string& setting : environment) {
+    for (const std::string& setting : how.environment) {
       const size_t equals = setting.find('=');
       if (setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1) != 0) {
         _exit(123);
       }
     }
-    if (asNobody) {
+    if (how.fileSizeLimit >= 0) {
+      // A write past the limit then fails (EFBIG) instead of ending the program.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {static_cast<rlim_t>(how.fileSizeLimit),
+                            static_cast<rlim_t>(how.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+    }
+    if (how.asNobody) {
       const passwd* nobody = getpwnam("nobody");
       if (nobody == nullptr || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
         _exit(122);

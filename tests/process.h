@@ -44,12 +44,21 @@ struct Outcome {
   std::string err;
 };
 
+// How a program is run, beyond its arguments and folder.
+struct How {
+  Stdout stdoutMode = Stdout::kCaptured;
+  // Drops root's rights; the program must then lie where that user can
+  // reach it.
+  bool asNobody = false;
+  std::vector<std::string> environment = {};  // "NAME=value" settings
+  // The largest file the program may write, as a full disk would stop it
+  // (RLIMIT_FSIZE); -1 for no limit.
+  int64_t fileSizeLimit = -1;
+};
+
 // Runs the program at `path` with `args` in `folder`, its stdout and stderr
-// captured in files beside the folder. `asNobody` drops root's rights; the
-// program must then lie where that user can reach it. `environment` holds
-// "NAME=value" settings for the program.
+// captured in files beside the folder.
 Outcome RunProgram(const std::string& path, const std::vector<std::string>& args,
-                   const std::filesystem::path& folder, Stdout stdoutMode = Stdout::kCaptured,
-                   bool asNobody = false, const std::vector<std::string>& environment = {});
+                   const std::filesystem::path& folder, const How& how = {});
 
 }  // namespace d88::testing

@@ -91,7 +91,7 @@ const ExpectedPlan kOrvencut = {
        Mdat(5, {{17, 0, 1, 4}}, 734), Mdat(6, {{17, 0, 3, 5}, {17, 1, 1, 1}}, 221),
        Mdat(7, {{17, 0, 4, 5}, {17, 1, 1, 2}}, 92), Mdat(8, {{17, 0, 5, 5}, {17, 1, 1, 3}}, 91),
        Mdat(9, {{17, 0, 5, 5}, {17, 1, 1, 3}}, 858), Mdat(10, {{17, 1, 2, 5}}, 89)}}},
-    "orvencut reads images 1 and 3, counted from 0",
+    "orvencut reads images 1 and 3 of a set of 4",
 };
 
 const ExpectedPlan kTelpcut = {
@@ -103,7 +103,7 @@ const ExpectedPlan kTelpcut = {
        Ldat(7, {{1, 1, 1, 3}}), Ldat(8, {{1, 1, 2, 4}}), Ldat(9, {{1, 1, 3, 5}}),
        Ldat(10, {{1, 1, 5, 5}, {2, 0, 1, 2}}), Ldat(11, {{2, 0, 1, 3}}), Ldat(12, {{2, 0, 2, 4}}),
        Ldat(13, {{2, 0, 4, 5}, {2, 1, 1, 1}})}}},
-    "telpcut reads image 0, counted from 0",
+    "telpcut reads image 0 of a set of 1",
 };
 
 // --- Cases ---------------------------------------------------------------------------
@@ -129,8 +129,10 @@ struct Case {
   // The warnings on sectors of the slice, each after "NAME: ".
   std::map<std::string, std::vector<std::string>> sectorWarnings = {};
   std::function<void(const fs::path&)> prepare = nullptr;  // the output folder
-  std::set<std::string> cannotCreate = {};
-  std::set<std::string> cannotWrite = {};
+  // Where the files cannot be written: the file that stops them, and why,
+  // as the one line says it; none is then written.
+  std::string writeFailure = "";
+  int64_t fileSizeLimit = -1;  // as a full disk would stop a write
   Stdout stdoutMode = Stdout::kCaptured;
   bool readOnlyFolder = false;
   // Where the file does not look like a D88 file: what it is, as d88info
@@ -197,6 +199,18 @@ Bytes Noise(size_t size) {
 
 // An earlier run's MDAT2, which a run that writes nothing must leave alone.
 void EarlierFile(const fs::path& out) { Write(out / "MDAT2", 2816, 'x'); }
+
+// Every file of an earlier orvencut run, which a run that cannot write them
+// all must leave alone.
+void EarlierFiles(const fs::path& out) {
+  Write(out / "DRIVER.BIN", 14320, 'x');
+  for (int i = 1; i <= 10; ++i) Write(out / ("MDAT" + std::to_string(i)), 2816, 'x');
+}
+
+// Drops track `track`.
+std::function<void(DiskImage&)> WithoutTrack(int track) {
+  return [=](DiskImage& image) { image.tracks.erase(track); };
+}
 
 // A file name beyond code page 932, as UTF-8 bytes.
 const char* const kBeyond932Name =  // "диск😀.d88": Cyrillic and an emoji
@@ -284,18 +298,47 @@ const Case kCases[] = {
      .disk = [] { return Orvencut(); },
      .images = 4,
      .prepare = [](const fs::path& out) { Write(out / "MDAT2", 10000, 'x'); }},
-    {.what = "a folder named MDAT3",
+    {.what = "a folder named MDAT3: no file is replaced",
      .plan = &kOrvencut,
      .disk = [] { return Orvencut(); },
      .images = 4,
-     .prepare = [](const fs::path& out) { fs::create_directory(out / "MDAT3"); },
-     .cannotCreate = {"MDAT3"}},
-    {.what = "MDAT5 links to a full device",
+     .prepare =
+         [](const fs::path& out) {
+           EarlierFiles(out);
+           fs::remove(out / "MDAT3");
+           fs::create_directory(out / "MDAT3");
+         },
+     .writeFailure = "MDAT3: a folder has its name"},
+    {.what = "a read-only MDAT7: no file is replaced",
      .plan = &kOrvencut,
      .disk = [] { return Orvencut(); },
      .images = 4,
-     .prepare = [](const fs::path& out) { fs::create_symlink("/dev/full", out / "MDAT5"); },
-     .cannotWrite = {"MDAT5"}},
+     .prepare =
+         [](const fs::path& out) {
+           EarlierFiles(out);
+           fs::permissions(out / "MDAT7", fs::perms::owner_read | fs::perms::group_read);
+         },
+     .writeFailure = "MDAT7: a read-only file has its name"},
+    {.what = "a full disk: no file is replaced, no temporary file stays",
+     .plan = &kOrvencut,
+     .disk = [] { return Orvencut(); },
+     .images = 4,
+     .linuxOnly = true,
+     .prepare = EarlierFiles,
+     .writeFailure = "DRIVER.BIN: File too large",
+     .fileSizeLimit = 8192},
+    {.what = "MDAT5 is a link: the link is replaced, not what it points to",
+     .plan = &kOrvencut,
+     .disk = [] { return Orvencut(); },
+     .images = 4,
+     .linuxOnly = true,
+     .prepare = [](const fs::path& out) { fs::create_symlink("/dev/full", out / "MDAT5"); }},
+    {.what = "no sector of MDAT2 to MDAT4: those three are not written",
+     .plan = &kOrvencut,
+     .disk = [] { return Changed(OrvencutSampleImages(), 3, WithoutTrack(33)); },
+     .images = 4,
+     .placed = {{"MDAT1", 2}, {"MDAT2", 0}, {"MDAT3", 0}, {"MDAT4", 0}},
+     .prepare = EarlierFile},
     {.what = "standard output on a full device",
      .plan = &kOrvencut,
      .disk = [] { return Orvencut(); },
@@ -310,6 +353,7 @@ const Case kCases[] = {
      .plan = &kTelpcut,
      .disk = [] { return EncodeFile(TelpcutSampleImages()); },
      .images = 1,
+     .writeFailure = "LDAT1: Permission denied",
      .readOnlyFolder = true},
     {.what = "the file ends inside a sector of LDAT13",
      .plan = &kTelpcut,
@@ -446,22 +490,27 @@ const std::string kOpenFailure =
 // the first.
 std::string JoinHint() {
   return std::string(
-             "orvencut: hint: give every disk file of the set at once, as in\n"
+             "orvencut: hint: give every disk file of the set at once, in disk order, as in\n"
              "    orvencut disk1.d88 disk2.d88 disk3.d88 disk4.d88\n") +
          (UnderRunner() ? "    or drop them all on orvencut.exe together\n" : "");
 }
 
-std::string ImageFacts(const ExpectedPlan& plan, int32_t images) {
-  const std::string held = images == 1   ? "only image 0"
+// "the file holds images 0 and 1, 2 disks; orvencut reads images 1 and 3 of
+// a set of 4"
+std::string SetFacts(const ExpectedPlan& plan, int32_t images, bool set = false) {
+  const std::string held = images == 1   ? "image 0"
                            : images == 2 ? "images 0 and 1"
-                                         : "images 0 to " + std::to_string(images - 1);
-  return "the file holds " + held + "; " + plan.reads;
+                                         : "images 0-" + std::to_string(images - 1);
+  return std::string(set ? "the set" : "the file") + " holds " + held + ", " +
+         std::to_string(images) + (images == 1 ? " disk; " : " disks; ") + plan.reads;
 }
 
 std::string FilesHold(int count, int files, const std::string& what) {
   return std::to_string(count) + " of " + std::to_string(files) + " files " +
          (count == 1 ? "holds " : "hold ") + what + "\n";
 }
+
+const char* const kSampleNames[] = {"SYSTEM", "DRIVER", "PROGRAM", "DATA"};
 
 // What the program must do with `c`, run in `out`, from the plan and the
 // work-buffer model.
@@ -476,20 +525,23 @@ Expected Model(const Case& c, const fs::path& out) {
           " is not a D88 file: no complete disk image in it\n");
     return e;
   }
+  // What becomes of each file, in plan order: written, with its warnings,
+  // or not written, for a reason that a run of such files shares.
+  struct Fate {
+    std::string name;
+    int read = 0;  // slice bytes read from the disk image
+    int length = 0;
+    std::string reason;  // why it is not written
+    bool missingImage = false;
+  };
+  std::vector<Fate> fates;
   Bytes buffer(14336, 0);
-  int files = 0, notRead = 0, notWritten = 0, dumpErrors = 0, fromFile = 0;
-  bool missing = false;
+  int fromFile = 0;
   for (const auto& [image, cuts] : c.plan->groups) {
     const bool selected = image < c.images;
-    if (!selected) {
-      e.Err(program + ": warning: image " + std::to_string(image) +
-            " is missing: " + ImageFacts(*c.plan, c.images) + "\n" + (missing ? "" : JoinHint()));
-      missing = true;
-    }
     const auto known = static_cast<size_t>(image);
     const int source = known < c.sources.size() ? c.sources[known] : image;
     for (const ExpectedCut& cut : cuts) {
-      ++files;
       int placed = selected ? static_cast<int>(cut.run.size()) : 0;
       if (auto it = c.placed.find("*"); it != c.placed.end()) placed = it->second;
       if (auto it = c.placed.find(cut.name); it != c.placed.end()) placed = it->second;
@@ -500,48 +552,82 @@ Expected Model(const Case& c, const fs::path& out) {
         const Bytes text = SectorText(source, cut.run[static_cast<size_t>(i)], size);
         std::copy(text.begin(), text.end(), buffer.begin() + 1024 * i);
       }
-      const int read = std::clamp(1024 * placed + partial - cut.sliceOffset, 0, cut.sliceLength);
-      fromFile += read;
-      if (c.readOnlyFolder || c.cannotCreate.contains(cut.name)) {
-        e.Err(program + ": cannot create " + cut.name + " in " + folder + ": {reason}\n");
-        ++notWritten;
-        continue;
+      Fate fate;
+      fate.name = cut.name;
+      fate.read = std::clamp(1024 * placed + partial - cut.sliceOffset, 0, cut.sliceLength);
+      fate.length = cut.sliceLength;
+      fromFile += fate.read;
+      if (fate.read > 0) {
+        const auto slice = buffer.begin() + cut.sliceOffset;
+        e.files[cut.name] = Bytes(slice, slice + cut.sliceLength);
+      } else if (selected) {
+        fate.reason = "none of its sectors is in image " + std::to_string(image) + " \"" +
+                      kSampleNames[source] + "\"";
+      } else {
+        fate.reason =
+            "image " + std::to_string(image) + " is missing (" + SetFacts(*c.plan, c.images) + ")";
+        fate.missingImage = true;
       }
-      if (c.cannotWrite.contains(cut.name)) {
-        e.Err(program + ": cannot write " + cut.name + " in " + folder + ": {reason}\n");
-        ++notWritten;
-        continue;
-      }
-      const auto slice = buffer.begin() + cut.sliceOffset;
-      e.files[cut.name] = Bytes(slice, slice + cut.sliceLength);
-      e.Out(cut.name + " is created.\n");
-      if (auto it = c.sectorWarnings.find(cut.name); it != c.sectorWarnings.end()) {
-        for (const std::string& text : it->second) {
-          e.Err(program + ": warning: " + cut.name + ": " + text + "\n");
-        }
-        ++dumpErrors;
-      }
-      if (read < cut.sliceLength) {
-        e.Err(program + ": warning: " + cut.name + ": " + std::to_string(cut.sliceLength - read) +
-              " of " + std::to_string(cut.sliceLength) + " bytes not read from the disk image\n");
-        ++notRead;
-      }
+      fates.push_back(fate);
     }
   }
   if (fromFile == 0) {
     // Nothing read: nothing written, and the reason.
-    Expected refused;
-    refused.status = 1;
+    e.files.clear();
+    e.status = 1;
     if (!c.notD88.empty()) {
-      refused.Err(kOpenFailure + program + ": " + input +
-                  " does not look like a D88 file: " + c.notD88 + "\n");
-      return refused;
+      e.Err(kOpenFailure + program + ": " + input + " does not look like a D88 file: " + c.notD88 +
+            "\n");
+      return e;
     }
-    refused.Err(kOpenFailure + program + ": " + input + " holds none of the sectors that " +
-                program + " reads; no file written\n");
-    if (missing) refused.Err(program + ": " + ImageFacts(*c.plan, c.images) + "\n" + JoinHint());
-    return refused;
+    e.Err(kOpenFailure + program + ": " + input + " holds none of the sectors that " + program +
+          " reads; no file written\n");
+    if (c.images <= c.plan->groups.back().first) {
+      e.Err(program + ": " + SetFacts(*c.plan, c.images) + "\n" + JoinHint());
+    }
+    return e;
   }
+  if (!c.writeFailure.empty()) {
+    // One line, and no file of the run replaces an earlier one.
+    e.files.clear();
+    e.status = 1;
+    const size_t colon = c.writeFailure.find(": ");
+    e.Err(program + ": cannot write " + c.writeFailure.substr(0, colon) + " in " + folder + ": " +
+          c.writeFailure.substr(colon + 2) + "; no file written\n");
+    return e;
+  }
+  int notWritten = 0, notRead = 0, dumpErrors = 0;
+  bool hinted = false;
+  for (size_t i = 0; i < fates.size(); ++i) {
+    const Fate& fate = fates[i];
+    if (fate.reason.empty()) {
+      e.Out(fate.name + " is created.\n");
+      if (auto it = c.sectorWarnings.find(fate.name); it != c.sectorWarnings.end()) {
+        for (const std::string& text : it->second) {
+          e.Err(program + ": warning: " + fate.name + ": " + text + "\n");
+        }
+        ++dumpErrors;
+      }
+      if (fate.read < fate.length) {
+        e.Err(program + ": warning: " + fate.name + ": " + std::to_string(fate.length - fate.read) +
+              " of " + std::to_string(fate.length) + " bytes not read from the disk image\n");
+        ++notRead;
+      }
+      continue;
+    }
+    size_t last = i;
+    while (last + 1 < fates.size() && fates[last + 1].reason == fate.reason) ++last;
+    const size_t count = last - i + 1;
+    notWritten += static_cast<int>(count);
+    const std::string names = count == 1   ? fate.name
+                              : count == 2 ? fate.name + " and " + fates[last].name
+                                           : fate.name + "-" + fates[last].name;
+    e.Err(program + ": " + names + " not written: " + fate.reason + "\n");
+    if (fate.missingImage && !hinted) e.Err(JoinHint());
+    hinted = hinted || fate.missingImage;
+    i = last;
+  }
+  const int files = static_cast<int>(fates.size());
   if (c.stdoutMode == Stdout::kDevFull || c.stdoutMode == Stdout::kClosed) {
     e.Err(program + ": cannot write to standard output: {reason}\n");
     e.status = 1;
@@ -550,7 +636,7 @@ Expected Model(const Case& c, const fs::path& out) {
     e.Err(program + ": " + FilesHold(dumpErrors, files, "sectors dumped with errors"));
   if (notWritten > 0) {
     e.Err(program + ": " + std::to_string(notWritten) + " of " + std::to_string(files) +
-          " files could not be written\n");
+          " files not written\n");
   }
   if (notRead > 0) {
     e.Err(program + ": " + FilesHold(notRead, files, "bytes not read from the disk image"));
@@ -571,7 +657,8 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
     GTEST_SKIP() << "root writes anywhere, and Wine does not run as another user";
   }
   if (UnderRunner() && c.linuxOnly) {
-    GTEST_SKIP() << "Windows names are UTF-16: no name there is bytes that are not UTF-8";
+    GTEST_SKIP() << "Linux only: a name of bytes that are not UTF-8, a link to a device, a "
+                    "file-size limit";
   }
   const fs::path in = root.path() / "in";
   const fs::path out = root.path() / "out";
@@ -597,7 +684,9 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
   }
   // Files that the run does not write stay as they were.
   std::map<std::string, Bytes> wantFiles = RegularFiles(out);
-  const Outcome got = RunProgram(program, {"../in/" + c.input}, out, c.stdoutMode, asNobody);
+  const Outcome got = RunProgram(
+      program, {"../in/" + c.input}, out,
+      {.stdoutMode = c.stdoutMode, .asNobody = asNobody, .fileSizeLimit = c.fileSizeLimit});
   const Expected want = Model(c, out);
   for (const auto& [name, bytes] : want.files) wantFiles[name] = bytes;
 
@@ -690,7 +779,7 @@ const CommandLineCase kCommandLines[] = {
      0,
      "",
      "usage: orvencut FILE.d88\n"
-     "       orvencut DISK1.d88 DISK2.d88 ...  (read as one, joined by name)\n"
+     "       orvencut DISK1.d88 DISK2.d88 ...  (the disks of a set, in order)\n"
      "Cuts files out of a D88 file that holds the disk images of a set",
      true},
     {"telpcut help, short",
@@ -699,7 +788,7 @@ const CommandLineCase kCommandLines[] = {
      0,
      "",
      "usage: telpcut FILE.d88\n"
-     "       telpcut DISK1.d88 DISK2.d88 ...  (read as one, joined by name)\n"
+     "       telpcut DISK1.d88 DISK2.d88 ...  (the disks of a set, in order)\n"
      "Cuts LDAT1 to LDAT13",
      true},
     {"telpcut help, Windows style",
@@ -708,7 +797,7 @@ const CommandLineCase kCommandLines[] = {
      0,
      "",
      "usage: telpcut FILE.d88\n"
-     "       telpcut DISK1.d88 DISK2.d88 ...  (read as one, joined by name)\n"
+     "       telpcut DISK1.d88 DISK2.d88 ...  (the disks of a set, in order)\n"
      "Cuts LDAT1 to LDAT13",
      true,
      false,
@@ -743,7 +832,7 @@ TEST_P(CommandLineTest, SaysWhyAndWritesNoFile) {
     fs::copy_file(program, copy);
     program = copy.string();
   }
-  const Outcome got = RunProgram(program, c.args, root.path() / "out", Stdout::kCaptured, asNobody);
+  const Outcome got = RunProgram(program, c.args, root.path() / "out", {.asNobody = asNobody});
   EXPECT_EQ(got.status, c.status);
   if (c.outIsPrefix) {
     EXPECT_EQ(got.out.substr(0, WithLineEnds(c.out).size()), WithLineEnds(c.out));
@@ -760,84 +849,190 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, CommandLineTest, ::testing::ValuesIn(kCommand
 
 // --- Disk files given together -------------------------------------------------------
 
-// Several files are one D88 file joined in the order of their names: the run
-// says the order, then does exactly what it does with the files joined by
-// `cat` in that order. A file that cannot be one of the set refuses the run
-// before anything is written.
+// Several files are the disks of one set, in the order given, each file its
+// own disks: the run says the order, then does what it does with the files
+// joined by `cat` in that order, without the bytes at a file's end that
+// hold no image. Files that cannot be a set refuse the run before anything
+// is written.
 using NamedFiles = std::vector<std::pair<std::string, Bytes>>;
 
-struct JoinCase {
+struct SetCase {
   const char* what;
   const ExpectedPlan* plan;
-  std::function<NamedFiles()> files;    // in ../in, in the order given
-  std::vector<std::string> joined;      // the order the run must join them in; empty: refused
-  std::string refusal = "";             // after the open-failure line; "{reason}" for any words
+  std::function<NamedFiles()> files;  // in ../in, in the order given
+  // The first line of standard output; empty: the run is refused with
+  // `refusal` after the open-failure line ("{reason}" for any words).
+  std::string joined;
+  std::string refusal = "";
   std::vector<std::string> extra = {};  // more arguments: names in ../in that are no file
+  // Bytes to leave out of each file, at its end, when the files are joined
+  // by hand: those the run skips.
+  std::vector<size_t> stray = {};
+  // Standard error before the joined file's own messages.
+  std::string warnings = "";
+  // Where the set lacks an image: its whole standard error, for it says
+  // "the set holds" where the joined file says "the file holds".
+  std::string err = "";
 };
 
 Bytes Disk(size_t image) { return EncodeImage(OrvencutSampleImages()[image]); }
 
-const JoinCase kJoins[] = {
-    {"four disk files in any order give the files of the set",
+Bytes WithTail(Bytes bytes, const Bytes& tail) {
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  return bytes;
+}
+
+const std::string kSetOfFour =
+    "joined 4 files, in this order: ../in/SYSTEM.d88 (image 0 \"SYSTEM\"), ../in/DRIVER.d88 "
+    "(image 1 \"DRIVER\"), ../in/PROGRAM.d88 (image 2 \"PROGRAM\"), ../in/DATA.d88 (image 3 "
+    "\"DATA\")\n";
+
+NamedFiles SetOfFour(const Bytes& tail = {}) {
+  return {{"SYSTEM.d88", WithTail(Disk(0), tail)},
+          {"DRIVER.d88", WithTail(Disk(1), tail)},
+          {"PROGRAM.d88", WithTail(Disk(2), tail)},
+          {"DATA.d88", WithTail(Disk(3), tail)}};
+}
+
+std::string Stray(const std::string& file, const std::string& what) {
+  return "orvencut: warning: ../in/" + file + ": " + what + "\n";
+}
+
+const SetCase kSets[] = {
+    {"four files in the order typed, their names no order", &kOrvencut, [] { return SetOfFour(); },
+     kSetOfFour},
+    {"numbered names are read in the order given too", &kOrvencut,
+     [] {
+       return NamedFiles{{"disk 1.d88", Disk(0)},
+                         {"disk 10.d88", Disk(1)},
+                         {"disk 2.d88", Disk(2)},
+                         {"disk 3.d88", Disk(3)}};
+     },
+     "joined 4 files, in this order: ../in/disk 1.d88 (image 0 \"SYSTEM\"), ../in/disk 10.d88 "
+     "(image 1 \"DRIVER\"), ../in/disk 2.d88 (image 2 \"PROGRAM\"), ../in/disk 3.d88 (image 3 "
+     "\"DATA\")\n"},
+    {"a stray byte at the end of each file shifts nothing",
+     &kOrvencut,
+     [] { return SetOfFour({0x1A}); },
+     kSetOfFour,
+     "",
+     {},
+     {1, 1, 1, 1},
+     Stray("SYSTEM.d88", "1 byte after its last image skipped: too few for an image") +
+         Stray("DRIVER.d88", "1 byte after its last image skipped: too few for an image") +
+         Stray("PROGRAM.d88", "1 byte after its last image skipped: too few for an image") +
+         Stray("DATA.d88", "1 byte after its last image skipped: too few for an image")},
+    {"zeros after a file's image are skipped",
      &kOrvencut,
      [] {
-       return NamedFiles{{"Disk 3.d88", Disk(2)},
-                         {"Disk 10.d88", Disk(3)},
-                         {"disk 1.d88", Disk(0)},
-                         {"Disk 2.d88", Disk(1)}};
+       NamedFiles files = SetOfFour();
+       files[1].second.resize(files[1].second.size() + 4096, 0);
+       return files;
      },
-     {"disk 1.d88", "Disk 2.d88", "Disk 3.d88", "Disk 10.d88"}},
-    {"two disk files of four give what cat gives",
+     kSetOfFour,
+     "",
+     {},
+     {0, 4096, 0, 0},
+     Stray("DRIVER.d88",
+           "4096 bytes after its last image skipped: no D88 header (its header is all zero "
+           "bytes)")},
+    {"one file of two disks and two files of one", &kOrvencut,
+     [] {
+       return NamedFiles{{"disks12.d88", WithTail(Disk(0), Disk(1))},
+                         {"disk3.d88", Disk(2)},
+                         {"disk4.d88", Disk(3)}};
+     },
+     "joined 3 files, in this order: ../in/disks12.d88 (images 0 \"SYSTEM\" and 1 "
+     "\"DRIVER\"), ../in/disk3.d88 (image 2 \"PROGRAM\"), ../in/disk4.d88 (image 3 "
+     "\"DATA\")\n"},
+    {"a fifth file is said not to be read",
      &kOrvencut,
      [] {
-       return NamedFiles{{"disk4.d88", Disk(3)}, {"disk2.d88", Disk(1)}};
+       NamedFiles files = SetOfFour();
+       files.emplace_back("EXTRA.d88", EncodeImage(StandardImage(4, "")));
+       return files;
      },
-     {"disk2.d88", "disk4.d88"}},
-    {"telpcut reads the first file of those given",
+     "joined 5" + kSetOfFour.substr(8, kSetOfFour.size() - 9) +
+         ", ../in/EXTRA.d88 (image 4 (no name))\n",
+     "",
+     {},
+     {},
+     "orvencut: warning: ../in/EXTRA.d88 (image 4 (no name)) is not read: orvencut reads images "
+     "1 and 3 of a set of 4\n"},
+    {"telpcut reads the first file given",
      &kTelpcut,
      [] {
-       return NamedFiles{{"b.d88", Disk(1)}, {"a.d88", EncodeFile(TelpcutSampleImages())}};
+       return NamedFiles{{"other.d88", EncodeFile(TelpcutSampleImages())}, {"a.d88", Disk(1)}};
      },
-     {"a.d88", "b.d88"}},
+     "joined 2 files, in this order: ../in/other.d88 (image 0 \"SCENARIO\"), ../in/a.d88 "
+     "(image 1 \"DRIVER\")\n",
+     "",
+     {},
+     {},
+     "telpcut: warning: ../in/a.d88 (image 1 \"DRIVER\") is not read: telpcut reads image 0 of "
+     "a set of 1\n"},
+    {"a set without its last disk: MDAT files not written",
+     &kOrvencut,
+     [] {
+       return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}, {"disk3.d88", Disk(2)}};
+     },
+     "joined 3 files, in this order: ../in/disk1.d88 (image 0 \"SYSTEM\"), ../in/disk2.d88 "
+     "(image 1 \"DRIVER\"), ../in/disk3.d88 (image 2 \"PROGRAM\")\n",
+     "",
+     {},
+     {},
+     "",
+     "orvencut: MDAT1-MDAT10 not written: image 3 is missing (the set holds images 0-2, 3 disks; "
+     "orvencut reads images 1 and 3 of a set of 4)\n" +
+         JoinHint() + "orvencut: 10 of 11 files not written\n"},
+    {"the same file twice",
+     &kOrvencut,
+     [] {
+       return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}};
+     },
+     "",
+     "orvencut: ../in/disk2.d88 is given twice\n",
+     {"disk2.d88"}},
+    {"the same disk under another name", &kOrvencut,
+     [] {
+       return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}, {"copy.d88", Disk(0)}};
+     },
+     "", "orvencut: ../in/disk1.d88 and ../in/copy.d88 are the same disk\n"},
     {"a file that does not exist",
      &kOrvencut,
      [] {
        return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}};
      },
-     {},
+     "",
      "orvencut: cannot open ../in/disk3.d88: {reason}\n",
      {"disk3.d88"}},
-    {"a text file among the disks",
-     &kOrvencut,
+    {"a text file among the disks", &kOrvencut,
      [] {
        return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}, {"disk3.txt", TextFile()}};
      },
-     {},
-     "orvencut: ../in/disk3.txt does not look like a D88 file: it is a text file\n"},
-    {"an empty file among the disks",
-     &kTelpcut,
+     "", "orvencut: ../in/disk3.txt does not look like a D88 file: it is a text file\n"},
+    {"an empty file among the disks", &kTelpcut,
      [] {
        return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Bytes{}}};
      },
-     {},
-     "telpcut: ../in/disk2.d88 is not a D88 file: no complete disk image in it\n"},
+     "", "telpcut: ../in/disk2.d88 is not a D88 file: no complete disk image in it\n"},
     {"a folder among the disks",
      &kOrvencut,
      [] {
        return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}};
      },
-     {},
+     "",
      "orvencut: cannot open ../in/disks: {reason}\n",
      {"disks"}},
 };
 
-class JoinTest : public ::testing::TestWithParam<JoinCase> {
+class SetTest : public ::testing::TestWithParam<SetCase> {
  protected:
   testing::TempDir root;
 };
 
-TEST_P(JoinTest, ReadsTheFilesAsCatJoinsThem) {
-  const JoinCase& c = GetParam();
+TEST_P(SetTest, ReadsEachFileAsItsOwnDisks) {
+  const SetCase& c = GetParam();
   const std::string& program = c.plan->program;
   const fs::path in = root.path() / "in";
   const fs::path out = root.path() / "out";
@@ -850,42 +1045,39 @@ TEST_P(JoinTest, ReadsTheFilesAsCatJoinsThem) {
     args.push_back("../in/" + name);
   }
   for (const std::string& name : c.extra) args.push_back("../in/" + name);
-  EarlierFile(out);
+  EarlierFiles(out);
+  const std::map<std::string, Bytes> earlier = RegularFiles(out);
   const Outcome got = RunProgram(testing::ProgramPath(program), args, out);
 
   if (c.joined.empty()) {
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.out, "");
     EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(kOpenFailure + c.refusal))) << got.err;
-    const std::map<std::string, Bytes> files = RegularFiles(out);
-    ASSERT_EQ(files.size(), 1u) << "a refused run writes nothing";
-    EXPECT_EQ(files.at("MDAT2"), Bytes(2816, 'x')) << "an earlier file stays as it was";
+    EXPECT_TRUE(RegularFiles(out) == earlier) << "a refused run writes nothing";
     return;
   }
-  // The same files, joined by hand, in a folder of their own.
+  // The same files, joined by hand without their stray bytes, in a folder
+  // of their own.
   Bytes set;
-  std::string order;
-  for (const std::string& name : c.joined) {
-    const auto file = std::find_if(given.begin(), given.end(),
-                                   [&](const auto& entry) { return entry.first == name; });
-    set.insert(set.end(), file->second.begin(), file->second.end());
-    order += (order.empty() ? "" : ", ") + std::string("../in/") + name;
+  for (size_t i = 0; i < given.size(); ++i) {
+    const Bytes& bytes = given[i].second;
+    const size_t stray = i < c.stray.size() ? c.stray[i] : 0;
+    set.insert(set.end(), bytes.begin(), bytes.end() - static_cast<long>(stray));
   }
   const fs::path catOut = root.path() / "cat";
   fs::create_directories(catOut);
-  EarlierFile(catOut);
+  EarlierFiles(catOut);
   ASSERT_TRUE(WriteBytes((in / "set.d88").string(), set));
   const Outcome cat = RunProgram(testing::ProgramPath(program), {"../in/set.d88"}, catOut);
 
   EXPECT_EQ(got.status, cat.status);
-  EXPECT_EQ(got.out, WithLineEnds("joined " + std::to_string(c.joined.size()) +
-                                  " files, in this order: " + order + "\n") +
-                         cat.out);
-  EXPECT_EQ(got.err, cat.err);
+  EXPECT_EQ(got.out, WithLineEnds(c.joined) + cat.out);
+  EXPECT_EQ(got.err, WithLineEnds(c.warnings + (c.err.empty() ? "" : c.err)) +
+                         (c.err.empty() ? cat.err : ""));
   EXPECT_TRUE(RegularFiles(out) == RegularFiles(catOut)) << "the files differ from cat's";
 }
 
-INSTANTIATE_TEST_SUITE_P(EndToEnd, JoinTest, ::testing::ValuesIn(kJoins), testing::NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(EndToEnd, SetTest, ::testing::ValuesIn(kSets), testing::NameFromWhat());
 
 // The Japanese lines: text on a terminal whose locale is UTF-8, the exact
 // Shift_JIS bytes anywhere else, for a person reads the one and a program
@@ -939,8 +1131,9 @@ TEST_P(JapaneseLineTest, TextForPeopleBytesForPrograms) {
   const JapaneseLineCase& c = GetParam();
   if (UnderRunner()) GTEST_SKIP() << "a Windows console is tested by tests/wine_console.sh";
   const std::string& program = c.plan->program;
-  const Outcome got = RunProgram(testing::ProgramPath(program), c.args, root.path(), c.where, false,
-                                 {"LC_ALL=", "LC_CTYPE=", "LANG=" + c.lang});
+  const Outcome got = RunProgram(
+      testing::ProgramPath(program), c.args, root.path(),
+      {.stdoutMode = c.where, .environment = {"LC_ALL=", "LC_CTYPE=", "LANG=" + c.lang}});
   std::string want;
   if (c.args.empty()) {
     want = (c.text ? "Usage: telpcut [d88file(" + kScenarioDiskText + ")]\n" : kTelpcutUsage) +

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -34,6 +35,16 @@ std::string TempDir::Write(const std::string& name, const std::vector<uint8_t>& 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ReadResult FailingSource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
+  if (offset + size <= failAt_) return inner_.ReadAt(offset, dest, size);
+  ReadResult got = offset < failAt_ ? inner_.ReadAt(offset, dest, failAt_ - offset) : ReadResult{};
+  if (offset + got.count < inner_.Size() || inner_.Size() < 0) {
+    got.failed = true;
+    errno = EIO;
+  }
+  return got;
 }
 
 std::string CaseName(const char* what) {

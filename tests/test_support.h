@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "diskimage/byte_source.h"
+
 namespace d88::testing {
 
 // A fresh folder below the test temp dir, removed with everything in it.
@@ -25,6 +27,20 @@ class TempDir {
 };
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& path);
+
+// Another source's bytes, whose read fails from byte `failAt` on: what comes
+// before it is read, then the read fails (EIO), as a bad block would.
+class FailingSource final : public ByteSource {
+ public:
+  FailingSource(ByteSource& inner, int64_t failAt) : inner_(inner), failAt_(failAt) {}
+
+  ReadResult ReadAt(int64_t offset, uint8_t* dest, int64_t size) override;
+  int64_t Size() const override { return inner_.Size(); }
+
+ private:
+  ByteSource& inner_;
+  int64_t failAt_;
+};
 
 // A D88 file name in Japanese, as UTF-8 bytes: "ディスク１.d88", with a
 // full-width digit one.

@@ -30,7 +30,8 @@ japanese=$'\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xEF\xBC\x92.d88'  # 
 printf 'TEST\0\0\0\0\0\0\0\0\0\0\0\0%012d\xB0\x02\0\0%0656d' 0 0 | tr '0' '\0' >"$japanese"
 
 dos() { printf 'Z:%s' "${1//\//\\}"; }
-screen() { pane capture-pane -p -t test -S -60; }
+# The screen's lines, a line that wraps joined again.
+screen() { pane capture-pane -p -J -t test -S -60; }
 # Waits until the screen shows the text, for up to a minute.
 expect() {
   local i
@@ -78,4 +79,24 @@ fi
 pane send-keys -t test Enter
 expect "exited with 0"
 passed "a console of its own says where the files are and waits for Enter"
+pane kill-server
+
+# Dropped on the program, as Explorer starts it: its own console, the files
+# with their folders and in no useful order, the program started in another
+# folder. They are read in the order of their names, named without their
+# folder, and the files go beside them.
+mkdir set elsewhere
+mv disk1.d88 disk2.d88 disk3.d88 disk4.d88 set/
+dropped=""
+for n in 3 1 4 2; do dropped+=" $(dos "$work/set/disk$n.d88")"; done
+console "cd elsewhere && $D88_RUNNER $(printf %q "$D88_ORVENCUT")$dropped; echo exited with \$?; sleep 600"
+expect 'joined 4 files, in this order: disk1.d88 (image 0 "SYSTEM"), disk2.d88 (image 1 "DRIVER"), disk3.d88 (image 2 "PROGRAM"), disk4.d88 (image 3 "DATA")'
+expect "The files are in $(dos "$work/set")."
+pane send-keys -t test Enter
+expect "exited with 0"
+if [[ ! -f set/DRIVER.BIN || ! -f set/MDAT10 || -n $(ls elsewhere) ]]; then
+  echo "wine_console: a drop did not write beside the disks" >&2
+  exit 1
+fi
+passed "a drop is read in the order of the names and writes beside the disks"
 echo "wine_console: $checks passed, 0 failed"

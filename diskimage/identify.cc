@@ -1,15 +1,14 @@
-#include "info/identify.h"
+#include "diskimage/identify.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string_view>
 
-namespace info {
-namespace {
+#include "diskimage/d88_file.h"
 
-using d88::D88Header;
-using d88::SectorHeader;
+namespace d88 {
+namespace {
 
 // Files that people mistake for D88 files, known by their first bytes.
 struct Signature {
@@ -64,8 +63,8 @@ std::string WhatItIs(const D88Header& header) {
 }
 
 bool IsKnownMedia(uint8_t media) {
-  return media == d88::kMedia2D || media == d88::kMedia2DD || media == d88::kMedia2HD ||
-         media == d88::kMedia1D || media == d88::kMedia1DD;
+  return media == kMedia2D || media == kMedia2DD || media == kMedia2HD || media == kMedia1D ||
+         media == kMedia1DD;
 }
 
 // A sector header as a dump writes one: no sector at all (all zero), or a
@@ -76,9 +75,8 @@ bool IsPlausible(const SectorHeader& header) {
   const uint8_t density = header.Density();
   const uint8_t deleted = header.DeletedMark();
   return header.Id().n <= 7 && header.SectorCount() > 0 && header.DataSize() <= 0x4000 &&
-         (density == d88::kDensityDouble || density == d88::kDensityHigh ||
-          density == d88::kDensitySingle) &&
-         (deleted == 0 || deleted == d88::kDeletedMark);
+         (density == kDensityDouble || density == kDensityHigh || density == kDensitySingle) &&
+         (deleted == 0 || deleted == kDeletedMark);
 }
 
 // A disk name is text; only noise holds control bytes before its NUL.
@@ -94,18 +92,50 @@ std::string Of(int32_t part, int32_t whole) {
   return std::to_string(part) + " of " + std::to_string(whole);
 }
 
+// The first records of the track that lies first in the image, walked as
+// the reader walks a track: at most `max`, into `records`. Returns how many.
+int32_t FirstRecords(ByteSource& source, int64_t offset, int64_t end, const D88Header& header,
+                     SectorHeader* records, int32_t max) {
+  // The tracks the reader can walk: an entry above 0 and not beyond the
+  // disk size, both taken as signed 32-bit values.
+  const auto diskSize = static_cast<int32_t>(header.DiskSize());
+  int32_t first = 0;
+  for (int32_t t = 0; t < D88Header::kTrackCount; ++t) {
+    const auto entry = static_cast<int32_t>(header.TrackOffset(t));
+    if (entry > 0 && entry <= diskSize && (first == 0 || entry < first)) first = entry;
+  }
+  if (first == 0) return 0;
+  int64_t at = offset + first;
+  int32_t listed = 0;
+  while (listed < max) {
+    SectorHeader& record = records[listed];
+    if (end >= 0 && at + SectorHeader::kSize > end) break;
+    const ReadResult got = source.ReadAt(at, record.bytes, SectorHeader::kSize);
+    if (got.count < SectorHeader::kSize) break;
+    at += record.RecordLength();
+    if (listed++ == record.SectorCount() - 1) break;
+  }
+  return listed;
+}
+
 }  // namespace
 
-std::string NotD88Reason(d88::D88File& reader, int32_t index) {
+std::string NotD88Reason(ByteSource& source, int64_t offset, int64_t end) {
   D88Header header;
-  if (!reader.ReadImageHeader(index, header)) return {};
+  if ((end >= 0 && offset + D88Header::kSize > end) ||
+      source.ReadAt(offset, header.bytes, D88Header::kSize).count < D88Header::kSize) {
+    return {};
+  }
+  if (std::all_of(std::begin(header.bytes), std::end(header.bytes),
+                  [](uint8_t byte) { return byte == 0; })) {
+    return "its header is all zero bytes";
+  }
 
   // The track table: each entry that is not 0 points after the header and
   // inside the image, and comes after the entry before it. A disk size of 0
   // or one past the end of the file bounds nothing; the file's end does.
-  const int64_t offset = reader.ImageOffset(index);
-  const int64_t rest = reader.FileSize() >= 0 ? reader.FileSize() - offset : 0;
-  const int64_t end = std::max<int64_t>(header.DiskSize(), rest);
+  const int64_t rest = end >= 0 ? end - offset : 0;
+  const int64_t imageEnd = std::max<int64_t>(header.DiskSize(), rest);
   int32_t entries = 0;
   int32_t outside = 0;
   int32_t outOfOrder = 0;
@@ -114,7 +144,7 @@ std::string NotD88Reason(d88::D88File& reader, int32_t index) {
     const uint32_t entry = header.TrackOffset(t);
     if (entry == 0) continue;
     ++entries;
-    if (entry < static_cast<uint32_t>(D88Header::kSize) || entry > end) ++outside;
+    if (entry < static_cast<uint32_t>(D88Header::kSize) || entry > imageEnd) ++outside;
     if (entries > 1 && entry <= previous) ++outOfOrder;
     previous = entry;
   }
@@ -132,24 +162,12 @@ std::string NotD88Reason(d88::D88File& reader, int32_t index) {
   if (entries >= 8) return {};
 
   // Few tracks or none: sector headers as a dump writes them settle it (no
-  // other bytes look like one); else the rest must mostly make sense. The
-  // first records are those of the track that lies first in the file.
-  bool recordsPlausible = true;
-  bool sectorsSeen = false;
-  if (reader.SelectImage(index)) {
-    int32_t first = -1;
-    for (int32_t t = 0; t < D88Header::kTrackCount; ++t) {
-      if (reader.HasTrack(t) && (first < 0 || reader.TrackOffset(t) < reader.TrackOffset(first))) {
-        first = t;
-      }
-    }
-    SectorHeader records[4];
-    const int32_t listed =
-        first < 0 ? 0 : reader.ReadSectorHeaders(first, records, std::size(records));
-    recordsPlausible = std::all_of(records, records + listed, IsPlausible);
-    sectorsSeen = std::any_of(records, records + listed,
-                              [](const SectorHeader& record) { return !record.IsEmpty(); });
-  }
+  // other bytes look like one); else the rest must mostly make sense.
+  SectorHeader records[4];
+  const int32_t listed = FirstRecords(source, offset, end, header, records, std::size(records));
+  const bool recordsPlausible = std::all_of(records, records + listed, IsPlausible);
+  const bool sectorsSeen = std::any_of(
+      records, records + listed, [](const SectorHeader& record) { return !record.IsEmpty(); });
   if (recordsPlausible && sectorsSeen) return {};
   const bool mediaKnown = IsKnownMedia(header.MediaType());
   const bool nameClean = IsCleanName(header);
@@ -171,4 +189,10 @@ std::string NotD88Reason(d88::D88File& reader, int32_t index) {
   return "its " + fields + " make no sense for a D88 image";
 }
 
-}  // namespace info
+std::string NotD88Reason(D88File& reader, int32_t index) {
+  ByteSource* source = reader.Source();
+  if (source == nullptr || index < 0 || index >= reader.ImageCount()) return {};
+  return NotD88Reason(*source, reader.ImageOffset(index), reader.ImageEnd(index));
+}
+
+}  // namespace d88

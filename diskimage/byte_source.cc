@@ -1,0 +1,147 @@
+#include "diskimage/byte_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace d88 {
+
+ReadResult MemorySource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
+  if (offset < 0) {
+    errno = EINVAL;
+    return {0, true};
+  }
+  if (size <= 0 || offset >= size_) return {};
+  const int64_t count = std::min(size, size_ - offset);
+  std::memcpy(dest, data_ + offset, static_cast<size_t>(count));
+  return {count, false};
+}
+
+bool FileSource::Open(platform::PathRef path) {
+  Close();
+  stream_ = platform::OpenForReading(path);
+  if (stream_ == nullptr) return false;
+  size_ = platform::RegularFileSize(stream_);
+  position_ = -1;
+  return true;
+}
+
+void FileSource::Close() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
+  size_ = -1;
+  position_ = -1;
+}
+
+ReadResult FileSource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
+  if (stream_ == nullptr || offset < 0) {
+    errno = EINVAL;
+    return {0, true};
+  }
+  if (size <= 0) return {};
+  // A seek costs the stream its buffer: none where the stream already is.
+  // A seek that fails (a pipe) is never followed by a read from wherever the
+  // stream happens to be.
+  if (position_ != offset) {
+    position_ = -1;
+    if (!platform::Seek(stream_, offset, SEEK_SET)) return {0, true};
+    position_ = offset;
+  }
+  const size_t got = std::fread(dest, 1, static_cast<size_t>(size), stream_);
+  position_ += static_cast<int64_t>(got);
+  const bool failed = got < static_cast<size_t>(size) && std::ferror(stream_) != 0;
+  if (failed) {
+    std::clearerr(stream_);
+    position_ = -1;
+  }
+  return {static_cast<int64_t>(got), failed};
+}
+
+bool JoinedSource::Add(ByteSource& part) {
+  if (count_ == kMaxParts) return false;
+  starts_[count_] =
+      count_ == 0 ? 0 : starts_[count_ - 1] + std::max<int64_t>(PartSize(count_ - 1), 0);
+  parts_[count_++] = &part;
+  return true;
+}
+
+int64_t JoinedSource::Size() const {
+  if (count_ == 0) return 0;
+  if (count_ == 1) return parts_[0]->Size();
+  for (int32_t i = 0; i < count_; ++i) {
+    if (parts_[i]->Size() < 0) return -1;
+  }
+  return starts_[count_ - 1] + parts_[count_ - 1]->Size();
+}
+
+int64_t JoinedSource::PartStart(int32_t part) const {
+  return part >= 0 && part < count_ ? starts_[part] : 0;
+}
+
+int64_t JoinedSource::PartSize(int32_t part) const {
+  return part >= 0 && part < count_ ? parts_[part]->Size() : 0;
+}
+
+ReadResult JoinedSource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
+  if (count_ == 0 || offset < 0) {
+    errno = EINVAL;
+    return {0, true};
+  }
+  if (count_ == 1) return parts_[0]->ReadAt(offset, dest, size);
+  // The last part that starts at or before the offset (of parts that start
+  // at the same place, empty files, the last); past the end, the last part.
+  int32_t part = count_ - 1;
+  while (part > 0 && starts_[part] > offset) --part;
+  ReadResult result;
+  while (result.count < size) {
+    const int64_t at = offset + result.count;
+    const bool last = part == count_ - 1;
+    int64_t want = size - result.count;
+    if (!last) want = std::min(want, std::max<int64_t>(starts_[part + 1] - at, 0));
+    if (want > 0) {
+      const ReadResult got = parts_[part]->ReadAt(at - starts_[part], dest + result.count, want);
+      result.count += got.count;
+      if (got.failed) {
+        result.failed = true;
+        break;
+      }
+      if (got.count < want) break;  // a file shorter than when it was opened
+    }
+    if (last) break;
+    ++part;
+  }
+  return result;
+}
+
+bool FileSet::Open(const platform::PathRef* paths, int32_t count, int32_t& failed) {
+  Close();
+  failed = -1;
+  if (count < 1 || count > kMaxFiles) {
+    errno = EINVAL;
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    FileSource& file = files_[i];
+    int error = 0;
+    if (!file.Open(paths[i])) {
+      error = errno;
+    } else if (count > 1 && file.Size() < 0) {
+      error = ESPIPE;
+    }
+    if (error != 0) {
+      Close();
+      failed = i;
+      errno = error;
+      return false;
+    }
+    Add(file);
+  }
+  return true;
+}
+
+void FileSet::Close() {
+  for (FileSource& file : files_) file.Close();
+  Clear();
+}
+
+}  // namespace d88

@@ -1,0 +1,125 @@
+// The bytes a reader reads, wherever they lie: in a file, in several files
+// read one after another, or in memory. A read names its offset; a source
+// keeps no position that a caller must mind.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace d88 {
+
+// What one read got: `count` bytes from its offset on, fewer than asked for
+// where the bytes end, or where reading failed (`failed`, with errno telling
+// why). A position before the first byte fails.
+struct ReadResult {
+  int64_t count = 0;
+  bool failed = false;
+};
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+
+  // Reads up to `size` bytes from `offset` into `dest`.
+  virtual ReadResult ReadAt(int64_t offset, uint8_t* dest, int64_t size) = 0;
+  // How many bytes there are; -1 where that is not known (a pipe, a device).
+  virtual int64_t Size() const = 0;
+
+  // The files a source was joined from, back to back: one for any other
+  // source. Part i starts at PartStart(i) and holds PartSize(i) bytes.
+  virtual int32_t PartCount() const { return 1; }
+  virtual int64_t PartStart(int32_t) const { return 0; }
+  virtual int64_t PartSize(int32_t) const { return Size(); }
+};
+
+// Bytes in memory, which the source does not own.
+class MemorySource final : public ByteSource {
+ public:
+  MemorySource(const uint8_t* data, int64_t size) : data_(data), size_(size > 0 ? size : 0) {}
+  explicit MemorySource(const std::vector<uint8_t>& bytes)
+      : MemorySource(bytes.data(), static_cast<int64_t>(bytes.size())) {}
+
+  ReadResult ReadAt(int64_t offset, uint8_t* dest, int64_t size) override;
+  int64_t Size() const override { return size_; }
+
+ private:
+  const uint8_t* data_;
+  int64_t size_;
+};
+
+// One file, opened for reading in binary mode.
+class FileSource final : public ByteSource {
+ public:
+  FileSource() = default;
+  ~FileSource() override { Close(); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  // False, with errno telling why, when the file does not open or is a
+  // folder.
+  bool Open(platform::PathRef path);
+  void Close();
+  bool IsOpen() const { return stream_ != nullptr; }
+
+  ReadResult ReadAt(int64_t offset, uint8_t* dest, int64_t size) override;
+  // The size when it was opened; -1 when it is no regular file.
+  int64_t Size() const override { return size_; }
+  // What identifies the open file on its system.
+  platform::FileIdentity Identity() const {
+    return stream_ != nullptr ? platform::IdentityOf(stream_) : platform::FileIdentity{};
+  }
+
+ private:
+  std::FILE* stream_ = nullptr;
+  int64_t size_ = -1;
+  int64_t position_ = -1;  // where the stream stands; -1 when not known
+};
+
+// Sources read as one, back to back, as `cat` joins files; the parts are
+// the caller's.
+class JoinedSource : public ByteSource {
+ public:
+  static constexpr int32_t kMaxParts = 64;
+
+  // Adds a part after the others; false when there are kMaxParts already.
+  // A part of unknown size makes the whole of unknown size.
+  bool Add(ByteSource& part);
+  void Clear() { count_ = 0; }
+
+  ReadResult ReadAt(int64_t offset, uint8_t* dest, int64_t size) override;
+  int64_t Size() const override;
+  int32_t PartCount() const override { return count_; }
+  int64_t PartStart(int32_t part) const override;
+  int64_t PartSize(int32_t part) const override;
+
+ private:
+  ByteSource* parts_[kMaxParts] = {};
+  int64_t starts_[kMaxParts] = {};
+  int32_t count_ = 0;
+};
+
+// Files opened by name and read as one: a set of disk files.
+class FileSet final : public JoinedSource {
+ public:
+  static constexpr int32_t kMaxFiles = kMaxParts;
+
+  FileSet() = default;
+  FileSet(const FileSet&) = delete;
+  FileSet& operator=(const FileSet&) = delete;
+
+  // Opens `count` files (1 to kMaxFiles), in order. False, with errno
+  // telling why and `failed` naming the file by its index, when one does
+  // not open, is a folder, or is one of several and no regular file (its
+  // size must be known to join it); nothing is then open.
+  bool Open(const platform::PathRef* paths, int32_t count, int32_t& failed);
+  void Close();
+  bool IsOpen() const { return PartCount() > 0; }
+
+ private:
+  FileSource files_[kMaxFiles];
+};
+
+}  // namespace d88

@@ -1,0 +1,126 @@
+// The byte sources: memory, files, and parts read as one, as `cat` joins
+// them; and a read that fails, told apart from the end.
+#include "diskimage/byte_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace d88 {
+namespace {
+
+std::vector<uint8_t> Of(const std::string& text) { return {text.begin(), text.end()}; }
+
+// What a read at `offset` of `size` bytes gets, as text; "(failed)" after
+// what it got where it failed.
+std::string ReadText(ByteSource& source, int64_t offset, int64_t size) {
+  std::string out(static_cast<size_t>(size), '\0');
+  const ReadResult got = source.ReadAt(offset, reinterpret_cast<uint8_t*>(out.data()), size);
+  out.resize(static_cast<size_t>(got.count));
+  return got.failed ? out + "(failed)" : out;
+}
+
+TEST(JoinedSource, ReadsAcrossThePartsAsCatJoinsThem) {
+  const std::vector<std::vector<uint8_t>> contents = {Of("abc"), Of(""), Of("defg"),
+                                                      Of(""),    Of(""), Of("h")};
+  std::vector<MemorySource> parts;
+  for (const auto& content : contents) parts.emplace_back(content);
+  JoinedSource joined;
+  for (MemorySource& part : parts) ASSERT_TRUE(joined.Add(part));
+  EXPECT_EQ(joined.Size(), 8);
+  EXPECT_EQ(joined.PartCount(), 6);
+  EXPECT_EQ(joined.PartStart(2), 3);
+  EXPECT_EQ(joined.PartStart(5), 7);
+  EXPECT_EQ(joined.PartSize(2), 4);
+  const struct {
+    int64_t offset;
+    int64_t size;
+    std::string got;
+  } reads[] = {
+      {0, 8, "abcdefgh"},  {2, 3, "cde"},  // across a boundary and an empty part
+      {3, 2, "de"},                        // from the first byte of a part
+      {6, 10, "gh"},                       // up to the end
+      {8, 1, ""},          {100, 1, ""},   // at the end and past it: nothing
+      {-1, 1, "(failed)"},
+  };
+  for (const auto& read : reads) {
+    EXPECT_EQ(ReadText(joined, read.offset, read.size), read.got) << read.offset;
+  }
+}
+
+TEST(JoinedSource, OnePartIsThatPart) {
+  const std::vector<uint8_t> bytes = Of("xyz");
+  MemorySource memory(bytes);
+  JoinedSource joined;
+  ASSERT_TRUE(joined.Add(memory));
+  EXPECT_EQ(joined.Size(), 3);
+  EXPECT_EQ(ReadText(joined, 1, 5), "yz");
+  for (int i = 1; i < JoinedSource::kMaxParts; ++i) ASSERT_TRUE(joined.Add(memory));
+  EXPECT_FALSE(joined.Add(memory)) << "at most 64 parts";
+}
+
+TEST(FailingSource, FailsAtItsByteAndNotBefore) {
+  const std::vector<uint8_t> bytes = Of("0123456789");
+  MemorySource memory(bytes);
+  testing::FailingSource failing(memory, 6);
+  EXPECT_EQ(ReadText(failing, 0, 6), "012345");
+  EXPECT_EQ(ReadText(failing, 2, 8), "2345(failed)");
+  EXPECT_EQ(ReadText(failing, 7, 2), "(failed)");
+}
+
+class FileSetTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  FileSet files;
+};
+
+TEST_F(FileSetTest, ReadsTheFilesAsOne) {
+  const std::string a = dir.Write("a", Of("abc"));
+  const std::string b = dir.Write("b", Of(""));
+  const std::string c = dir.Write("c", Of("defg"));
+  const platform::PathRef paths[] = {a.c_str(), b.c_str(), c.c_str()};
+  int32_t failed = -1;
+  ASSERT_TRUE(files.Open(paths, 3, failed));
+  EXPECT_EQ(failed, -1);
+  EXPECT_EQ(files.Size(), 7);
+  EXPECT_EQ(files.PartCount(), 3);
+  EXPECT_EQ(ReadText(files, 1, 4), "bcde");
+  // Reads in any order, each at its own offset.
+  EXPECT_EQ(ReadText(files, 5, 2), "fg");
+  EXPECT_EQ(ReadText(files, 0, 1), "a");
+  files.Close();
+  EXPECT_FALSE(files.IsOpen());
+  EXPECT_EQ(files.Size(), 0);
+}
+
+TEST_F(FileSetTest, NamesTheFileThatDoesNotOpen) {
+  const std::string present = dir.Write("present", Of("x"));
+  const std::string missing = (dir.path() / "missing").string();
+  const std::string folder = dir.path().string();
+  const struct {
+    const char* what;
+    std::vector<std::string> paths;
+    int32_t failed;
+    int error;
+  } cases[] = {
+      {"a file that does not exist", {present, missing}, 1, ENOENT},
+      {"a folder", {folder, present}, 0, EISDIR},
+  };
+  for (const auto& c : cases) {
+    std::vector<platform::PathRef> paths;
+    for (const std::string& path : c.paths) paths.emplace_back(path.c_str());
+    int32_t failed = -1;
+    errno = 0;
+    EXPECT_FALSE(files.Open(paths.data(), static_cast<int32_t>(paths.size()), failed)) << c.what;
+    EXPECT_EQ(failed, c.failed) << c.what;
+    EXPECT_EQ(errno, c.error) << c.what;
+    EXPECT_FALSE(files.IsOpen()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace d88
