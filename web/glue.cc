@@ -2,7 +2,7 @@
 // compiled unchanged from their own folders. The D88 files lie in the
 // module's file system; a call names them as a list of names separated by
 // NUL bytes, in the order they are joined (the page's order, which starts
-// as the programs' own). The worker gives every cut a fresh module
+// as a drop's, by name). The worker gives every cut a fresh module
 // instance, as a fresh process would be.
 #include <emscripten/emscripten.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
+#include "diskimage/identify.h"
 #include "extract/programs.h"
-#include "info/identify.h"
 #include "info/json.h"
 #include "platform/cp932.h"
 
@@ -60,19 +60,28 @@ void Quoted(const std::string& text) { info::AppendJsonString(result, text); }
 
 extern "C" {
 
-// What one file is on its own: {"image_count": 2, "refusal": null}, or with
-// the refusal in d88info's words, after the file's name: "is not a D88
-// file: no complete disk image", "does not look like a D88 file: it is a
-// PNG image", "cannot be read". A file refused is left out of the set.
-EMSCRIPTEN_KEEPALIVE const char* web_check(const char* path) {
+// What the first of the named files is on its own: {"image_count": 2,
+// "refusal": null}, or with the refusal in d88info's words, after the
+// file's name: "is not a D88 file: no complete disk image", "does not look
+// like a D88 file: it is a PNG image", "cannot be read", "is the same disk
+// as disk1.d88" where it holds the same bytes as one of the other files
+// named (the set's files so far). A file refused is left out of the set.
+EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
+  const std::vector<std::string> list = Names(names, length);
   d88::D88File reader;
   std::string refusal;
-  if (!reader.Open(path)) {
+  if (list.empty() || !reader.Open(list[0].c_str())) {
     refusal = "cannot be read";
   } else if (reader.ImageCount() == 0) {
-    refusal = info::kNoImage + 1;
-  } else if (const std::string reason = info::NotD88Reason(reader, 0); !reason.empty()) {
-    refusal = std::string(info::kNotD88 + 1) + reason;
+    refusal = d88::kNoImage + 1;
+  } else if (const std::string reason = d88::NotD88Reason(reader, 0); !reason.empty()) {
+    refusal = std::string(d88::kNotD88 + 1) + reason;
+  } else {
+    for (size_t i = 1; i < list.size() && refusal.empty(); ++i) {
+      if (extract::SameDisk(list[0].c_str(), list[i].c_str())) {
+        refusal = "is the same disk as " + list[i];
+      }
+    }
   }
   result = "{\"image_count\": " + std::to_string(reader.ImageCount()) + ", \"refusal\": ";
   if (refusal.empty()) {
@@ -146,12 +155,37 @@ EMSCRIPTEN_KEEPALIVE int web_cut(int program, const char* names, int length) {
   argv.push_back(nullptr);
   report = {};
   return extract::RunProgram(*chosen, static_cast<int>(argv.size() - 1), argv.data(),
-                             {.keepOrder = true, .report = &report});
+                             {.report = &report});
+}
+
+// What orvencut (0) or telpcut (1) reads of the named files joined, before
+// it runs: {"images": [1, 3], "line": "orvencut reads image 1 \"DRIVER\" and
+// image 3 \"DATA\""}, the images it reads that the set holds, and the words
+// that say it.
+EMSCRIPTEN_KEEPALIVE const char* web_plan(int program, const char* names, int length) {
+  const extract::Program* chosen = ProgramOf(program);
+  d88::D88File reader;
+  result = "{\"images\": [";
+  std::string line;
+  if (chosen != nullptr && OpenAll(reader, Names(names, length))) {
+    line = extract::WhatItReads(*chosen, reader);
+    bool first = true;
+    for (int32_t image : extract::PlanImages(*chosen)) {
+      if (image >= reader.ImageCount()) continue;
+      result += (first ? "" : ", ") + std::to_string(image);
+      first = false;
+    }
+  }
+  result += "], \"line\": ";
+  Quoted(line);
+  result += "}";
+  return result.c_str();
 }
 
 // What the last cut did: {"files": [{"name", "length", "not_read",
-// "dump_errors", "written"}], "missing_images": [3], "refusal": "..." or
-// null}.
+// "dump_errors", "written", "image", "disk_name", "source", "reason"}],
+// "missing_images": [3], "refusal": "..." or null}; "image" is -1 and
+// "reason" empty where they do not apply.
 EMSCRIPTEN_KEEPALIVE const char* web_report() {
   result = "{\"files\": [";
   for (size_t i = 0; i < report.files.size(); ++i) {
@@ -161,7 +195,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_report() {
     result += ", \"length\": " + std::to_string(file.length) +
               ", \"not_read\": " + std::to_string(file.notRead) +
               ", \"dump_errors\": " + std::to_string(file.dumpErrors) +
-              ", \"written\": " + (file.written ? "true" : "false") + "}";
+              ", \"written\": " + (file.written ? "true" : "false") +
+              ", \"image\": " + std::to_string(file.image) + ", \"disk_name\": ";
+    Quoted(file.diskName);
+    result += ", \"source\": ";
+    Quoted(file.source);
+    result += ", \"reason\": ";
+    Quoted(file.reason);
+    result += "}";
   }
   result += "], \"missing_images\": [";
   for (size_t i = 0; i < report.missingImages.size(); ++i) {

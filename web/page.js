@@ -124,6 +124,7 @@ const state = {
   summary: null, // d88info's document for the set, image headers only
   documents: new Map(), // image -> d88info's document with that image whole
   reads: { orvencut: new Map(), telpcut: new Map() }, // header offset -> [{file, written}]
+  plans: null, // {orvencut, telpcut}: {images, line}, what each reads of the set
   image: 0, // the image shown
   outline: '', // the program whose reads are outlined
   run: null, // the last run: {program, status, stdout, stderr, report, files}
@@ -198,6 +199,7 @@ function changed(focusEntry, step) {
   state.summary = null;
   state.documents.clear();
   state.reads = { orvencut: new Map(), telpcut: new Map() };
+  state.plans = null;
   state.run = null;
   state.outline = '';
   $('outline').value = '';
@@ -228,7 +230,12 @@ async function inspect() {
   };
   try {
     for (const entry of state.entries.filter((e) => !e.checked)) {
-      const answer = await ask({ op: 'check', file: { name: 'disk.d88', blob: entry.file, id: entry.id } }, progress);
+      // The files of the set so far that could be the same disk.
+      const others = setFiles().filter((file) => file.blob.size === entry.file.size);
+      const answer = await ask(
+        { op: 'check', file: { name: 'disk.d88', blob: entry.file, id: entry.id }, others },
+        progress,
+      );
       if (generation !== state.generation) return;
       Object.assign(entry, { checked: true, images: answer.image_count, refusal: answer.refusal });
       showFiles();
@@ -246,6 +253,7 @@ async function inspect() {
         }
         state.reads[program] = reads;
       }
+      state.plans = answer.plans;
       state.image = 0;
       state.documents.set(0, JSON.parse(answer.first));
     }
@@ -312,7 +320,7 @@ function showFiles() {
     joined =
       usable.length === 1
         ? `${usable[0].file.name} holds ${images}, numbered from 0.`
-        : `The ${usable.length} files are read as one set, joined in the order shown: ${images}, numbered from 0.`;
+        : `The ${usable.length} files are read as one set, in the order shown, each its own disks: ${images}, numbered from 0.`;
     if (refused) joined += ` ${plural(refused, 'file')} left out.`;
     for (const verdict of summary.verdicts || []) joined += ` ${verdict.text[0].toUpperCase()}${verdict.text.slice(1)}.`;
   }
@@ -320,6 +328,10 @@ function showFiles() {
   for (const program of ['orvencut', 'telpcut']) {
     $(`run-${program}`).disabled = !summary || state.reading;
   }
+  // What each program will read, so that a set in the wrong order shows
+  // before the click.
+  $('plan-line').textContent =
+    state.plans && !state.reading ? `${state.plans.orvencut.line}; ${state.plans.telpcut.line}.` : '';
 }
 
 function control(text, label, className, disabled, action) {
@@ -382,9 +394,11 @@ function showDisk() {
     tab.tabIndex = i === state.image ? 0 : -1;
     const junk = (image.verdicts || []).some((verdict) => verdict.kind === 'not_d88_header');
     tab.textContent = `${image.index} ${!image.readable || junk ? '(no image)' : diskName(image)}`;
+    tab.dataset.index = String(i);
     tab.addEventListener('click', () => selectImage(i));
     tabs.append(tab);
   });
+  markTabs();
   if (images.length) showImage();
 }
 
@@ -728,11 +742,23 @@ $('outline').addEventListener('change', () => {
   showOutline();
 });
 
+// The tabs of the images that the program outlined reads.
+function markTabs() {
+  const read = new Set(state.plans && state.outline ? state.plans[state.outline].images : []);
+  for (const tab of $('tabs').children) {
+    const reads = read.has(Number(tab.dataset.index));
+    tab.classList.toggle('reads', reads);
+    if (reads) tab.title = `read by ${state.outline}`;
+    else tab.removeAttribute('title');
+  }
+}
+
 function showOutline() {
   const reads = state.reads[state.outline] || new Map();
   for (const cell of cells) {
     if (cell.sector) cell.element.classList.toggle('read', reads.has(cell.sector.offset));
   }
+  markTabs();
   $('read-legend').hidden = !state.outline;
   $('read-words').textContent = `read by ${state.outline}`;
 }
@@ -789,6 +815,11 @@ function fileNames(files) {
   return listed(files.map((file) => file.name));
 }
 
+// "DRIVER.BIN ← image 1 "PROGRAM" (disk3.d88)": where a file's bytes come from.
+function sourceOf(file) {
+  return file.image < 0 ? '' : `image ${file.image} ${file.disk_name} (${file.source})`;
+}
+
 function showRun() {
   for (const url of links) URL.revokeObjectURL(url);
   links = [];
@@ -808,22 +839,20 @@ function showRun() {
   };
   const written = report.files.filter((file) => file.written);
   const partial = written.filter((file) => file.not_read > 0);
+  const notWritten = report.files.filter((file) => !file.written);
   const missing = report.missing_images;
-  const setAdvice =
-    'Choose every disk file of the set; they are joined in the order shown.';
+  const setAdvice = 'Choose every disk file of the set; they are read in the order shown.';
   if (report.refusal) {
     sentence(`${program} wrote nothing: ${report.refusal}.`, 'bad');
   } else if (status === 0) {
     sentence(`${program} wrote ${plural(written.length, 'file')}. Every file holds what the disk holds.`, 'ok');
   } else {
-    sentence(
-      `${program} wrote ${plural(written.length, 'file')}; ${partial.length} of them ${
-        partial.length === 1 ? 'holds' : 'hold'
-      } bytes not read from the disk, marked below.`,
-      'bad',
-    );
-    const notWritten = report.files.filter((file) => !file.written);
-    if (notWritten.length) sentence(`${fileNames(notWritten)} could not be written.`);
+    const parts = [`${program} wrote ${plural(written.length, 'file')}`];
+    if (partial.length) {
+      parts.push(`${partial.length} of them ${partial.length === 1 ? 'holds' : 'hold'} bytes not read from the disk, marked below`);
+    }
+    if (notWritten.length) parts.push(`${plural(notWritten.length, 'file')} not written, listed apart`);
+    sentence(`${parts.join('; ')}.`, 'bad');
   }
   if (missing.length) {
     sentence(
@@ -857,6 +886,12 @@ function showRun() {
     bytes.textContent = ` ${number(file.bytes.length)} bytes`;
     item.append(link, bytes);
     const fact_ = facts.get(file.name);
+    if (fact_ && sourceOf(fact_)) {
+      const source = document.createElement('span');
+      source.className = 'source';
+      source.textContent = ` ← ${sourceOf(fact_)}`;
+      item.append(source);
+    }
     if (fact_ && fact_.not_read > 0) {
       const mark = document.createElement('span');
       mark.className = 'partial';
@@ -865,6 +900,15 @@ function showRun() {
     }
     outputs.append(item);
   }
+  // Files not written, apart, each with its reason; none is in the zip.
+  const apart = $('not-written');
+  apart.replaceChildren();
+  for (const file of report.refusal ? [] : notWritten) {
+    const item = document.createElement('li');
+    item.textContent = `${file.name}: ${file.reason}`;
+    apart.append(item);
+  }
+  $('not-written-block').hidden = apart.children.length === 0;
   $('zip').hidden = result.files.length === 0;
   $('zip').textContent = `Download all as zip (${program}-files.zip)`;
 }

@@ -7,14 +7,17 @@
 // would, its work buffer all zeros.
 //
 // Requests, each answered by one message with the same id:
-//   {id, op: 'check', file: {name, blob, id}}
-//     -> {id, answer: {image_count, refusal}}  (web_check)
+//   {id, op: 'check', file: {name, blob, id}, others: [{name, blob, id}]}
+//     -> {id, answer: {image_count, refusal}}  (web_check: the file on its
+//         own, and whether it is the same disk as one of the others)
 //   {id, op: 'order', names: [text]}
 //     -> {id, answer: [index, ...]}  (web_order: the programs' join order)
 //   {id, op: 'inspect', files: [{name, blob, id}], label, image}
 //     -> {id, answer: {document: d88info's JSON text for image `image`;
 //         with image -1, for every image's header, and then first: the
-//         document of image 0, and reads: {orvencut, telpcut}}}
+//         document of image 0, reads: {orvencut, telpcut} (web_reads), and
+//         plans: {orvencut, telpcut} (web_plan: the images each reads and
+//         the words that say so)}}
 //   {id, op: 'cut', program: 'orvencut' | 'telpcut', files: [{name, blob, id}]}
 //     -> {id, answer: {status, stdout: text, stderr: text (decoded from
 //         their Shift_JIS bytes by the programs' own decoder), report,
@@ -76,11 +79,12 @@ const KEPT_BYTES = 48 * 1024 * 1024;
 const kept = new Map(); // "id:size:block" -> bytes, the least recently used first
 let keptBytes = 0;
 const blobReader = new FileReaderSync();
-// The page's id of each file mounted by the current request, by its name.
+// The page's id of each file mounted by the current request, by the Blob
+// that WORKERFS reads it from (a node's contents).
 let fileIds = new Map();
 
 function block(node, index, size) {
-  const key = `${fileIds.get(node.name)}:${size}:${index}`;
+  const key = `${fileIds.get(node.contents)}:${size}:${index}`;
   let bytes = kept.get(key);
   if (bytes) {
     kept.delete(key);
@@ -116,12 +120,15 @@ function readBlobsInBlocks(module) {
   };
 }
 
+// How far the current request has read: {id, read, sent, starts, total}.
+let progress = null;
+
 // Tells the page, ten times a second at most, how far into the files the
 // request has read: the files' sizes before this one, and this one's
 // furthest byte.
 function tell(node, reached) {
   if (!progress) return;
-  const before = progress.starts.get(node.name) || 0;
+  const before = progress.starts.get(node.contents) || 0;
   progress.read = Math.max(progress.read, before + reached);
   const now = performance.now();
   if (now - progress.sent < 100) return;
@@ -132,10 +139,11 @@ function tell(node, reached) {
 // Mounts `files` in /in and makes /out, which receives the files written,
 // the current folder. /out/NAME links to /in/NAME, so that a program is
 // given bare names, as if run in the disks' own folder.
-function mount(module, files) {
+function mount(module, files, folder = '/in') {
   const { FS } = module;
-  FS.mkdir('/in');
-  FS.mount(FS.filesystems.WORKERFS, { blobs: files.map(({ name, blob }) => ({ name, data: blob })) }, '/in');
+  FS.mkdir(folder);
+  FS.mount(FS.filesystems.WORKERFS, { blobs: files.map(({ name, blob }) => ({ name, data: blob })) }, folder);
+  if (folder !== '/in') return;
   FS.mkdir('/out');
   FS.chdir('/out');
   for (const { name } of files) FS.symlink(`/in/${name}`, `/out/${name}`);
@@ -149,10 +157,13 @@ function nameList(names) {
   return Uint8Array.from(bytes);
 }
 
-async function check({ file }) {
+async function check({ file, others }) {
   const module = await instance();
-  mount(module, [file]);
-  return JSON.parse(module.ccall('web_check', 'string', ['string'], [file.name]));
+  mount(module, [file], '/new');
+  mount(module, others, '/set');
+  module.FS.chdir('/set');
+  const list = nameList([`/new/${file.name}`, ...others.map((other) => other.name)]);
+  return JSON.parse(module.ccall('web_check', 'string', ['array', 'number'], [list, list.length]));
 }
 
 async function order({ names }) {
@@ -170,10 +181,12 @@ async function inspect({ files, label, image }) {
     module.ccall('web_inspect', 'string', ['array', 'number', 'string', 'number'], [list, list.length, label, index]);
   if (image >= 0) return { document: document(image) };
   const reads = {};
+  const plans = {};
   for (const [program, number] of Object.entries(PROGRAMS)) {
     reads[program] = module.ccall('web_reads', 'string', ['number', 'array', 'number'], [number, list, list.length]);
+    plans[program] = JSON.parse(module.ccall('web_plan', 'string', ['number', 'array', 'number'], [number, list, list.length]));
   }
-  return { document: document(-1), first: document(0), reads };
+  return { document: document(-1), first: document(0), reads, plans };
 }
 
 async function cut({ program, files }) {
@@ -201,12 +214,12 @@ let queue = compiled.then(
 
 self.onmessage = ({ data }) => {
   queue = queue.then(async () => {
-    const files = data.files || (data.file ? [data.file] : []);
-    fileIds = new Map(files.map(({ name, id }) => [name, id]));
+    const files = data.files || (data.file ? [data.file, ...data.others] : []);
+    fileIds = new Map(files.map(({ blob, id }) => [blob, id]));
     let start = 0;
     progress = { id: data.id, read: 0, sent: 0, starts: new Map(), total: 0 };
-    for (const { name, blob } of files) {
-      progress.starts.set(name, start);
+    for (const { blob } of files) {
+      progress.starts.set(blob, start);
       start += blob.size;
     }
     progress.total = start;

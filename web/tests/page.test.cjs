@@ -275,39 +275,72 @@ for (const browserKind of BROWSERS) {
       await assertCalm(page);
     });
 
-    it('files dropped are added to the list, once each, and joined by name', async () => {
+    it('files dropped are added once each, by name; each result says where it came from', async () => {
       const page = await openPage();
       await choose(page, [disk(3), disk(1)]);
       await drop(page, [disk(4), disk(2), disk(1)]);
       assert.deepEqual((await listed(page)).map((file) => file.name), ['disk1.d88', 'disk2.d88', 'disk3.d88', 'disk4.d88']);
       const want = runNative('orvencut', [disk(1), disk(2), disk(3), disk(4)]);
-      assert.match(want.stdout, /^joined 4 files, in this order: disk1\.d88, disk2\.d88, disk3\.d88, disk4\.d88\n/);
+      assert.match(want.stdout, /^joined 4 files, in this order: disk1\.d88 \(image 0 "SYSTEM"\), disk2\.d88 \(image 1 "DRIVER"\), /);
+      assert.equal(
+        await page.$eval('#plan-line', (element) => element.textContent),
+        'orvencut reads image 1 "DRIVER" and image 3 "DATA"; telpcut reads image 0 "SYSTEM".',
+      );
       assertSameRun(await runInPage(page, 'orvencut'), want, 'four disks');
 
-      // Moved out of order, the disks give what the programs give on that order.
-      await page.click('#file-list button[aria-label="Move disk2.d88 up"]');
-      await page.waitForFunction(() => document.querySelector('#file-list .name').textContent === 'disk2.d88');
+      // Moved out of order, the disks give what the programs give on that
+      // order, and the page says so before the run and on each file after.
+      await page.click('#file-list button[aria-label="Move disk3.d88 up"]');
+      await page.waitForFunction(() => document.querySelectorAll('#file-list .name')[1].textContent === 'disk3.d88');
       await page.waitForFunction(() => !/Reading/.test(document.getElementById('joined').textContent));
-      // At the top, its other button keeps the focus.
-      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Move disk2.d88 down');
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Move disk3.d88 up');
+      assert.equal(
+        await page.$eval('#plan-line', (element) => element.textContent),
+        'orvencut reads image 1 "PROGRAM" and image 3 "DATA"; telpcut reads image 0 "SYSTEM".',
+      );
+      const order = [disk(1), disk(3), disk(2), disk(4)];
       const got = await runInPage(page, 'orvencut');
-      assert.match(got.stdout, /^joined 4 files, in this order: disk2\.d88, disk1\.d88, disk3\.d88, disk4\.d88\n/);
+      assertSameRun(got, runNative('orvencut', order), 'disk3 before disk2');
+      const rows = await page.$$eval('#outputs li', (items) => items.map((item) => item.textContent));
+      assert.equal(rows[0], 'DRIVER.BIN 14,320 bytes ← image 1 "PROGRAM" (disk3.d88)');
+      assert.equal(rows[1], 'MDAT1 2,816 bytes ← image 3 "DATA" (disk4.d88)');
+      // The images orvencut reads are marked on their tabs.
+      assert.deepEqual(await page.$$eval('[role="tab"].reads', (tabs) => tabs.map((tab) => tab.textContent)), ['1 PROGRAM', '3 DATA']);
       await assertCalm(page);
     });
 
-    it('files that hold bytes not read are marked, with the page\'s own advice', async () => {
+    it('the same disk under another name is left out; both samples show what telpcut reads', async () => {
+      const page = await openPage();
+      await choose(page, [disk(1), { name: 'copy of disk1.d88', bytes: disk(1).bytes }]);
+      assert.deepEqual(await listed(page), [
+        { name: 'copy of disk1.d88', facts: '813.2 KiB, 1 disk image' },
+        { name: 'disk1.d88', facts: 'Left out: it is the same disk as copy of disk1.d88.' },
+      ]);
+      await page.click('#clear');
+      await choose(page, [
+        { name: 'orvencut-sample.d88', bytes: samples.orvencut },
+        { name: 'telpcut-sample.d88', bytes: samples.telpcut },
+      ]);
+      assert.match(await page.$eval('#plan-line', (element) => element.textContent), /; telpcut reads image 0 "SYSTEM"\.$/);
+      await assertCalm(page);
+    });
+
+    it('files that would hold no byte of the disk are not written, listed apart and left out of the zip', async () => {
       const page = await openPage();
       const two = [disk(2), disk(4)];
       await choose(page, two);
       const want = runNative('orvencut', two);
       assert.equal(want.status, 1);
+      assert.deepEqual(Object.keys(want.files), ['DRIVER.BIN']);
       const got = await runInPage(page, 'orvencut');
       assertSameRun(got, want, 'two disks of four');
-      assert.match(got.words, /orvencut wrote 11 files; 10 of them hold bytes not read from the disk/);
-      assert.match(got.words, /The set has no image 3, which orvencut reads .*Choose every disk file of the set; they are joined in the order shown\./);
-      const marked = await page.$$eval('#outputs li', (items) => items.map((item) => item.textContent));
-      assert.equal(marked[0], 'DRIVER.BIN 14,320 bytes');
-      assert.equal(marked[1], 'MDAT1 2,816 bytes · 2,816 of 2,816 bytes not read');
+      assert.match(got.words, /orvencut wrote 1 file; 10 files not written, listed apart\./);
+      assert.match(got.words, /The set has no image 3, which orvencut reads .*Choose every disk file of the set; they are read in the order shown\./);
+      const rows = await page.$$eval('#outputs li', (items) => items.map((item) => item.textContent));
+      assert.deepEqual(rows, ['DRIVER.BIN 14,320 bytes ← image 1 "DATA" (disk4.d88)']);
+      const apart = await page.$$eval('#not-written li', (items) => items.map((item) => item.textContent));
+      assert.equal(apart.length, 10);
+      assert.equal(apart[0], 'MDAT1: image 3 is missing (the set holds images 0 and 1, 2 disks; orvencut reads images 1 and 3 of a set of 4)');
       await assertCalm(page);
     });
 
