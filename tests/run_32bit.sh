@@ -146,7 +146,7 @@ for program in orvencut telpcut; do
   side "$program" notes.txt
   check "$program refuses a text file"
 done
-side orvencut disk3.d88 disk1.d88 disk4.d88 disk2.d88
+side orvencut disk1.d88 disk2.d88 disk3.d88 disk4.d88
 check "orvencut on the set's four disk files ($(find "$work/win" -type f | wc -l) files)"
 for args in "orvencut-sample.d88" "--json orvencut-sample.d88" "$japanese" "--json $japanese" \
   "notes.txt"; do

@@ -19,7 +19,7 @@ pane() { tmux -L "$socket" -u "$@"; }
 console() {
   servers=$((servers + 1))
   socket=d88console-$$-$servers
-  pane new-session -d -s test -x 120 -y 40 "$@"
+  pane new-session -d -s test -x 200 -y 40 "$@"
 }
 trap 'for ((i = 1; i <= servers; i++)); do tmux -L "d88console-$$-$i" kill-server >/dev/null 2>&1 || true; done; rm -rf "$work"' EXIT
 cd "$work"
@@ -88,7 +88,7 @@ pane kill-server
 mkdir set elsewhere
 mv disk1.d88 disk2.d88 disk3.d88 disk4.d88 set/
 dropped=""
-for n in 3 1 4 2; do dropped+=" $(dos "$work/set/disk$n.d88")"; done
+for n in 3 1 4 2; do dropped+=" $(printf %q "$(dos "$work/set/disk$n.d88")")"; done
 console "cd elsewhere && $D88_RUNNER $(printf %q "$D88_ORVENCUT")$dropped; echo exited with \$?; sleep 600"
 expect 'joined 4 files, in this order: disk1.d88 (image 0 "SYSTEM"), disk2.d88 (image 1 "DRIVER"), disk3.d88 (image 2 "PROGRAM"), disk4.d88 (image 3 "DATA")'
 expect "The files are in $(dos "$work/set")."
