@@ -349,6 +349,14 @@ int32_t D88File::ListTrack(int32_t track, int32_t limit, Store store, TrackWalk*
     const int32_t position = listed++;
     if (position == header.SectorCount() - 1) break;
   }
+  // The walk skips each record's data; where the last record's data runs
+  // past the end of the bytes, the track is cut short inside it.
+  const int64_t size = source->Size();
+  here.fileEnd = selectedEnd < kNoBound ? selectedEnd : size;
+  if (listed > 0 && here.fileEnd >= 0 && here.end > here.fileEnd &&
+      here.outcome != Outcome::kReadFailed) {
+    here.outcome = Outcome::kEndsInData;
+  }
   lastOutcome = here.outcome;
   if (walk != nullptr) *walk = here;
   return listed;

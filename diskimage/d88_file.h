@@ -69,8 +69,12 @@ struct TrackWalk {
   // or that could not be read, not at a record that ended it or at the limit.
   bool unreadable = false;
   // kFound where the walk ended at a record that ends it or at the limit;
-  // kNoTrack, kEndsInHeader or kReadFailed where it did not.
+  // kEndsInData where the last record listed runs past the end of the bytes
+  // (its data, which the walk skips, is not all there); kNoTrack,
+  // kEndsInHeader or kReadFailed where the walk did not get that far.
   Outcome outcome = Outcome::kNoTrack;
+  // Where the bytes of the image's file end; -1 where that is not known.
+  int64_t fileEnd = -1;
 };
 
 class D88File {

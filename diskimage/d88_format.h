@@ -46,6 +46,16 @@ inline uint32_t ReadLe32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+inline void WriteLe16(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+inline void WriteLe32(uint8_t* p, uint32_t value) {
+  WriteLe16(p, value);
+  WriteLe16(p + 2, value >> 16);
+}
+
 // The four ID bytes of a sector. Stored as data they take 4 bytes: C, H, R, N.
 struct SectorId {
   uint8_t c = 0;

@@ -174,8 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t count = reader.ReadSectorHeaders(track, headers.data(),
                                                      static_cast<int32_t>(headers.size()), &walk);
       Check(count * 4 == got, "a header listing lists what the ID listing lists");
-      Check(walk.unreadable == (walk.outcome == d88::Outcome::kEndsInHeader ||
-                                walk.outcome == d88::Outcome::kReadFailed),
+      Check(!walk.unreadable || walk.outcome == d88::Outcome::kEndsInHeader ||
+                walk.outcome == d88::Outcome::kEndsInData ||
+                walk.outcome == d88::Outcome::kReadFailed,
             "a walk that stops at an unreadable header says so");
       for (int32_t i = 0; i < count; ++i) {
         const d88::SectorId id = headers[static_cast<size_t>(i)].Id();

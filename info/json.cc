@@ -127,7 +127,9 @@ void AppendVerdicts(Object& object, const std::vector<Verdict>& verdicts) {
   std::vector<const Verdict*> notes;
   for (const Verdict& verdict : verdicts) {
     const std::string_view kind = verdict.kind;
-    if (kind == "past_end" || kind == "cut_short" || kind == "no_header") notes.push_back(&verdict);
+    if (kind == "past_end" || kind == "cut_short" || kind == "no_header" || kind == "unreadable") {
+      notes.push_back(&verdict);
+    }
   }
   if (!notes.empty()) {
     std::string& list = object.Key("notes");
@@ -178,7 +180,7 @@ void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize, 
       listing.Number("track", track.track)
           .Number("offset", static_cast<uint32_t>(track.tableEntry))
           .Bool("more", track.more);
-      AppendVerdicts(listing, TrackVerdicts(track, fileSize));
+      AppendVerdicts(listing, TrackVerdicts(track));
       listing.Key("sectors") += "[";
       int64_t offset = track.walk.start;
       for (size_t i = 0; i < track.records.size(); ++i) {

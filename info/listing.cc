@@ -71,10 +71,10 @@ std::string EmptyRun(size_t count) {
   return Plural(count, "empty record") + " (all 16 header bytes zero)";
 }
 
-void AppendTrack(std::string& out, const TrackListing& track, int64_t fileSize) {
+void AppendTrack(std::string& out, const TrackListing& track) {
   char head[32];
   std::snprintf(head, sizeof head, "  track %3d", static_cast<int>(track.track));
-  const std::string note = TrackNote(track, fileSize);
+  const std::string note = TrackNote(track);
   if (track.records.empty()) {
     out += std::string(head) + ": " + note + "\n";
     return;
@@ -293,22 +293,29 @@ std::string ImageNote(const ImageListing& image, int64_t fileSize) {
 
 namespace {
 
-// What runs past the end of the file on a track, with its kind; an empty
-// text when nothing does. Records with a count of 0 promise nothing, so a
-// walk over them that runs into the end of the file is not cut short.
-Verdict TrackEnd(const TrackListing& track, int64_t fileSize) {
+// What runs past the end of the file on a track, with its kind, from how
+// the walk over it ended; an empty text when nothing does. Records with a
+// count of 0 promise nothing, so a walk over them that runs into the end of
+// the file is not cut short.
+Verdict TrackEnd(const TrackListing& track) {
+  const d88::TrackWalk& walk = track.walk;
+  if (walk.outcome == d88::Outcome::kReadFailed) {
+    return {"unreadable",
+            "the file could not be read after record " + std::to_string(track.records.size())};
+  }
   if (track.records.empty()) {
-    return fileSize >= 0 && track.walk.start >= fileSize
+    return walk.fileEnd >= 0 && walk.start >= walk.fileEnd
                ? Verdict{"past_end", "starts past the end of the file"}
                : Verdict{"no_header", "no readable sector header"};
   }
   const d88::SectorHeader& last = track.records.back();
   const size_t listed = track.records.size();
   const std::string of = last.SectorCount() > 0 ? Number(" of ", last.SectorCount()) : "";
-  if (fileSize >= 0 && track.walk.end > fileSize) {
+  if (walk.outcome == d88::Outcome::kEndsInData) {
     return {"cut_short", "cut short: the file ends inside record " + std::to_string(listed) + of};
   }
-  if (track.walk.unreadable && last.SectorCount() > static_cast<int32_t>(listed)) {
+  if (walk.outcome == d88::Outcome::kEndsInHeader &&
+      last.SectorCount() > static_cast<int32_t>(listed)) {
     return {"cut_short", "cut short: the file ends after record " + std::to_string(listed) + of};
   }
   return {"", ""};
@@ -316,9 +323,7 @@ Verdict TrackEnd(const TrackListing& track, int64_t fileSize) {
 
 }  // namespace
 
-std::string TrackNote(const TrackListing& track, int64_t fileSize) {
-  return TrackEnd(track, fileSize).text;
-}
+std::string TrackNote(const TrackListing& track) { return TrackEnd(track).text; }
 
 namespace {
 
@@ -456,10 +461,10 @@ std::vector<Verdict> ImageVerdicts(const ImageListing& image, int64_t fileSize) 
   return verdicts;
 }
 
-std::vector<Verdict> TrackVerdicts(const TrackListing& track, int64_t fileSize) {
+std::vector<Verdict> TrackVerdicts(const TrackListing& track) {
   std::vector<Verdict> verdicts;
   if (track.Unformatted()) verdicts.push_back({"unformatted", "unformatted (no sector)"});
-  if (Verdict end = TrackEnd(track, fileSize); !end.text.empty()) verdicts.push_back(end);
+  if (Verdict end = TrackEnd(track); !end.text.empty()) verdicts.push_back(end);
   return verdicts;
 }
 
@@ -528,7 +533,7 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
   for (size_t t = 0; t < image.tracks.size();) {
     const TrackListing& track = image.tracks[t];
     if (!track.Unformatted()) {
-      AppendTrack(out, track, fileSize);
+      AppendTrack(out, track);
       ++t;
       continue;
     }

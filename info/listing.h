@@ -81,14 +81,14 @@ const char* KindName(Mark::Kind kind);
 // programs and the listing's own words.
 //   file:  "not_d88" (listed all the same), "after_last_image"
 //   image: "format", "media", "past_end", "not_d88_header"
-//   track: "unformatted", "past_end", "no_header", "cut_short"
+//   track: "unformatted", "past_end", "no_header", "cut_short", "unreadable"
 struct Verdict {
   const char* kind;
   std::string text;
 };
 std::vector<Verdict> FileVerdicts(d88::D88File& reader);
 std::vector<Verdict> ImageVerdicts(const ImageListing& image, int64_t fileSize);
-std::vector<Verdict> TrackVerdicts(const TrackListing& track, int64_t fileSize);
+std::vector<Verdict> TrackVerdicts(const TrackListing& track);
 
 // The listing's words for a media-type byte ("2DD", "unknown") and for a
 // write-protect byte ("not write-protected", "write-protect byte 0x68").
@@ -101,7 +101,7 @@ std::string Protection(int32_t writeProtect);
 // file", "no readable sector header" or "cut short: the file ends after
 // record 1 of 16". Empty when nothing is wrong.
 std::string ImageNote(const ImageListing& image, int64_t fileSize);
-std::string TrackNote(const TrackListing& track, int64_t fileSize);
+std::string TrackNote(const TrackListing& track);
 
 // The text listing of one image, each line ending in a line feed, within
 // 80 columns; `fileSize` (-1 when unknown) lets it say what runs past the

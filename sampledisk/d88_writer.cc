@@ -5,19 +5,6 @@
 #include <cstring>
 
 namespace d88 {
-namespace {
-
-void PutLe16(uint8_t* p, uint32_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutLe32(uint8_t* p, uint32_t value) {
-  PutLe16(p, value);
-  PutLe16(p + 2, value >> 16);
-}
-
-}  // namespace
 
 std::vector<uint8_t> EncodeImage(const DiskImage& image) {
   std::vector<uint8_t> bytes(D88Header::kSize, 0);
@@ -26,27 +13,27 @@ std::vector<uint8_t> EncodeImage(const DiskImage& image) {
   bytes[D88Header::kWriteProtectOffset] = image.writeProtect;
   bytes[D88Header::kMediaTypeOffset] = image.mediaType;
   for (const auto& [track, records] : image.tracks) {
-    PutLe32(&bytes[static_cast<size_t>(D88Header::kTrackTableOffset + 4 * track)],
-            static_cast<uint32_t>(bytes.size()));
+    WriteLe32(&bytes[static_cast<size_t>(D88Header::kTrackTableOffset + 4 * track)],
+              static_cast<uint32_t>(bytes.size()));
     for (const SectorRecord& record : records) {
       SectorHeader header{};
       header.bytes[SectorHeader::kIdOffset] = record.id.c;
       header.bytes[SectorHeader::kIdOffset + 1] = record.id.h;
       header.bytes[SectorHeader::kIdOffset + 2] = record.id.r;
       header.bytes[SectorHeader::kIdOffset + 3] = record.id.n;
-      PutLe16(header.bytes + SectorHeader::kSectorCountOffset,
-              static_cast<uint32_t>(records.size()));
+      WriteLe16(header.bytes + SectorHeader::kSectorCountOffset,
+                static_cast<uint32_t>(records.size()));
       header.bytes[SectorHeader::kDensityOffset] = record.density;
       header.bytes[SectorHeader::kDeletedMarkOffset] = record.deletedMark;
       header.bytes[SectorHeader::kStatusOffset] = record.status;
-      PutLe16(header.bytes + SectorHeader::kDataSizeOffset,
-              static_cast<uint32_t>(record.data.size()));
+      WriteLe16(header.bytes + SectorHeader::kDataSizeOffset,
+                static_cast<uint32_t>(record.data.size()));
       bytes.insert(bytes.end(), std::begin(header.bytes), std::end(header.bytes));
       bytes.insert(bytes.end(), record.data.begin(), record.data.end());
     }
   }
-  PutLe32(&bytes[D88Header::kDiskSizeOffset],
-          image.diskSize != 0 ? image.diskSize : static_cast<uint32_t>(bytes.size()));
+  WriteLe32(&bytes[D88Header::kDiskSizeOffset],
+            image.diskSize != 0 ? image.diskSize : static_cast<uint32_t>(bytes.size()));
   return bytes;
 }
 

@@ -66,7 +66,7 @@ TEST(JoinedSource, OnePartIsThatPart) {
 TEST(FailingSource, FailsAtItsByteAndNotBefore) {
   const std::vector<uint8_t> bytes = Of("0123456789");
   MemorySource memory(bytes);
-  testing::FailingSource failing(memory, 6);
+  test::FailingSource failing(memory, 6);
   EXPECT_EQ(ReadText(failing, 0, 6), "012345");
   EXPECT_EQ(ReadText(failing, 2, 8), "2345(failed)");
   EXPECT_EQ(ReadText(failing, 7, 2), "(failed)");
@@ -74,7 +74,7 @@ TEST(FailingSource, FailsAtItsByteAndNotBefore) {
 
 class FileSetTest : public ::testing::Test {
  protected:
-  testing::TempDir dir;
+  test::TempDir dir;
   FileSet files;
 };
 

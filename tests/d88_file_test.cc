@@ -21,14 +21,11 @@ namespace d88 {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using testing::TempDir;
+using test::TempDir;
 
 constexpr uint8_t kUntouched = 0xEE;
 
-// Test output names a case by its text.
-template <typename Case>
-requires requires(const Case& c) { c.what; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+using test::PrintTo;
 
 SectorId Id(int c, int h, int r, int n = 3) {
   return SectorId{static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(r),
@@ -47,27 +44,12 @@ Bytes Concat(const std::vector<SectorId>& ids) {
   return out;
 }
 
-// Sectors R first..last of track C H, as a run lists them.
-std::vector<SectorId> Run(std::initializer_list<std::array<int, 4>> ranges, int n = 3) {
-  std::vector<SectorId> ids;
-  for (const auto& [c, h, first, last] : ranges) {
-    for (int r = first; r <= last; ++r) ids.push_back(Id(c, h, r, n));
-  }
-  return ids;
-}
+using test::Put16;
+using test::Put32;
+using test::Run;
 
 // Four cylinders, tracks 0 to 7, sectors 1 to 5 of 1,024 bytes.
 DiskImage BaseImage() { return StandardImage(0, "BASE", 4); }
-
-void Put16(Bytes& file, size_t at, uint32_t value) {
-  file[at] = static_cast<uint8_t>(value);
-  file[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void Put32(Bytes& file, size_t at, uint32_t value) {
-  Put16(file, at, value);
-  Put16(file, at + 2, value >> 16);
-}
 
 size_t TrackEntry(int track) {
   return D88Header::kTrackTableOffset + 4 * static_cast<size_t>(track);
@@ -200,7 +182,7 @@ TEST_P(ScanTest, IndexesEveryImage) {
   EXPECT_FALSE(reader.SelectImage(count));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ScanTest, ::testing::ValuesIn(kScanCases), testing::NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(Files, ScanTest, ::testing::ValuesIn(kScanCases), test::NameFromWhat());
 
 // A folder is no D88 file, even where the system opens it as a stream.
 TEST_F(ReaderTest, OpenRefusesAFolder) {
@@ -333,8 +315,7 @@ TEST_P(SetScanTest, EachFileItsOwnImages) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, SetScanTest, ::testing::ValuesIn(kSetScans),
-                         testing::NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(Sets, SetScanTest, ::testing::ValuesIn(kSetScans), test::NameFromWhat());
 
 // An image that its file cuts short reads as it does alone, never on into
 // the next file's bytes.
@@ -477,6 +458,7 @@ struct SectorCase {
   int32_t track, c, h, r, n, maxLength;
   int32_t result;
   Bytes stored;  // the destination's first bytes; the rest stays untouched
+  Outcome outcome;
 };
 
 Bytes Prefix(const Bytes& bytes, size_t length) {
@@ -498,17 +480,28 @@ std::function<void(Bytes&)> RecordPastTheImage(uint32_t gap) {
 }
 
 const SectorCase kSectorCases[] = {
-    {"found", NoDamage, 3, 1, 1, 2, 3, 1024, 1024, Text(1, 1, 2)},
-    {"maximum below the data size", NoDamage, 3, 1, 1, 2, 3, 100, 100, Prefix(Text(1, 1, 2), 100)},
-    {"maximum 0", NoDamage, 3, 1, 1, 2, 3, 0, 0, {}},
-    {"negative maximum", NoDamage, 3, 1, 1, 2, 3, -1, 0, {}},
-    {"track 164", NoDamage, 164, 1, 1, 2, 3, 1024, 0, {}},
-    {"track 200", NoDamage, 200, 1, 1, 2, 3, 1024, 0, {}},
-    {"track -1", NoDamage, -1, 1, 1, 2, 3, 1024, 0, {}},
-    {"C 256 matches no byte", NoDamage, 3, 256, 1, 2, 3, 1024, 0, {}},
-    {"R -1 matches no byte", NoDamage, 3, 1, 1, -1, 3, 1024, 0, {}},
-    {"another size code", NoDamage, 3, 1, 1, 2, 2, 1024, 0, {}},
-    {"absent track", [](Bytes& f) { Put32(f, TrackEntry(3), 0); }, 3, 1, 1, 2, 3, 1024, 0, {}},
+    {"found", NoDamage, 3, 1, 1, 2, 3, 1024, 1024, Text(1, 1, 2), Outcome::kFound},
+    {"maximum below the data size", NoDamage, 3, 1, 1, 2, 3, 100, 100, Prefix(Text(1, 1, 2), 100),
+     Outcome::kFound},
+    {"maximum 0", NoDamage, 3, 1, 1, 2, 3, 0, 0, {}, Outcome::kFound},
+    {"negative maximum", NoDamage, 3, 1, 1, 2, 3, -1, 0, {}, Outcome::kNoTrack},
+    {"track 164", NoDamage, 164, 1, 1, 2, 3, 1024, 0, {}, Outcome::kNoTrack},
+    {"track 200", NoDamage, 200, 1, 1, 2, 3, 1024, 0, {}, Outcome::kNoTrack},
+    {"track -1", NoDamage, -1, 1, 1, 2, 3, 1024, 0, {}, Outcome::kNoTrack},
+    {"C 256 matches no byte", NoDamage, 3, 256, 1, 2, 3, 1024, 0, {}, Outcome::kNotFound},
+    {"R -1 matches no byte", NoDamage, 3, 1, 1, -1, 3, 1024, 0, {}, Outcome::kNotFound},
+    {"another size code", NoDamage, 3, 1, 1, 2, 2, 1024, 0, {}, Outcome::kNotFound},
+    {"absent track",
+     [](Bytes& f) { Put32(f, TrackEntry(3), 0); },
+     3,
+     1,
+     1,
+     2,
+     3,
+     1024,
+     0,
+     {},
+     Outcome::kNoTrack},
     {"track offset with its top bit set",
      [](Bytes& f) { Put32(f, TrackEntry(3), 0x80000000u | ReadLe32(&f[TrackEntry(3)])); },
      3,
@@ -518,7 +511,8 @@ const SectorCase kSectorCases[] = {
      3,
      1024,
      0,
-     {}},
+     {},
+     Outcome::kNoTrack},
     {"disk size past 2^31 - 1",
      [](Bytes& f) { Put32(f, D88Header::kDiskSizeOffset, 0x80000000u); },
      3,
@@ -528,10 +522,21 @@ const SectorCase kSectorCases[] = {
      3,
      1024,
      0,
-     {}},
+     {},
+     Outcome::kNoTrack},
     {"track offset equal to the disk size is walked", RecordPastTheImage(0), 7, 0, 0, 1, 3, 1024,
-     1024, Text(0, 0, 1)},
-    {"track offset one past the disk size", RecordPastTheImage(1), 7, 0, 0, 1, 3, 1024, 0, {}},
+     1024, Text(0, 0, 1), Outcome::kFound},
+    {"track offset one past the disk size",
+     RecordPastTheImage(1),
+     7,
+     0,
+     0,
+     1,
+     3,
+     1024,
+     0,
+     {},
+     Outcome::kNoTrack},
     {"a record count of 0 ends the walk before its ID is tested",
      [](Bytes& f) { SetCount(f, 3, 0, 0); },
      3,
@@ -541,9 +546,11 @@ const SectorCase kSectorCases[] = {
      3,
      1024,
      0,
-     {}},
-    {"the first of two equal IDs", [](Bytes& f) { f[RecordAt(f, 3, 3) + 2] = 2; }, 3, 1, 1, 2, 3,
-     1024, 1024, Text(1, 1, 2)},
+     {},
+     Outcome::kNotFound},
+    {"the first of two equal IDs",
+     [](Bytes& f) { f[RecordAt(f, 3, 3) + SectorHeader::kIdOffset + 2] = 2; }, 3, 1, 1, 2, 3, 1024,
+     1024, Text(1, 1, 2), Outcome::kFound},
     {"the walk ends at position count - 1",
      [](Bytes& f) {
        for (int p = 0; p < 5; ++p) SetCount(f, 3, p, 2);
@@ -555,16 +562,18 @@ const SectorCase kSectorCases[] = {
      3,
      1024,
      0,
-     {}},
+     {},
+     Outcome::kNotFound},
     {"a record already past its count does not end the walk",
-     [](Bytes& f) { SetCount(f, 3, 1, 1); }, 3, 1, 1, 3, 3, 1024, 1024, Text(1, 1, 3)},
+     [](Bytes& f) { SetCount(f, 3, 1, 1); }, 3, 1, 1, 3, 3, 1024, 1024, Text(1, 1, 3),
+     Outcome::kFound},
     {"a count above the records reads on into the next track",
      [](Bytes& f) {
        for (int p = 0; p < 5; ++p) SetCount(f, 3, p, 6);
      },
-     3, 2, 0, 1, 3, 1024, 1024, Text(2, 0, 1)},
+     3, 2, 0, 1, 3, 1024, 1024, Text(2, 0, 1), Outcome::kFound},
     {"a matching record with no data",
-     [](Bytes& f) { Put16(f, RecordAt(f, 3, 1) + 14, 0); },
+     [](Bytes& f) { Put16(f, RecordAt(f, 3, 1) + SectorHeader::kDataSizeOffset, 0); },
      3,
      1,
      1,
@@ -572,10 +581,11 @@ const SectorCase kSectorCases[] = {
      3,
      1024,
      0,
-     {}},
+     {},
+     Outcome::kFound},
     {"the file ends inside the data: the full amount, the bytes that were there",
      [](Bytes& f) { f.resize(RecordAt(f, 7, 4) + SectorHeader::kSize + 100); }, 7, 3, 1, 5, 3, 1024,
-     1024, Prefix(Text(3, 1, 5), 100)},
+     1024, Prefix(Text(3, 1, 5), 100), Outcome::kEndsInData},
     {"the file ends inside a header",
      [](Bytes& f) { f.resize(RecordAt(f, 7, 4) + SectorHeader::kSize - 1); },
      7,
@@ -585,7 +595,8 @@ const SectorCase kSectorCases[] = {
      3,
      1024,
      0,
-     {}},
+     {},
+     Outcome::kEndsInHeader},
 };
 
 class SectorTest : public ReaderTest, public ::testing::WithParamInterface<SectorCase> {};
@@ -598,13 +609,14 @@ TEST_P(SectorTest, ReadsExactlyTheSector) {
   ASSERT_TRUE(reader.SelectImage(0));
   Bytes dest(2048, kUntouched);
   EXPECT_EQ(reader.ReadSector(c.track, c.c, c.h, c.r, c.n, dest.data(), c.maxLength), c.result);
+  EXPECT_EQ(reader.LastOutcome(), c.outcome) << OutcomeName(reader.LastOutcome());
   Bytes expected = c.stored;
   expected.resize(dest.size(), kUntouched);
   EXPECT_EQ(dest, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, SectorTest, ::testing::ValuesIn(kSectorCases),
-                         testing::NameFromWhat());
+                         test::NameFromWhat());
 
 // --- ReadSectors: chunks and stepping -----------------------------------------
 
@@ -618,6 +630,7 @@ struct RunCase {
   int32_t result;
   std::vector<SectorId> sectors;  // what the destination starts with ...
   size_t stored;                  // ... up to this many bytes
+  Outcome outcome;                // why the run stopped
 };
 
 DiskImage WithSector(DiskImage image, int track, size_t position, SectorRecord record) {
@@ -636,30 +649,76 @@ const std::vector<SectorId> kWorkedExample =
 
 const RunCase kRunCases[] = {
     {"the worked example", BaseImage, NoDamage, true, 1, 5, 3, 1, 1, 5, 3, 14336, 14336,
-     kWorkedExample, 14336},
-    {"a missing sector ends the run", BaseImage, [](Bytes& f) { f[RecordAt(f, 5, 2) + 2] = 9; },
-     true, 1, 5, 3, 1, 1, 5, 3, 14336, 8192, kWorkedExample, 8192},
+     kWorkedExample, 14336, Outcome::kFound},
+    {"a missing sector ends the run", BaseImage,
+     [](Bytes& f) { f[RecordAt(f, 5, 2) + SectorHeader::kIdOffset + 2] = 9; }, true, 1, 5, 3, 1, 1,
+     5, 3, 14336, 8192, kWorkedExample, 8192, Outcome::kNotFound},
     {"a last chunk of half a sector", BaseImage, NoDamage, true, 1, 5, 0, 0, 0, 1, 3, 2560, 2560,
-     Run({{0, 0, 1, 3}}), 2560},
-    {"length 0", BaseImage, NoDamage, true, 1, 5, 0, 0, 0, 1, 3, 0, 0, {}, 0},
-    {"negative length", BaseImage, NoDamage, true, 1, 5, 0, 0, 0, 1, 3, -5, 0, {}, 0},
-    {"size code 24", BaseImage, NoDamage, true, 1, 5, 0, 0, 0, 1, 24, 1024, 0, {}, 0},
-    {"size code -1", BaseImage, NoDamage, true, 1, 5, 0, 0, 0, 1, -1, 1024, 0, {}, 0},
+     Run({{0, 0, 1, 3}}), 2560, Outcome::kFound},
+    {"length 0", BaseImage, NoDamage, true, 1, 5, 0, 0, 0, 1, 3, 0, 0, {}, 0, Outcome::kFound},
+    {"negative length",
+     BaseImage,
+     NoDamage,
+     true,
+     1,
+     5,
+     0,
+     0,
+     0,
+     1,
+     3,
+     -5,
+     0,
+     {},
+     0,
+     Outcome::kFound},
+    {"size code 24",
+     BaseImage,
+     NoDamage,
+     true,
+     1,
+     5,
+     0,
+     0,
+     0,
+     1,
+     24,
+     1024,
+     0,
+     {},
+     0,
+     Outcome::kNotFound},
+    {"size code -1",
+     BaseImage,
+     NoDamage,
+     true,
+     1,
+     5,
+     0,
+     0,
+     0,
+     1,
+     -1,
+     1024,
+     0,
+     {},
+     0,
+     Outcome::kNotFound},
     {"a short sector ends the run but its bytes are stored",
      [] { return WithSector(BaseImage(), 0, 1, Record(Id(0, 0, 2), 512)); }, NoDamage, true, 1, 5,
-     0, 0, 0, 1, 3, 3072, 1024, Run({{0, 0, 1, 2}}), 1536},
+     0, 0, 0, 1, 3, 3072, 1024, Run({{0, 0, 1, 2}}), 1536, Outcome::kShortSector},
     {"the file ends inside a sector: counted in full, the rest untouched", BaseImage,
      [](Bytes& f) { f.resize(RecordAt(f, 0, 1) + SectorHeader::kSize + 100); }, true, 1, 5, 0, 0, 0,
-     1, 3, 3072, 2048, Run({{0, 0, 1, 2}}), 1124},
+     1, 3, 3072, 2048, Run({{0, 0, 1, 2}}), 1124, Outcome::kEndsInHeader},
     {"more sectors than a trace keeps", [] { return StandardImage(0, "", 2, 16, 0); }, NoDamage,
      false, 0, 0, 0, 0, 0, 1, 0, 20 * 128, 20 * 128, Run({{0, 0, 1, 16}, {0, 1, 1, 4}}, 0),
-     20 * 128},
+     20 * 128, Outcome::kFound},
     {"a long sector gives one chunk",
      [] { return WithSector(BaseImage(), 0, 0, Record(Id(0, 0, 1), 2048)); }, NoDamage, true, 1, 5,
-     0, 0, 0, 1, 3, 2048, 2048, Run({{0, 0, 1, 2}}), 2048},
+     0, 0, 0, 1, 3, 2048, 2048, Run({{0, 0, 1, 2}}), 2048, Outcome::kFound},
     {"a start above the last sector never leaves the track",
      [] { return StandardImage(0, "", 1, 7); }, NoDamage, true, 1, 5, 0, 0, 0, 6, 3, 4096, 2048,
-     Run({{0, 0, 6, 7}}), 2048},
+     Run({{0, 0, 6, 7}}), 2048, Outcome::kNotFound},
     {"head 2 goes on at head 0 of the next cylinder",
      [] {
        return Tracks({{0, {Record(Id(0, 2, 5))}}, {1, {Record(Id(1, 0, 1))}}});
@@ -676,7 +735,8 @@ const RunCase kRunCases[] = {
      2048,
      2048,
      {Id(0, 2, 5), Id(1, 0, 1)},
-     2048},
+     2048,
+     Outcome::kFound},
     {"no track after 163",
      [] {
        return Tracks({{163, {Record(Id(81, 1, 5))}}});
@@ -693,7 +753,8 @@ const RunCase kRunCases[] = {
      2048,
      1024,
      {Id(81, 1, 5)},
-     1024},
+     1024,
+     Outcome::kNoTrack},
     {"the default range is 1 to 16",
      [] { return StandardImage(0, "", 1, 16, 0); },
      NoDamage,
@@ -708,7 +769,8 @@ const RunCase kRunCases[] = {
      256,
      256,
      {Id(0, 0, 16, 0), Id(0, 1, 1, 0)},
-     256},
+     256,
+     Outcome::kFound},
     {"a range whose first exceeds its last is taken as given",
      BaseImage,
      NoDamage,
@@ -723,7 +785,8 @@ const RunCase kRunCases[] = {
      2048,
      2048,
      {Id(0, 0, 1), Id(0, 1, 5)},
-     2048},
+     2048,
+     Outcome::kFound},
 };
 
 class RunTest : public ReaderTest, public ::testing::WithParamInterface<RunCase> {};
@@ -737,6 +800,7 @@ TEST_P(RunTest, StepsThroughTheRun) {
   if (c.setRange) reader.SetSectorRange(c.first, c.last);
   Bytes dest(16384, kUntouched);
   EXPECT_EQ(reader.ReadSectors(c.track, c.c, c.h, c.r, c.n, dest.data(), c.length), c.result);
+  EXPECT_EQ(reader.LastOutcome(), c.outcome) << OutcomeName(reader.LastOutcome());
   Bytes expected = Prefix(Concat(c.sectors), c.stored);
   expected.resize(dest.size(), kUntouched);
   EXPECT_EQ(dest, expected);
@@ -750,6 +814,7 @@ TEST_P(RunTest, StepsThroughTheRun) {
   EXPECT_EQ(reader.ReadSectors(c.track, c.c, c.h, c.r, c.n, traced.data(), c.length, trace),
             c.result);
   EXPECT_EQ(traced, dest);
+  EXPECT_EQ(trace.outcome, c.outcome);
   const int32_t chunk = SectorSizeOf(c.n);
   const int32_t stored = static_cast<int32_t>(c.stored);
   ASSERT_EQ(trace.count, chunk > 0 ? (stored + chunk - 1) / chunk : 0);
@@ -770,7 +835,7 @@ TEST_P(RunTest, StepsThroughTheRun) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, RunTest, ::testing::ValuesIn(kRunCases), testing::NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(Runs, RunTest, ::testing::ValuesIn(kRunCases), test::NameFromWhat());
 
 // --- ReadSectorIds ---------------------------------------------------------------
 
@@ -779,32 +844,35 @@ struct IdsCase {
   std::function<void(Bytes&)> damage;
   int32_t track, length;
   std::vector<SectorId> ids;
-  bool unreadable = false;  // the walk ends at a header the file lacks
+  Outcome outcome;          // how the walk ended
+  bool unreadable = false;  // it stopped at a header the file lacks
 };
 
 const IdsCase kIdsCases[] = {
-    {"a whole track", NoDamage, 3, 64, Run({{1, 1, 1, 5}})},
-    {"length 4 lists the first", NoDamage, 3, 4, Run({{1, 1, 1, 1}})},
-    {"length 0", NoDamage, 3, 0, {}},
-    {"only whole IDs fit", NoDamage, 3, 6, Run({{1, 1, 1, 1}})},
+    {"a whole track", NoDamage, 3, 64, Run({{1, 1, 1, 5}}), Outcome::kFound},
+    {"length 4 lists the first", NoDamage, 3, 4, Run({{1, 1, 1, 1}}), Outcome::kFound},
+    {"length 0", NoDamage, 3, 0, {}, Outcome::kFound},
+    {"only whole IDs fit", NoDamage, 3, 6, Run({{1, 1, 1, 1}}), Outcome::kFound},
     {"a record count of 0 is listed", [](Bytes& f) { SetCount(f, 3, 0, 0); }, 3, 64,
-     Run({{1, 1, 1, 5}})},
+     Run({{1, 1, 1, 5}}), Outcome::kFound},
     {"the listing ends at position count - 1", [](Bytes& f) { SetCount(f, 3, 1, 2); }, 3, 64,
-     Run({{1, 1, 1, 2}})},
-    {"absent track", [](Bytes& f) { Put32(f, TrackEntry(3), 0); }, 3, 64, {}},
-    {"track 164", NoDamage, 164, 64, {}},
+     Run({{1, 1, 1, 2}}), Outcome::kFound},
+    {"absent track", [](Bytes& f) { Put32(f, TrackEntry(3), 0); }, 3, 64, {}, Outcome::kNoTrack},
+    {"track 164", NoDamage, 164, 64, {}, Outcome::kNoTrack},
     {"the bytes a listing does not interpret are kept",
      [](Bytes& f) {
        const size_t at = RecordAt(f, 3, 2);
        for (size_t i = 6; i < 14; ++i) f[at + i] = static_cast<uint8_t>(0xA0 + i);
      },
-     3, 64, Run({{1, 1, 1, 5}})},
+     3, 64, Run({{1, 1, 1, 5}}), Outcome::kFound},
     {"the file ends inside the track", [](Bytes& f) { f.resize(RecordAt(f, 7, 2) + 8); }, 7, 64,
-     Run({{3, 1, 1, 2}}), true},
+     Run({{3, 1, 1, 2}}), Outcome::kEndsInHeader, true},
     {"the file ends inside the data of the last record",
-     [](Bytes& f) { f.resize(RecordAt(f, 7, 4) + 100); }, 7, 64, Run({{3, 1, 1, 5}})},
+     [](Bytes& f) { f.resize(RecordAt(f, 7, 4) + 100); }, 7, 64, Run({{3, 1, 1, 5}}),
+     Outcome::kEndsInData},
     {"the file ends inside the data of a record",
-     [](Bytes& f) { f.resize(RecordAt(f, 7, 1) + 100); }, 7, 64, Run({{3, 1, 1, 2}}), true},
+     [](Bytes& f) { f.resize(RecordAt(f, 7, 1) + 100); }, 7, 64, Run({{3, 1, 1, 2}}),
+     Outcome::kEndsInData, true},
 };
 
 class IdsTest : public ReaderTest, public ::testing::WithParamInterface<IdsCase> {};
@@ -836,6 +904,8 @@ TEST_P(IdsTest, ListsTheTrack) {
   EXPECT_EQ(walk.start, recordAt(0));
   EXPECT_EQ(walk.end, recordAt(c.ids.size()));
   EXPECT_EQ(walk.unreadable, c.unreadable);
+  EXPECT_EQ(walk.outcome, c.outcome) << OutcomeName(walk.outcome);
+  EXPECT_EQ(reader.LastOutcome(), c.outcome);
   for (size_t i = 0; i < c.ids.size(); ++i) {
     const size_t at = RecordAt(file, c.track, static_cast<int>(i));
     EXPECT_EQ(Bytes(headers[i].bytes, headers[i].bytes + SectorHeader::kSize),
@@ -845,7 +915,48 @@ TEST_P(IdsTest, ListsTheTrack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, IdsTest, ::testing::ValuesIn(kIdsCases), testing::NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(Tracks, IdsTest, ::testing::ValuesIn(kIdsCases), test::NameFromWhat());
+
+// --- A read that fails --------------------------------------------------------
+
+// A read the system refuses (a bad block) is told apart from the end of the
+// file: what was read before it stands, and the outcome says it failed.
+TEST(ReadFailureTest, ToldApartFromTheEnd) {
+  const Bytes file = EncodeImage(BaseImage());
+  const int64_t sector = static_cast<int64_t>(RecordAt(file, 3, 1));  // C1 H1 R2
+  const struct {
+    const char* what;
+    int64_t failAt;
+    int32_t result;   // of ReadSector for C1 H1 R2
+    size_t stored;    // of its bytes
+    Outcome outcome;  // of that read
+    int32_t listed;   // records the listing of track 3 gets
+    Outcome walkOutcome;
+  } cases[] = {
+      {"at the sector's header", sector, 0, 0, Outcome::kReadFailed, 1, Outcome::kReadFailed},
+      {"in the sector's data", sector + SectorHeader::kSize + 100, 1024, 100, Outcome::kReadFailed,
+       2, Outcome::kReadFailed},
+      {"after the track", static_cast<int64_t>(RecordAt(file, 4, 0)), 1024, 1024, Outcome::kFound,
+       5, Outcome::kFound},
+  };
+  for (const auto& c : cases) {
+    MemorySource memory(file);
+    test::FailingSource failing(memory, c.failAt);
+    D88File reader;
+    ASSERT_TRUE(reader.Open(failing)) << c.what;
+    ASSERT_TRUE(reader.SelectImage(0)) << c.what;
+    Bytes dest(1024, kUntouched);
+    EXPECT_EQ(reader.ReadSector(3, 1, 1, 2, 3, dest.data(), 1024), c.result) << c.what;
+    EXPECT_EQ(reader.LastOutcome(), c.outcome) << c.what;
+    Bytes want = Prefix(Text(1, 1, 2), c.stored);
+    want.resize(1024, kUntouched);
+    EXPECT_EQ(dest, want) << c.what;
+    SectorHeader headers[8];
+    TrackWalk walk;
+    EXPECT_EQ(reader.ReadSectorHeaders(3, headers, 8, &walk), c.listed) << c.what;
+    EXPECT_EQ(walk.outcome, c.walkOutcome) << c.what;
+  }
+}
 
 }  // namespace
 }  // namespace d88

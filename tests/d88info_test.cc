@@ -19,12 +19,10 @@ namespace d88 {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using testing::MatchesWithReasons;
-using testing::WithLineEnds;
+using test::MatchesWithReasons;
+using test::WithLineEnds;
 
-template <typename Case>
-requires requires(const Case& c) { c.what; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+using test::PrintTo;
 
 SectorRecord Record(int c, int h, int r, int n) {
   const SectorId id{static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(r),
@@ -201,13 +199,12 @@ const InfoCase kInfoCases[] = {
     {"a folder", Mixed, {"../in"}, 1, "", "d88info: cannot open ../in: {reason}\n"},
     {"a D88 file named in Japanese",
      [] { return EncodeFile(TelpcutSampleImages()); },
-     {"../in/" + std::string(testing::kJapaneseName)},
+     {"../in/" + std::string(test::kJapaneseName)},
      0,
      // UTF-8 on every system, Windows' files and pipes included.
-     "../in/" + std::string(testing::kJapaneseName) + ": 1 disk image\n" +
-         SampleImage(0, "SCENARIO"),
+     "../in/" + std::string(test::kJapaneseName) + ": 1 disk image\n" + SampleImage(0, "SCENARIO"),
      "",
-     testing::kJapaneseName},
+     test::kJapaneseName},
     {"help", Mixed, {"--help"}, 0, kUsage + kHelpText, ""},
     {"help, short", Mixed, {"-h"}, 0, kUsage + kHelpText, ""},
     {"version", Mixed, {"--version"}, 0, "d88info " D88CUT_VERSION "\n", ""},
@@ -218,7 +215,7 @@ const InfoCase kInfoCases[] = {
 
 class InfoTest : public ::testing::TestWithParam<InfoCase> {
  protected:
-  testing::TempDir root;
+  test::TempDir root;
 };
 
 TEST_P(InfoTest, PrintsExactly) {
@@ -226,16 +223,15 @@ TEST_P(InfoTest, PrintsExactly) {
   std::filesystem::create_directories(root.path() / "in");
   std::filesystem::create_directories(root.path() / "out");
   ASSERT_TRUE(WriteBytes((root.path() / "in" / c.input).string(), c.disk()));
-  const testing::Outcome got =
-      testing::RunProgram(testing::ProgramPath("d88info"), c.args, root.path() / "out");
+  const test::RunResult got =
+      test::RunProgram(test::ProgramPath("d88info"), c.args, root.path() / "out");
   EXPECT_EQ(got.status, c.status);
   EXPECT_EQ(got.out, WithLineEnds(c.out));
   EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(c.err))) << got.err;
   EXPECT_TRUE(std::filesystem::is_empty(root.path() / "out"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EndToEnd, InfoTest, ::testing::ValuesIn(kInfoCases),
-                         testing::NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(EndToEnd, InfoTest, ::testing::ValuesIn(kInfoCases), test::NameFromWhat());
 
 // D88 files made by other people's tools: each lists, within 80 columns,
 // and shows what it holds where one shows a case.
@@ -307,7 +303,7 @@ const RealDiskCase kRealDisks[] = {
 
 class RealDiskTest : public ::testing::TestWithParam<RealDiskCase> {
  protected:
-  testing::TempDir root;
+  test::TempDir root;
 };
 
 TEST_P(RealDiskTest, ListsWhatItHolds) {
@@ -317,8 +313,8 @@ TEST_P(RealDiskTest, ListsWhatItHolds) {
   std::filesystem::create_directories(root.path() / "in");
   std::filesystem::create_directories(root.path() / "out");
   std::filesystem::copy_file(real, root.path() / "in" / c.file);
-  const testing::Outcome got = testing::RunProgram(
-      testing::ProgramPath("d88info"), {std::string("../in/") + c.file}, root.path() / "out");
+  const test::RunResult got = test::RunProgram(
+      test::ProgramPath("d88info"), {std::string("../in/") + c.file}, root.path() / "out");
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.err, "");
   const std::string tail = WithLineEnds(c.tail);
@@ -335,19 +331,11 @@ TEST_P(RealDiskTest, ListsWhatItHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, RealDiskTest, ::testing::ValuesIn(kRealDisks),
-                         testing::NameFromWhat());
+                         test::NameFromWhat());
 
 // --- What a file really is ----------------------------------------------------------
 
-// Bytes that look random, the same on every run.
-Bytes Noise(size_t size, uint32_t seed) {
-  Bytes bytes(size);
-  for (uint8_t& byte : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    byte = static_cast<uint8_t>(seed >> 23);
-  }
-  return bytes;
-}
+using test::Noise;
 
 // `head` followed by noise, `size` bytes in all.
 Bytes Starting(const std::string& head, size_t size) {
@@ -442,7 +430,10 @@ const VerdictCase kVerdicts[] = {
      0,
      {"  media 0x77 (unknown), 160 of 164 tracks present", "  " + kSampleFormat}},
     {"a disk size of 0",
-     [] { return Sample([](Bytes& file) { std::fill_n(file.begin() + 0x1C, 4, 0); }); },
+     [] {
+       return Sample(
+           [](Bytes& file) { std::fill_n(file.begin() + D88Header::kDiskSizeOffset, 4, 0); });
+     },
      {},
      0,
      {kPath + ": 64 disk images", "  disk size 0 bytes, not write-protected"}},
@@ -551,7 +542,7 @@ const VerdictCase kVerdicts[] = {
 
 class VerdictTest : public ::testing::TestWithParam<VerdictCase> {
  protected:
-  testing::TempDir root;
+  test::TempDir root;
 };
 
 TEST_P(VerdictTest, SaysWhatTheFileIs) {
@@ -561,8 +552,8 @@ TEST_P(VerdictTest, SaysWhatTheFileIs) {
   ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), c.disk()));
   std::vector<std::string> args = c.options;
   args.push_back(kPath);
-  const testing::Outcome got =
-      testing::RunProgram(testing::ProgramPath("d88info"), args, root.path() / "out");
+  const test::RunResult got =
+      test::RunProgram(test::ProgramPath("d88info"), args, root.path() / "out");
   EXPECT_EQ(got.status, c.status);
   EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(c.err))) << got.err;
   if (c.status != 0) {
@@ -577,7 +568,7 @@ TEST_P(VerdictTest, SaysWhatTheFileIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, VerdictTest, ::testing::ValuesIn(kVerdicts),
-                         testing::NameFromWhat());
+                         test::NameFromWhat());
 
 // --- d88info --json ------------------------------------------------------------------
 
@@ -635,7 +626,7 @@ struct JsonCase {
 
 // A quote, a backslash and Japanese in a Linux file name; Windows allows no
 // quote in a name, and a backslash there separates folders.
-const std::string kOddName = "a\"b\\c " + std::string(testing::kJapaneseName);
+const std::string kOddName = "a\"b\\c " + std::string(test::kJapaneseName);
 
 std::vector<JsonCase> JsonCases() {
   const Bytes bareSize = Bare("X");
@@ -644,7 +635,7 @@ std::vector<JsonCase> JsonCases() {
       "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": \"X\", "
       "\"name_hex\": \"58\", \"media\": 0, \"media_name\": \"2D\", \"disk_size\": " +
       size + ", \"write_protect\": 0, \"protection\": \"not write-protected\", \"tracks\": []}";
-  const std::string japanese = testing::kJapaneseName;
+  const std::string japanese = test::kJapaneseName;
   std::vector<JsonCase> cases = {
       {.what = "json: the sample disk's first image, with its marked sector",
        .disk = [] { return EncodeFile(OrvencutSampleImages()); },
@@ -671,8 +662,8 @@ std::vector<JsonCase> JsonCases() {
       {.what = "json: a Windows path with backslashes and Japanese",
        .disk = [] { return Bare("X"); },
        .input = japanese,
-       .arg = testing::UnderRunner() ? "..\\in\\" + japanese : "../in/" + japanese,
-       .out = Document(testing::UnderRunner() ? "..\\\\in\\\\" + japanese : "../in/" + japanese,
+       .arg = test::UnderRunner() ? "..\\in\\" + japanese : "../in/" + japanese,
+       .out = Document(test::UnderRunner() ? "..\\\\in\\\\" + japanese : "../in/" + japanese,
                        bareSize.size(), 1, bare)},
       {.what = "json: a track that the file cuts short",
        .disk =
@@ -720,12 +711,12 @@ std::vector<JsonCase> JsonCases() {
 
 class JsonTest : public ::testing::TestWithParam<JsonCase> {
  protected:
-  testing::TempDir root;
+  test::TempDir root;
 };
 
 TEST_P(JsonTest, WritesTheDocument) {
   const JsonCase& c = GetParam();
-  if (c.linuxOnly && testing::UnderRunner()) {
+  if (c.linuxOnly && test::UnderRunner()) {
     GTEST_SKIP() << "a Windows file name holds no quote, and its backslashes separate folders";
   }
   std::filesystem::create_directories(root.path() / "in");
@@ -733,8 +724,8 @@ TEST_P(JsonTest, WritesTheDocument) {
   ASSERT_TRUE(WriteBytes((root.path() / "in" / c.input).string(), c.disk()));
   std::vector<std::string> args = {"--json", c.arg};
   if (!c.image.empty()) args.push_back(c.image);
-  const testing::Outcome got =
-      testing::RunProgram(testing::ProgramPath("d88info"), args, root.path() / "out");
+  const test::RunResult got =
+      test::RunProgram(test::ProgramPath("d88info"), args, root.path() / "out");
   EXPECT_EQ(got.status, c.status);
   EXPECT_EQ(got.out, WithLineEnds(c.out));
   EXPECT_EQ(got.err, WithLineEnds(c.err));
@@ -748,7 +739,7 @@ TEST_P(JsonTest, WritesTheDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, JsonTest, ::testing::ValuesIn(JsonCases()),
-                         testing::NameFromWhat());
+                         test::NameFromWhat());
 
 // Disk names: Shift_JIS decoded, in the listing and in the document alike;
 // control bytes, DEL, '"', '\' and bytes that begin no character as \xNN.
@@ -778,7 +769,7 @@ const NameCase kNames[] = {
 
 class NameTest : public ::testing::TestWithParam<NameCase> {
  protected:
-  testing::TempDir root;
+  test::TempDir root;
 };
 
 TEST_P(NameTest, DecodedInTheListingAndTheDocument) {
@@ -786,37 +777,37 @@ TEST_P(NameTest, DecodedInTheListingAndTheDocument) {
   std::filesystem::create_directories(root.path() / "in");
   std::filesystem::create_directories(root.path() / "out");
   ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), Bare(c.name)));
-  const testing::Outcome text =
-      testing::RunProgram(testing::ProgramPath("d88info"), {"../in/disk.d88"}, root.path() / "out");
+  const test::RunResult text =
+      test::RunProgram(test::ProgramPath("d88info"), {"../in/disk.d88"}, root.path() / "out");
   EXPECT_NE(text.out.find(WithLineEnds("\nimage 0: \"" + c.shown + "\"\n")), std::string::npos)
       << text.out;
-  const testing::Outcome json = testing::RunProgram(
-      testing::ProgramPath("d88info"), {"--json", "../in/disk.d88"}, root.path() / "out");
+  const test::RunResult json = test::RunProgram(test::ProgramPath("d88info"),
+                                                {"--json", "../in/disk.d88"}, root.path() / "out");
   std::string quoted;  // as a JSON string: each backslash doubled
   for (char ch : c.shown) quoted += ch == '\\' ? "\\\\" : std::string(1, ch);
   EXPECT_NE(json.out.find("\"name\": \"" + quoted + "\", \"name_hex\""), std::string::npos)
       << json.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(EndToEnd, NameTest, ::testing::ValuesIn(kNames), testing::NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(EndToEnd, NameTest, ::testing::ValuesIn(kNames), test::NameFromWhat());
 
 // The fourth image of the sample disk with a sector record or its header
 // flagged as a dump may flag it: the flag shows, and nothing else changes.
-class FlagTest : public ::testing::TestWithParam<testing::DumpFlagCase> {
+class FlagTest : public ::testing::TestWithParam<test::DumpFlagCase> {
  protected:
-  testing::TempDir root;
+  test::TempDir root;
 };
 
 TEST_P(FlagTest, MarksTheSector) {
-  const testing::DumpFlagCase& c = GetParam();
-  const std::vector<DiskImage> images = testing::FlaggedImages(c);
+  const test::DumpFlagCase& c = GetParam();
+  const std::vector<DiskImage> images = test::FlaggedImages(c);
   std::filesystem::create_directories(root.path() / "in");
   std::filesystem::create_directories(root.path() / "out");
   ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), EncodeFile(images)));
-  const testing::Outcome got = testing::RunProgram(testing::ProgramPath("d88info"),
-                                                   {"../in/disk.d88", "3"}, root.path() / "out");
+  const test::RunResult got =
+      test::RunProgram(test::ProgramPath("d88info"), {"../in/disk.d88", "3"}, root.path() / "out");
   std::map<int, std::string> marks;
-  if (!c.mark.empty()) marks[testing::kFlagTrack] = "      C17 H1 R1 N3: " + c.mark + "\n";
+  if (!c.mark.empty()) marks[test::kFlagTrack] = "      C17 H1 R1 N3: " + c.mark + "\n";
   const std::string want =
       "../in/disk.d88: 4 disk images\n" +
       SampleImage(3, "DATA", EncodeImage(images[3]).size(), c.protect, marks, c.formatTail);
@@ -825,8 +816,8 @@ TEST_P(FlagTest, MarksTheSector) {
   EXPECT_EQ(got.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EndToEnd, FlagTest, ::testing::ValuesIn(testing::kDumpFlagCases),
-                         testing::NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(EndToEnd, FlagTest, ::testing::ValuesIn(test::kDumpFlagCases),
+                         test::NameFromWhat());
 
 }  // namespace
 }  // namespace d88

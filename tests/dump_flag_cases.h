@@ -10,7 +10,7 @@
 
 #include "sampledisk/sample_disks.h"
 
-namespace d88::testing {
+namespace d88::test {
 
 struct DumpFlagCase {
   const char* what;
@@ -97,4 +97,4 @@ inline std::vector<DiskImage> FlaggedImages(const DumpFlagCase& c) {
   return images;
 }
 
-}  // namespace d88::testing
+}  // namespace d88::test

@@ -11,9 +11,7 @@
 namespace d88 {
 namespace {
 
-template <typename Case>
-requires requires(const Case& c) { c.what; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+using test::PrintTo;
 
 struct EscapeCase {
   const char* what;
@@ -49,7 +47,7 @@ TEST_P(EscapeTest, WritesAValidJsonString) {
   EXPECT_EQ(out, "x" + GetParam().json);
 }
 
-INSTANTIATE_TEST_SUITE_P(Json, EscapeTest, ::testing::ValuesIn(kEscapes), testing::NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(Json, EscapeTest, ::testing::ValuesIn(kEscapes), test::NameFromWhat());
 
 }  // namespace
 }  // namespace d88

@@ -15,7 +15,7 @@ namespace {
 // "MDAT6" -> "C16 H1 R5:1024 C17 H0 R1:1024 ..." in read order.
 std::map<std::string, std::string> ReadsByFile(const extract::Program& program,
                                                const std::vector<DiskImage>& images) {
-  testing::TempDir dir;
+  test::TempDir dir;
   D88File reader;
   EXPECT_TRUE(reader.Open(dir.Write("disk.d88", EncodeFile(images)).c_str()));
   std::map<std::string, std::string> byFile;

@@ -17,7 +17,7 @@
 
 #include "tests/test_support.h"
 
-namespace d88::testing {
+namespace d88::test {
 namespace {
 
 std::vector<std::string> Runner() {
@@ -98,8 +98,8 @@ bool MatchesWithReasons(const std::string& actual, const std::string& expected) 
   }
 }
 
-Outcome RunProgram(const std::string& path, const std::vector<std::string>& args,
-                   const std::filesystem::path& folder, const How& how) {
+RunResult RunProgram(const std::string& path, const std::vector<std::string>& args,
+                     const std::filesystem::path& folder, const How& how) {
   const Stdout stdoutMode = how.stdoutMode;
   std::vector<std::string> words = Runner();
   words.push_back(path);
@@ -163,7 +163,7 @@ Outcome RunProgram(const std::string& path, const std::vector<std::string>& args
     execvp(argv[0], argv.data());
     _exit(127);
   }
-  Outcome outcome;
+  RunResult outcome;
   if (shared) {
     close(pipeEnds[1]);
     char chunk[4096];
@@ -183,4 +183,4 @@ Outcome RunProgram(const std::string& path, const std::vector<std::string>& args
   return outcome;
 }
 
-}  // namespace d88::testing
+}  // namespace d88::test

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace d88::testing {
+namespace d88::test {
 
 // Where the program `name` ("orvencut", "telpcut", "d88info") is.
 std::string ProgramPath(const std::string& name);
@@ -35,10 +35,10 @@ std::string AsFolder(const std::filesystem::path& folder);
 
 // kSharedPipe: stdout and stderr go into one pipe, as with `2>&1 |`;
 // kTerminal: both go to one pseudo-terminal, as a user's shell has them.
-// With either, all of it lands in Outcome::err.
+// With either, all of it lands in RunResult::err.
 enum class Stdout { kCaptured, kDevFull, kClosed, kSharedPipe, kTerminal };
 
-struct Outcome {
+struct RunResult {
   int status = -1;
   std::string out;
   std::string err;
@@ -58,7 +58,7 @@ struct How {
 
 // Runs the program at `path` with `args` in `folder`, its stdout and stderr
 // captured in files beside the folder.
-Outcome RunProgram(const std::string& path, const std::vector<std::string>& args,
-                   const std::filesystem::path& folder, const How& how = {});
+RunResult RunProgram(const std::string& path, const std::vector<std::string>& args,
+                     const std::filesystem::path& folder, const How& how = {});
 
-}  // namespace d88::testing
+}  // namespace d88::test

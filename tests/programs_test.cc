@@ -25,23 +25,21 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-using testing::MatchesWithReasons;
-using testing::Outcome;
-using testing::RunProgram;
-using testing::Stdout;
-using testing::UnderRunner;
-using testing::WithLineEnds;
+using test::MatchesWithReasons;
+using test::RunProgram;
+using test::RunResult;
+using test::Stdout;
+using test::UnderRunner;
+using test::WithLineEnds;
 
-template <typename Case>
-requires requires(const Case& c) { c.what; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+using test::PrintTo;
 
 // The regular files of a folder with their bytes; folders and links left out.
 std::map<std::string, Bytes> RegularFiles(const fs::path& folder) {
   std::map<std::string, Bytes> files;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     if (entry.is_regular_file() && !entry.is_symlink()) {
-      files[entry.path().filename().string()] = testing::ReadAll(entry.path());
+      files[entry.path().filename().string()] = test::ReadAll(entry.path());
     }
   }
   return files;
@@ -63,16 +61,8 @@ struct ExpectedPlan {
   std::string reads;  // which images it reads, as its messages say
 };
 
-// Sectors C H R first..last of size code 3, in run order.
-std::vector<SectorId> Run(std::initializer_list<std::array<int, 4>> ranges) {
-  std::vector<SectorId> ids;
-  for (const auto& [c, h, first, last] : ranges) {
-    for (int r = first; r <= last; ++r) {
-      ids.push_back({static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(r), 3});
-    }
-  }
-  return ids;
-}
+using test::Noise;
+using test::Run;
 
 ExpectedCut Mdat(int n, std::initializer_list<std::array<int, 4>> run, int32_t sliceOffset) {
   return {"MDAT" + std::to_string(n), Run(run), sliceOffset, 2816};
@@ -183,18 +173,6 @@ Bytes TextFile() {
   std::string text;
   for (int i = 0; i < 240; ++i) text += "hello this is a text file\n";
   return Bytes(text.begin(), text.end());
-}
-
-// Bytes that look random, the same on every run: a disk size and a track
-// table far past the end of the file.
-Bytes Noise(size_t size) {
-  Bytes bytes(size);
-  uint32_t seed = 1;
-  for (uint8_t& byte : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    byte = static_cast<uint8_t>(seed >> 23);
-  }
-  return bytes;
 }
 
 // An earlier run's MDAT2, which a run that writes nothing must leave alone.
@@ -365,7 +343,7 @@ const Case kCases[] = {
      .plan = &kOrvencut,
      .disk = [] { return Orvencut(); },
      .images = 4,
-     .input = testing::kJapaneseName},
+     .input = test::kJapaneseName},
     {.what = "a name outside code page 932",
      .plan = &kTelpcut,
      .disk = [] { return EncodeFile(TelpcutSampleImages()); },
@@ -437,13 +415,13 @@ const Case kCases[] = {
 // The sample disk with a sector or the fourth image flagged as a dump may
 // flag it: only an error status in a slice is warned of, and only a short
 // sector changes what the files hold.
-Case FlagCase(const testing::DumpFlagCase& flag) {
+Case FlagCase(const test::DumpFlagCase& flag) {
   Case c{.what = flag.what,
          .plan = &kOrvencut,
-         .disk = [&flag] { return EncodeFile(testing::FlaggedImages(flag)); },
+         .disk = [&flag] { return EncodeFile(test::FlaggedImages(flag)); },
          .images = 4};
   const SectorId id{17, 1, 1, 3};
-  SectorRecord record{id, SectorText(testing::kFlagImage, id, 1024)};
+  SectorRecord record{id, SectorText(test::kFlagImage, id, 1024)};
   if (flag.sector) flag.sector(record);
   if (record.data.size() < 1024) {
     // MDAT6 to MDAT9 stop at the short sector, its bytes stored.
@@ -461,7 +439,7 @@ Case FlagCase(const testing::DumpFlagCase& flag) {
 
 std::vector<Case> AllCases() {
   std::vector<Case> cases(std::begin(kCases), std::end(kCases));
-  for (const testing::DumpFlagCase& flag : testing::kDumpFlagCases) cases.push_back(FlagCase(flag));
+  for (const test::DumpFlagCase& flag : test::kDumpFlagCases) cases.push_back(FlagCase(flag));
   return cases;
 }
 
@@ -516,8 +494,8 @@ const char* const kSampleNames[] = {"SYSTEM", "DRIVER", "PROGRAM", "DATA"};
 // work-buffer model.
 Expected Model(const Case& c, const fs::path& out) {
   const std::string& program = c.plan->program;
-  const std::string input = testing::AsPrinted("../in/" + c.input);
-  const std::string folder = testing::AsFolder(out);
+  const std::string input = test::AsPrinted("../in/" + c.input);
+  const std::string folder = test::AsFolder(out);
   Expected e;
   if (c.images == 0) {
     e.status = 1;
@@ -647,7 +625,7 @@ Expected Model(const Case& c, const fs::path& out) {
 
 class ProgramTest : public ::testing::TestWithParam<Case> {
  protected:
-  testing::TempDir root;
+  test::TempDir root;
 };
 
 TEST_P(ProgramTest, WritesExactlyTheFiles) {
@@ -675,7 +653,7 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
                              fs::perms::others_exec);
   }
 
-  std::string program = testing::ProgramPath(c.plan->program);
+  std::string program = test::ProgramPath(c.plan->program);
   if (asNobody) {
     // The build folder may lie where nobody cannot reach it; the temp root is open to all.
     const fs::path copy = root.path() / c.plan->program;
@@ -684,7 +662,7 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
   }
   // Files that the run does not write stay as they were.
   std::map<std::string, Bytes> wantFiles = RegularFiles(out);
-  const Outcome got = RunProgram(
+  const RunResult got = RunProgram(
       program, {"../in/" + c.input}, out,
       {.stdoutMode = c.stdoutMode, .asNobody = asNobody, .fileSizeLimit = c.fileSizeLimit});
   const Expected want = Model(c, out);
@@ -710,7 +688,7 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, ProgramTest, ::testing::ValuesIn(AllCases()),
-                         testing::NameFromWhat());
+                         test::NameFromWhat());
 
 // --- The command line --------------------------------------------------------------------
 
@@ -808,7 +786,7 @@ const CommandLineCase kCommandLines[] = {
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {
  protected:
-  testing::TempDir root;
+  test::TempDir root;
 };
 
 TEST_P(CommandLineTest, SaysWhyAndWritesNoFile) {
@@ -822,7 +800,7 @@ TEST_P(CommandLineTest, SaysWhyAndWritesNoFile) {
   fs::create_directories(root.path() / "out");
   const fs::path disk = root.path() / "in" / "disk.d88";
   ASSERT_TRUE(WriteBytes(disk.string(), Orvencut()));
-  std::string program = testing::ProgramPath(c.plan->program);
+  std::string program = test::ProgramPath(c.plan->program);
   if (c.unreadable) {
     fs::permissions(disk, fs::perms::none);
     // The build folder may lie where nobody cannot reach it; the temp root is open to all.
@@ -832,7 +810,7 @@ TEST_P(CommandLineTest, SaysWhyAndWritesNoFile) {
     fs::copy_file(program, copy);
     program = copy.string();
   }
-  const Outcome got = RunProgram(program, c.args, root.path() / "out", {.asNobody = asNobody});
+  const RunResult got = RunProgram(program, c.args, root.path() / "out", {.asNobody = asNobody});
   EXPECT_EQ(got.status, c.status);
   if (c.outIsPrefix) {
     EXPECT_EQ(got.out.substr(0, WithLineEnds(c.out).size()), WithLineEnds(c.out));
@@ -845,7 +823,7 @@ TEST_P(CommandLineTest, SaysWhyAndWritesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, CommandLineTest, ::testing::ValuesIn(kCommandLines),
-                         testing::NameFromWhat());
+                         test::NameFromWhat());
 
 // --- Disk files given together -------------------------------------------------------
 
@@ -1028,7 +1006,7 @@ const SetCase kSets[] = {
 
 class SetTest : public ::testing::TestWithParam<SetCase> {
  protected:
-  testing::TempDir root;
+  test::TempDir root;
 };
 
 TEST_P(SetTest, ReadsEachFileAsItsOwnDisks) {
@@ -1047,7 +1025,7 @@ TEST_P(SetTest, ReadsEachFileAsItsOwnDisks) {
   for (const std::string& name : c.extra) args.push_back("../in/" + name);
   EarlierFiles(out);
   const std::map<std::string, Bytes> earlier = RegularFiles(out);
-  const Outcome got = RunProgram(testing::ProgramPath(program), args, out);
+  const RunResult got = RunProgram(test::ProgramPath(program), args, out);
 
   if (c.joined.empty()) {
     EXPECT_EQ(got.status, 1);
@@ -1068,7 +1046,7 @@ TEST_P(SetTest, ReadsEachFileAsItsOwnDisks) {
   fs::create_directories(catOut);
   EarlierFiles(catOut);
   ASSERT_TRUE(WriteBytes((in / "set.d88").string(), set));
-  const Outcome cat = RunProgram(testing::ProgramPath(program), {"../in/set.d88"}, catOut);
+  const RunResult cat = RunProgram(test::ProgramPath(program), {"../in/set.d88"}, catOut);
 
   EXPECT_EQ(got.status, cat.status);
   EXPECT_EQ(got.out, WithLineEnds(c.joined) + cat.out);
@@ -1077,7 +1055,7 @@ TEST_P(SetTest, ReadsEachFileAsItsOwnDisks) {
   EXPECT_TRUE(RegularFiles(out) == RegularFiles(catOut)) << "the files differ from cat's";
 }
 
-INSTANTIATE_TEST_SUITE_P(EndToEnd, SetTest, ::testing::ValuesIn(kSets), testing::NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(EndToEnd, SetTest, ::testing::ValuesIn(kSets), test::NameFromWhat());
 
 // The Japanese lines: text on a terminal whose locale is UTF-8, the exact
 // Shift_JIS bytes anywhere else, for a person reads the one and a program
@@ -1124,15 +1102,15 @@ const std::string kScenarioDiskText =
 
 class JapaneseLineTest : public ::testing::TestWithParam<JapaneseLineCase> {
  protected:
-  testing::TempDir root;
+  test::TempDir root;
 };
 
 TEST_P(JapaneseLineTest, TextForPeopleBytesForPrograms) {
   const JapaneseLineCase& c = GetParam();
   if (UnderRunner()) GTEST_SKIP() << "a Windows console is tested by tests/wine_console.sh";
   const std::string& program = c.plan->program;
-  const Outcome got = RunProgram(
-      testing::ProgramPath(program), c.args, root.path(),
+  const RunResult got = RunProgram(
+      test::ProgramPath(program), c.args, root.path(),
       {.stdoutMode = c.where, .environment = {"LC_ALL=", "LC_CTYPE=", "LANG=" + c.lang}});
   std::string want;
   if (c.args.empty()) {
@@ -1147,7 +1125,7 @@ TEST_P(JapaneseLineTest, TextForPeopleBytesForPrograms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, JapaneseLineTest, ::testing::ValuesIn(kJapaneseLines),
-                         testing::NameFromWhat());
+                         test::NameFromWhat());
 
 }  // namespace
 }  // namespace d88

@@ -10,7 +10,7 @@
 
 #include "sampledisk/d88_writer.h"
 
-namespace d88::testing {
+namespace d88::test {
 
 TempDir::TempDir() {
   std::string pattern = ::testing::TempDir() + "d88test-XXXXXX";
@@ -47,6 +47,26 @@ ReadResult FailingSource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
   return got;
 }
 
+std::vector<uint8_t> Noise(size_t size, uint32_t seed) {
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& byte : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<uint8_t>(seed >> 23);
+  }
+  return bytes;
+}
+
+std::vector<SectorId> Run(std::initializer_list<std::array<int, 4>> ranges, int n) {
+  std::vector<SectorId> ids;
+  for (const auto& [c, h, first, last] : ranges) {
+    for (int r = first; r <= last; ++r) {
+      ids.push_back({static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(r),
+                     static_cast<uint8_t>(n)});
+    }
+  }
+  return ids;
+}
+
 std::string CaseName(const char* what) {
   std::string name;
   for (const char* p = what; *p != '\0'; ++p) {
@@ -60,4 +80,4 @@ std::string CaseName(const char* what) {
   return name;
 }
 
-}  // namespace d88::testing
+}  // namespace d88::test

@@ -1,14 +1,18 @@
 // Shared by the tests: temporary folders, whole-file reads, case names.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "diskimage/byte_source.h"
+#include "diskimage/d88_format.h"
 
-namespace d88::testing {
+namespace d88::test {
 
 // A fresh folder below the test temp dir, removed with everything in it.
 class TempDir {
@@ -51,6 +55,27 @@ inline constexpr char kJapaneseName[] =
 // becomes "a_record_count_of_0".
 std::string CaseName(const char* what);
 
+// Test output names a case of a table by its text: `using test::PrintTo;`
+// in the test's namespace lets gtest find it.
+template <typename Case>
+requires requires(const Case& c) { c.what; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+// Bytes that look random, the same on every run for a seed.
+std::vector<uint8_t> Noise(size_t size, uint32_t seed = 1);
+
+// Sectors C H R first..last of size code `n`, in run order: {{C, H, first,
+// last}, ...}.
+std::vector<SectorId> Run(std::initializer_list<std::array<int, 4>> ranges, int n = 3);
+
+// Little-endian fields written into a file's bytes at `at`.
+inline void Put16(std::vector<uint8_t>& file, size_t at, uint32_t value) {
+  WriteLe16(&file[at], value);
+}
+inline void Put32(std::vector<uint8_t>& file, size_t at, uint32_t value) {
+  WriteLe32(&file[at], value);
+}
+
 // For INSTANTIATE_TEST_SUITE_P over a table of cases that each have `what`.
 struct NameFromWhat {
   template <typename Info>
@@ -59,4 +84,4 @@ struct NameFromWhat {
   }
 };
 
-}  // namespace d88::testing
+}  // namespace d88::test
