@@ -85,6 +85,9 @@ struct Program {
   const char* give;
   // For --help: what the program cuts, from which disks of a set.
   const char* about;
+  // The same in a line, for the page: "DRIVER.BIN from the second disk of a
+  // set, MDAT1 to MDAT10 from the fourth".
+  const char* brief;
   std::span<const PlanStep> plan;
 };
 

@@ -41,9 +41,13 @@ constexpr char kAbout[] =
     "Disks kept as separate files are given all at once; they are read as one\n"
     "D88 file, joined in the order of their names (disk2 before disk10).\n";
 
-constexpr extract::Program kOrvencut = {"orvencut", "Usage: orvencut [d88file()]\n",
-                                        "the D88 file of the disk set (or all its disk files)",
-                                        kAbout, kPlan};
+constexpr extract::Program kOrvencut = {
+    "orvencut",
+    "Usage: orvencut [d88file()]\n",
+    "the D88 file of the disk set (or all its disk files)",
+    kAbout,
+    "DRIVER.BIN from the second disk of a set, MDAT1 to MDAT10 from the fourth",
+    kPlan};
 
 }  // namespace
 

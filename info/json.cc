@@ -40,51 +40,39 @@ size_t Utf8Length(std::string_view text) {
   return length;
 }
 
+}  // namespace
+
 void AppendNumber(std::string& out, int64_t value) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, result.ptr);
 }
 
-// `"key": value` pieces, with the comma between them.
-class Object {
- public:
-  explicit Object(std::string& out) : out_(out) { out_ += '{'; }
+std::string& JsonObject::Key(const char* key) {
+  out_ += first_ ? "\"" : ", \"";
+  first_ = false;
+  out_ += key;
+  out_ += "\": ";
+  return out_;
+}
 
-  Object& Number(const char* key, int64_t value) {
-    Key(key);
-    AppendNumber(out_, value);
-    return *this;
+JsonObject& JsonObject::Numbers(const char* key, const std::vector<int32_t>& values) {
+  std::string& list = Key(key);
+  list += '[';
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) list += ", ";
+    AppendNumber(list, values[i]);
   }
-  Object& Bool(const char* key, bool value) {
-    Key(key);
-    out_ += value ? "true" : "false";
-    return *this;
-  }
-  Object& String(const char* key, std::string_view value) {
-    Key(key);
-    AppendJsonString(out_, value);
-    return *this;
-  }
-  // Starts the value of `key`; the caller writes it.
-  std::string& Key(const char* key) {
-    out_ += first_ ? "\"" : ", \"";
-    first_ = false;
-    out_ += key;
-    out_ += "\": ";
-    return out_;
-  }
-  void Close() { out_ += '}'; }
+  list += ']';
+  return *this;
+}
 
- private:
-  std::string& out_;
-  bool first_ = true;
-};
+namespace {
 
 void AppendSector(std::string& out, const TrackListing& track, size_t position, int64_t offset) {
   const d88::SectorHeader& header = track.records[position];
   const d88::SectorId id = header.Id();
-  Object sector(out);
+  JsonObject sector(out);
   sector.Number("c", id.c)
       .Number("h", id.h)
       .Number("r", id.r)
@@ -94,14 +82,15 @@ void AppendSector(std::string& out, const TrackListing& track, size_t position, 
       .Number("deleted", header.DeletedMark())
       .Number("status", header.Status())
       .Number("size", header.DataSize())
-      .Number("offset", offset);
+      .Number("offset", offset)
+      .Bool("empty", header.IsEmpty());
   const std::vector<Mark> marks = RecordMarks(track, position);
   if (!marks.empty()) {
     std::string& list = sector.Key("marks");
     list += '[';
     for (size_t i = 0; i < marks.size(); ++i) {
       if (i > 0) list += ", ";
-      Object mark(list);
+      JsonObject mark(list);
       mark.String("kind", KindName(marks[i].kind)).String("text", marks[i].text).Close();
     }
     list += ']';
@@ -123,7 +112,7 @@ std::string NameHex(const std::string& name) {
 // "notes": ["..."], the texts of the notes the document has always had
 // (what runs past the end of the file), then "verdicts": [{"kind": "...",
 // "text": "..."}], every finding; each only where there is one.
-void AppendVerdicts(Object& object, const std::vector<Verdict>& verdicts) {
+void AppendVerdicts(JsonObject& object, const std::vector<Verdict>& verdicts) {
   std::vector<const Verdict*> notes;
   for (const Verdict& verdict : verdicts) {
     const std::string_view kind = verdict.kind;
@@ -145,15 +134,38 @@ void AppendVerdicts(Object& object, const std::vector<Verdict>& verdicts) {
   list += '[';
   for (size_t i = 0; i < verdicts.size(); ++i) {
     if (i > 0) list += ", ";
-    Object verdict(list);
+    JsonObject verdict(list);
     verdict.String("kind", verdicts[i].kind).String("text", verdicts[i].text).Close();
   }
   list += ']';
 }
 
+// "empty_runs": [{"first": 3, "count": 2, "text": "2 empty records (all 16
+// header bytes zero)"}], each run of records of the track that are no
+// sector; only where there is one.
+void AppendEmptyRuns(JsonObject& object, const TrackListing& track) {
+  std::string runs;
+  for (size_t i = 0; i < track.records.size();) {
+    if (!track.records[i].IsEmpty()) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < track.records.size() && track.records[end].IsEmpty()) ++end;
+    runs += runs.empty() ? "" : ", ";
+    JsonObject run(runs);
+    run.Number("first", static_cast<int64_t>(i))
+        .Number("count", static_cast<int64_t>(end - i))
+        .String("text", EmptyRunText(end - i))
+        .Close();
+    i = end;
+  }
+  if (!runs.empty()) object.Key("empty_runs") += "[" + runs + "]";
+}
+
 void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize, bool tracks) {
   out += "    ";
-  Object object(out);
+  JsonObject object(out);
   object.Number("index", image.index)
       .Number("offset", static_cast<uint32_t>(image.offset))
       .Bool("readable", image.readable);
@@ -171,16 +183,20 @@ void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize, 
       object.Close();
       return;
     }
+    object.Number("present_tracks", image.presentTracks).String("tracks_text", TracksText(image));
     AppendVerdicts(object, ImageVerdicts(image, fileSize));
     object.Key("tracks") += "[";
     for (size_t t = 0; t < image.tracks.size(); ++t) {
       const TrackListing& track = image.tracks[t];
       out += t > 0 ? ",\n      " : "\n      ";
-      Object listing(out);
+      JsonObject listing(out);
       listing.Number("track", track.track)
+          .Number("cylinder", CylinderOf(track.track))
+          .Number("head", HeadOf(track.track))
           .Number("offset", static_cast<uint32_t>(track.tableEntry))
           .Bool("more", track.more);
       AppendVerdicts(listing, TrackVerdicts(track));
+      AppendEmptyRuns(listing, track);
       listing.Key("sectors") += "[";
       int64_t offset = track.walk.start;
       for (size_t i = 0; i < track.records.size(); ++i) {
@@ -246,7 +262,7 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
   if (const std::vector<Verdict> verdicts = FileVerdicts(reader); !verdicts.empty()) {
     out += ",\n  ";
     std::string list;
-    Object holder(list);
+    JsonObject holder(list);
     AppendVerdicts(holder, verdicts);
     out += list.substr(1);  // "verdicts": [...], without the holder's brace
   }

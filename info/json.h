@@ -8,13 +8,19 @@
 //        "disk_size": 832688, "write_protect": 0,
 //        "protection": "not write-protected",
 //        "tracks": [
-//          {"track": 0, "offset": 688, "more": false, "sectors": [
+//          {"track": 0, "cylinder": 0, "head": 0, "offset": 688,
+//           "more": false, "sectors": [
 //            {"c": 0, "h": 0, "r": 1, "n": 3, "count": 5, "density": 0,
-//             "deleted": 0, "status": 0, "size": 1024, "offset": 704},
+//             "deleted": 0, "status": 0, "size": 1024, "offset": 704,
+//             "empty": false},
 //            ...]}]}]}
 //
 // Numbers are the raw unsigned values of the file's fields; "media_name"
 // and "protection" are the text listing's words for two of them. An image
+// listed whole also has "present_tracks" and its words, "tracks_text"; a
+// track its "cylinder" and "head" (track / 2 and track % 2), and, where
+// records that are no sector (all 16 header bytes zero, "empty") follow one
+// another, "empty_runs": [{"first", "count", "text"}]. An image
 // whose header cannot be read holds only index, offset and readable. A
 // track is every track the reader can walk, its offset the track-table
 // entry; a sector is each record of the walk in stored order, its offset
@@ -32,6 +38,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diskimage/d88_file.h"
 #include "info/listing.h"
@@ -42,6 +49,42 @@ namespace info {
 // characters escaped, and each byte that is not part of valid UTF-8 as
 // U+FFFD.
 void AppendJsonString(std::string& out, std::string_view text);
+
+void AppendNumber(std::string& out, int64_t value);
+
+// A JSON object written into `out` as its members are given: `"key":
+// value` pieces with the commas between them. Every JSON document the
+// programs and the page write is made of these.
+class JsonObject {
+ public:
+  explicit JsonObject(std::string& out) : out_(out) { out_ += '{'; }
+
+  JsonObject& Number(const char* key, int64_t value) {
+    AppendNumber(Key(key), value);
+    return *this;
+  }
+  JsonObject& Bool(const char* key, bool value) {
+    Key(key) += value ? "true" : "false";
+    return *this;
+  }
+  JsonObject& String(const char* key, std::string_view value) {
+    AppendJsonString(Key(key), value);
+    return *this;
+  }
+  JsonObject& Null(const char* key) {
+    Key(key) += "null";
+    return *this;
+  }
+  // An array of numbers.
+  JsonObject& Numbers(const char* key, const std::vector<int32_t>& values);
+  // Starts the value of `key`; the caller writes it.
+  std::string& Key(const char* key);
+  void Close() { out_ += '}'; }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
 
 // Writes the document for the open `reader` in pieces, one image at a time,
 // through `emit`. `file` is the path as UTF-8 (or any bytes; see above);

@@ -67,10 +67,6 @@ std::string Thousands(int64_t value) {
   return out;
 }
 
-std::string EmptyRun(size_t count) {
-  return Plural(count, "empty record") + " (all 16 header bytes zero)";
-}
-
 void AppendTrack(std::string& out, const TrackListing& track) {
   char head[32];
   std::snprintf(head, sizeof head, "  track %3d", static_cast<int>(track.track));
@@ -85,7 +81,7 @@ void AppendTrack(std::string& out, const TrackListing& track) {
   }
   std::vector<std::string> words;
   if (ids.empty()) {
-    words.push_back(EmptyRun(track.records.size()));
+    words.push_back(EmptyRunText(track.records.size()));
     if (track.more) words.push_back("...");
     AppendWrapped(out, head + std::string(":"), words);
   } else {
@@ -124,7 +120,7 @@ void AppendTrack(std::string& out, const TrackListing& track) {
         ++empty;
         continue;
       }
-      if (empty > 0) out += "      " + EmptyRun(empty) + "\n";
+      if (empty > 0) out += "      " + EmptyRunText(empty) + "\n";
       empty = 0;
       std::vector<std::string> marks;
       for (const Mark& mark : RecordMarks(track, i)) marks.push_back(mark.text);
@@ -132,7 +128,7 @@ void AppendTrack(std::string& out, const TrackListing& track) {
       for (size_t m = 0; m + 1 < marks.size(); ++m) marks[m] += ",";
       AppendWrapped(out, "      " + IdText(header.Id()) + ":", marks, 8);
     }
-    if (empty > 0) out += "      " + EmptyRun(empty) + "\n";
+    if (empty > 0) out += "      " + EmptyRunText(empty) + "\n";
   }
   if (!note.empty()) out += "      " + note + "\n";
 }
@@ -496,6 +492,15 @@ std::vector<Mark> Marks(const d88::SectorHeader& header) {
   return marks;
 }
 
+std::string EmptyRunText(size_t count) {
+  return Plural(count, "empty record") + " (all 16 header bytes zero)";
+}
+
+std::string TracksText(const ImageListing& image) {
+  return std::to_string(image.presentTracks) + " of " + std::to_string(d88::D88File::kTrackCount) +
+         " tracks present";
+}
+
 std::string TextListing(const ImageListing& image, int64_t fileSize) {
   std::string out = "image " + std::to_string(image.index) + ": ";
   const std::vector<Verdict> verdicts = ImageVerdicts(image, fileSize);
@@ -510,8 +515,7 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
   out += platform::ShownName(image.name);
   out += "\"\n";
   out += "  media " + Hex(static_cast<uint32_t>(image.mediaType)) + " (" +
-         MediaName(image.mediaType) + "), " + std::to_string(image.presentTracks) + " of " +
-         std::to_string(d88::D88File::kTrackCount) + " tracks present\n";
+         MediaName(image.mediaType) + "), " + TracksText(image) + "\n";
   // What the tracks hold, and what the media byte says otherwise, on a line.
   std::vector<std::string> format;
   for (const Verdict& verdict : verdicts) {

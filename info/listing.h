@@ -103,6 +103,15 @@ std::string Protection(int32_t writeProtect);
 std::string ImageNote(const ImageListing& image, int64_t fileSize);
 std::string TrackNote(const TrackListing& track);
 
+// "160 of 164 tracks present": how many tracks of the table the image holds.
+std::string TracksText(const ImageListing& image);
+// "3 empty records (all 16 header bytes zero)"
+std::string EmptyRunText(size_t count);
+// Where track index `track` lies on a two-sided disk: cylinder track / 2,
+// head track % 2, as the track table counts them.
+inline int32_t CylinderOf(int32_t track) { return track >> 1; }
+inline int32_t HeadOf(int32_t track) { return track & 1; }
+
 // The text listing of one image, each line ending in a line feed, within
 // 80 columns; `fileSize` (-1 when unknown) lets it say what runs past the
 // end of the file.

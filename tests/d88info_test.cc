@@ -536,8 +536,10 @@ const VerdictCase kVerdicts[] = {
      {"--json"},
      0,
      {"        {\"c\": 0, \"h\": 0, \"r\": 2, \"n\": 3, \"count\": 5, \"density\": 0, "
-      "\"deleted\": 0, \"status\": 0, \"size\": 1024, \"offset\": 3808, \"marks\": [{\"kind\": "
-      "\"duplicate\", \"text\": \"duplicate of record 2 (a read by ID gets record 2)\"}]},"}},
+      "\"deleted\": 0, \"status\": 0, \"size\": 1024, \"offset\": 3808, \"empty\": false, "
+      "\"marks\": "
+      "[{\"kind\": \"duplicate\", \"text\": \"duplicate of record 2 (a read by ID gets record "
+      "2)\"}]},"}},
 };
 
 class VerdictTest : public ::testing::TestWithParam<VerdictCase> {
@@ -581,12 +583,13 @@ std::string ImageJson(int index, size_t offset, const std::string& name, const s
       "    {\"index\": " + std::to_string(index) + ", \"offset\": " + std::to_string(offset) +
       ", \"readable\": true, \"name\": \"" + name + "\", \"name_hex\": \"" + nameHex +
       "\", \"media\": 16, \"media_name\": \"2DD\", \"disk_size\": 832688, \"write_protect\": 0, "
-      "\"protection\": \"not write-protected\", \"verdicts\": [{\"kind\": \"format\", \"text\": "
-      "\"" +
+      "\"protection\": \"not write-protected\", \"present_tracks\": 160, \"tracks_text\": \"160 "
+      "of 164 tracks present\", \"verdicts\": [{\"kind\": \"format\", \"text\": \"" +
       kSampleFormat + "\"}], \"tracks\": [";
   for (int t = 0; t < 160; ++t) {
     const size_t track = 688 + static_cast<size_t>(t) * 5 * 1040;
     json += std::string(t > 0 ? "," : "") + "\n      {\"track\": " + std::to_string(t) +
+            ", \"cylinder\": " + std::to_string(t / 2) + ", \"head\": " + std::to_string(t % 2) +
             ", \"offset\": " + std::to_string(track) + ", \"more\": false, \"sectors\": [";
     for (int r = 1; r <= 5; ++r) {
       const auto mark = marks.find(t * 5 + r - 1);
@@ -595,7 +598,8 @@ std::string ImageJson(int index, size_t offset, const std::string& name, const s
               ", \"n\": 3, \"count\": 5, \"density\": 0, \"deleted\": 0, \"status\": " +
               (mark != marks.end() ? "176" : "0") + ", \"size\": 1024, \"offset\": " +
               std::to_string(offset + track + static_cast<size_t>(r - 1) * 1040) +
-              (mark != marks.end() ? ", \"marks\": " + mark->second : "") + "}";
+              ", \"empty\": false" + (mark != marks.end() ? ", \"marks\": " + mark->second : "") +
+              "}";
     }
     json += "\n      ]}";
   }
@@ -634,7 +638,9 @@ std::vector<JsonCase> JsonCases() {
   const std::string bare =
       "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": \"X\", "
       "\"name_hex\": \"58\", \"media\": 0, \"media_name\": \"2D\", \"disk_size\": " +
-      size + ", \"write_protect\": 0, \"protection\": \"not write-protected\", \"tracks\": []}";
+      size +
+      ", \"write_protect\": 0, \"protection\": \"not write-protected\", \"present_tracks\": 0, "
+      "\"tracks_text\": \"0 of 164 tracks present\", \"tracks\": []}";
   const std::string japanese = test::kJapaneseName;
   std::vector<JsonCase> cases = {
       {.what = "json: the sample disk's first image, with its marked sector",
@@ -686,25 +692,28 @@ std::vector<JsonCase> JsonCases() {
   std::string cut =
       "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": \"CUT\", "
       "\"name_hex\": \"435554\", \"media\": 16, \"media_name\": \"2DD\", \"disk_size\": 11088, "
-      "\"write_protect\": 0, \"protection\": \"not write-protected\", \"notes\": [\"past the "
+      "\"write_protect\": 0, \"protection\": \"not write-protected\", \"present_tracks\": 2, "
+      "\"tracks_text\": \"2 of 164 tracks present\", \"notes\": [\"past the "
       "end of the file at 6936 bytes\"], \"verdicts\": [{\"kind\": \"format\", \"text\": \"1 "
       "cylinder \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM; 1 track differs\"}, "
       "{\"kind\": \"past_end\", \"text\": \"past the end of the file at 6936 bytes\"}], "
-      "\"tracks\": [\n      {\"track\": 0, \"offset\": 688, "
+      "\"tracks\": [\n      {\"track\": 0, \"cylinder\": 0, \"head\": 0, \"offset\": 688, "
       "\"more\": false, \"sectors\": [";
   for (int r = 1; r <= 5; ++r) {
     cut += std::string(r > 1 ? "," : "") +
            "\n        {\"c\": 0, \"h\": 0, \"r\": " + std::to_string(r) +
            ", \"n\": 3, \"count\": 5, \"density\": 0, \"deleted\": 0, \"status\": 0, \"size\": "
            "1024, \"offset\": " +
-           std::to_string(688 + (r - 1) * 1040) + "}";
+           std::to_string(688 + (r - 1) * 1040) + ", \"empty\": false}";
   }
   cut +=
-      "\n      ]},\n      {\"track\": 1, \"offset\": 5888, \"more\": false, \"notes\": [\"cut "
+      "\n      ]},\n      {\"track\": 1, \"cylinder\": 0, \"head\": 1, \"offset\": 5888, "
+      "\"more\": false, \"notes\": [\"cut "
       "short: the file ends after record 1 of 5\"], \"verdicts\": [{\"kind\": \"cut_short\", "
       "\"text\": \"cut short: the file ends after record 1 of 5\"}], \"sectors\": [\n"
       "        {\"c\": 0, \"h\": 1, \"r\": 1, \"n\": 3, \"count\": 5, \"density\": 0, "
-      "\"deleted\": 0, \"status\": 0, \"size\": 1024, \"offset\": 5888}\n      ]}\n    ]}";
+      "\"deleted\": 0, \"status\": 0, \"size\": 1024, \"offset\": 5888, \"empty\": false}\n      "
+      "]}\n    ]}";
   cases[4].out = Document("../in/disk.d88", 11088 - 4 * 1040 + 8, 1, cut);
   return cases;
 }

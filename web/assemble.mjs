@@ -1,12 +1,13 @@
 // Writes the page as one file: the shell with the worker's script (the
-// WebAssembly, gzipped, as base64; the module's loader; then worker.js), the
-// zip writer and the page's script inlined.
+// WebAssembly, gzipped, as base64; the module's loader; then worker.js, in
+// strict mode of its own), the zip writer and the page's script (its parts
+// joined in the order given, in strict mode) inlined.
 //
-//   node assemble.mjs OUT SHELL MODULE WASM WORKER FFLATE PAGE
+//   node assemble.mjs OUT SHELL MODULE WASM WORKER FFLATE PAGE_PART...
 import { readFileSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 
-const [out, shell, module, wasm, worker, fflate, page] = process.argv.slice(2);
+const [out, shell, module, wasm, worker, fflate, ...pageParts] = process.argv.slice(2);
 const read = (path) => readFileSync(path, 'utf8');
 
 // Inside <script> the HTML parser ends the element at "</script" and
@@ -18,14 +19,18 @@ function inlinable(text, path) {
   return text;
 }
 
+// A script whose own 'use strict' is its first statement, in a function of
+// its own, so that what comes before it (the module's loader) stays as it is.
+const strict = (text) => `(() => {\n'use strict';\n${text}\n})();\n`;
+
 const pieces = {
   '/*@WORKER@*/': inlinable(
     `const WASM_GZIP_BASE64 = '${gzipSync(readFileSync(wasm), { level: 9 }).toString('base64')}';\n` +
-      `${read(module)}\n${read(worker)}`,
+      `${read(module)}\n${strict(read(worker))}`,
     `${module} + ${worker}`,
   ),
   '/*@FFLATE@*/': inlinable(read(fflate), fflate),
-  '/*@PAGE@*/': inlinable(read(page), page),
+  '/*@PAGE@*/': inlinable(strict(pageParts.map(read).join('\n')), pageParts.join(' + ')),
 };
 let html = read(shell);
 for (const [placeholder, text] of Object.entries(pieces)) {

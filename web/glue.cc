@@ -1,9 +1,10 @@
 // What the page's worker calls: the cutters and d88info's JSON document,
 // compiled unchanged from their own folders. The D88 files lie in the
 // module's file system; a call names them as a list of names separated by
-// NUL bytes, in the order they are joined (the page's order, which starts
-// as a drop's, by name). The worker gives every cut a fresh module
-// instance, as a fresh process would be.
+// NUL bytes, in the order they are read (the page's order, which starts as
+// a drop's, by name). Programs are named by their names. The worker gives
+// every cut a fresh module instance, as a fresh process would be. Every
+// answer is JSON written with the listing's own writer, or plain text.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -25,15 +26,13 @@ std::string result;
 // What the last cut did, for web_report.
 extract::RunReport report;
 
-const extract::Program* ProgramOf(int program) {
-  switch (program) {
-    case 0:
-      return &extract::Orvencut();
-    case 1:
-      return &extract::Telpcut();
-    default:
-      return nullptr;
+const extract::Program* const kPrograms[] = {&extract::Orvencut(), &extract::Telpcut()};
+
+const extract::Program* ProgramNamed(std::string_view name) {
+  for (const extract::Program* program : kPrograms) {
+    if (name == program->name) return program;
   }
+  return nullptr;
 }
 
 std::vector<std::string> Names(const char* bytes, int length) {
@@ -47,18 +46,46 @@ std::vector<std::string> Names(const char* bytes, int length) {
   return names;
 }
 
-// Opens the named files as one D88 file, in the order named.
+// Opens the named files as one set, in the order named.
 bool OpenAll(d88::D88File& reader, const std::vector<std::string>& names) {
   std::vector<platform::PathRef> paths;
   for (const std::string& name : names) paths.emplace_back(name.c_str());
   return !paths.empty() && reader.Open(paths.data(), static_cast<int32_t>(paths.size()));
 }
 
-void Quoted(const std::string& text) { info::AppendJsonString(result, text); }
+// `[...]` of the objects that `each` writes, one for each of `items`.
+template <typename Items, typename Each>
+void AppendArray(std::string& out, const Items& items, Each each) {
+  out += '[';
+  bool first = true;
+  for (const auto& item : items) {
+    out += first ? "" : ", ";
+    first = false;
+    info::JsonObject object(out);
+    each(object, item);
+    object.Close();
+  }
+  out += ']';
+}
 
 }  // namespace
 
 extern "C" {
+
+// The programs the page runs: [{"name": "orvencut", "brief": "...",
+// "about": "...", "images": [1, 3], "set": 4}], what each cuts and which
+// images of a set it reads.
+EMSCRIPTEN_KEEPALIVE const char* web_programs() {
+  result.clear();
+  AppendArray(result, kPrograms, [](info::JsonObject& object, const extract::Program* program) {
+    object.String("name", program->name)
+        .String("brief", program->brief)
+        .String("about", program->about)
+        .Numbers("images", extract::PlanImages(*program))
+        .Number("set", extract::SetSize(*program));
+  });
+  return result.c_str();
+}
 
 // What the first of the named files is on its own: {"image_count": 2,
 // "refusal": null}, or with the refusal in d88info's words, after the
@@ -83,18 +110,20 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
       }
     }
   }
-  result = "{\"image_count\": " + std::to_string(reader.ImageCount()) + ", \"refusal\": ";
+  result.clear();
+  info::JsonObject answer(result);
+  answer.Number("image_count", reader.ImageCount());
   if (refusal.empty()) {
-    result += "null";
+    answer.Null("refusal");
   } else {
-    Quoted(refusal);
+    answer.String("refusal", refusal);
   }
-  result += "}";
+  answer.Close();
   return result.c_str();
 }
 
-// The order the programs join the named files in: their indices, separated
-// by commas ("2,0,1").
+// The order in which a drop's files are read, as the page first lists them:
+// their indices, separated by commas ("2,0,1").
 EMSCRIPTEN_KEEPALIVE const char* web_order(const char* names, int length) {
   const std::vector<std::string> list = Names(names, length);
   std::vector<size_t> order(list.size());
@@ -106,9 +135,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_order(const char* names, int length) {
   return result.c_str();
 }
 
-// d88info's document for the named files joined, with `label` as its
-// "file": with `image` -1, every image's header only; else image `image`
-// whole. An empty string when they do not open.
+// d88info's document for the named files, with `label` as its "file": with
+// `image` -1, every image's header only; else image `image` whole. An empty
+// string when they do not open.
 EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* names, int length, const char* label,
                                              int image) {
   result.clear();
@@ -121,33 +150,54 @@ EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* names, int length, cons
   return result.c_str();
 }
 
-// The records that orvencut (0) or telpcut (1) reads from the named files
-// joined, as a JSON array in read order: [{"file": "MDAT1", "offset":
-// 12345, "written": 414}], "offset" being where the record's header lies in
-// the joined bytes and "written" how many of its bytes go into the file.
-// "[]" when nothing can be read.
-EMSCRIPTEN_KEEPALIVE const char* web_reads(int program, const char* names, int length) {
-  result = "[";
+// The records that the program named reads from the named files, as a
+// JSON array in read order: [{"file": "MDAT1", "offset": 12345, "written":
+// 414}], "offset" being where the record's header lies in the files joined
+// and "written" how many of its bytes go into the file. "[]" when nothing
+// can be read.
+EMSCRIPTEN_KEEPALIVE const char* web_reads(const char* program, const char* names, int length) {
+  result.clear();
   d88::D88File reader;
-  const extract::Program* chosen = ProgramOf(program);
+  const extract::Program* chosen = ProgramNamed(program);
+  std::vector<extract::PlannedRead> reads;
   if (chosen != nullptr && OpenAll(reader, Names(names, length)) && reader.ImageCount() > 0) {
-    for (const extract::PlannedRead& read : extract::PlanReads(*chosen, reader)) {
-      result += result.size() > 1 ? ",\n{\"file\": " : "\n{\"file\": ";
-      Quoted(read.file);
-      result += ", \"offset\": " + std::to_string(read.sector.fileOffset) +
-                ", \"written\": " + std::to_string(read.written) + "}";
-    }
+    reads = extract::PlanReads(*chosen, reader);
   }
-  result += "]";
+  AppendArray(result, reads, [](info::JsonObject& object, const extract::PlannedRead& read) {
+    object.String("file", read.file)
+        .Number("offset", read.sector.fileOffset)
+        .Number("written", read.written);
+  });
   return result.c_str();
 }
 
-// Runs orvencut (0) or telpcut (1) as its command line would with the named
-// files as arguments, joined in the order named, writing its files to the
-// current folder. Returns its exit status; standard output and standard
-// error go where the worker set them, and web_report tells what it did.
-EMSCRIPTEN_KEEPALIVE int web_cut(int program, const char* names, int length) {
-  const extract::Program* chosen = ProgramOf(program);
+// What the program named reads of the named files, before it runs:
+// {"images": [1, 3], "line": "orvencut reads image 1 \"DRIVER\" and image 3
+// \"DATA\""}, the images it reads that the set holds, and the words that
+// say it.
+EMSCRIPTEN_KEEPALIVE const char* web_plan(const char* program, const char* names, int length) {
+  const extract::Program* chosen = ProgramNamed(program);
+  d88::D88File reader;
+  std::vector<int32_t> images;
+  std::string line;
+  if (chosen != nullptr && OpenAll(reader, Names(names, length))) {
+    line = extract::WhatItReads(*chosen, reader);
+    for (int32_t image : extract::PlanImages(*chosen)) {
+      if (image < reader.ImageCount()) images.push_back(image);
+    }
+  }
+  result.clear();
+  info::JsonObject answer(result);
+  answer.Numbers("images", images).String("line", line).Close();
+  return result.c_str();
+}
+
+// Runs the program named as its command line would with the named files as
+// arguments, in the order named, writing its files to the current folder.
+// Returns its exit status; standard output and standard error go where the
+// worker set them, and web_report tells what it did.
+EMSCRIPTEN_KEEPALIVE int web_cut(const char* program, const char* names, int length) {
+  const extract::Program* chosen = ProgramNamed(program);
   if (chosen == nullptr) return 1;
   std::vector<std::string> list = Names(names, length);
   std::vector<char*> argv = {const_cast<char*>(chosen->name)};
@@ -158,63 +208,32 @@ EMSCRIPTEN_KEEPALIVE int web_cut(int program, const char* names, int length) {
                              {.report = &report});
 }
 
-// What orvencut (0) or telpcut (1) reads of the named files joined, before
-// it runs: {"images": [1, 3], "line": "orvencut reads image 1 \"DRIVER\" and
-// image 3 \"DATA\""}, the images it reads that the set holds, and the words
-// that say it.
-EMSCRIPTEN_KEEPALIVE const char* web_plan(int program, const char* names, int length) {
-  const extract::Program* chosen = ProgramOf(program);
-  d88::D88File reader;
-  result = "{\"images\": [";
-  std::string line;
-  if (chosen != nullptr && OpenAll(reader, Names(names, length))) {
-    line = extract::WhatItReads(*chosen, reader);
-    bool first = true;
-    for (int32_t image : extract::PlanImages(*chosen)) {
-      if (image >= reader.ImageCount()) continue;
-      result += (first ? "" : ", ") + std::to_string(image);
-      first = false;
-    }
-  }
-  result += "], \"line\": ";
-  Quoted(line);
-  result += "}";
-  return result.c_str();
-}
-
 // What the last cut did: {"files": [{"name", "length", "not_read",
 // "dump_errors", "written", "image", "disk_name", "source", "reason"}],
 // "missing_images": [3], "refusal": "..." or null}; "image" is -1 and
 // "reason" empty where they do not apply.
 EMSCRIPTEN_KEEPALIVE const char* web_report() {
-  result = "{\"files\": [";
-  for (size_t i = 0; i < report.files.size(); ++i) {
-    const extract::FileReport& file = report.files[i];
-    result += i > 0 ? ", {\"name\": " : "{\"name\": ";
-    Quoted(file.name);
-    result += ", \"length\": " + std::to_string(file.length) +
-              ", \"not_read\": " + std::to_string(file.notRead) +
-              ", \"dump_errors\": " + std::to_string(file.dumpErrors) +
-              ", \"written\": " + (file.written ? "true" : "false") +
-              ", \"image\": " + std::to_string(file.image) + ", \"disk_name\": ";
-    Quoted(file.diskName);
-    result += ", \"source\": ";
-    Quoted(file.source);
-    result += ", \"reason\": ";
-    Quoted(file.reason);
-    result += "}";
-  }
-  result += "], \"missing_images\": [";
-  for (size_t i = 0; i < report.missingImages.size(); ++i) {
-    result += (i > 0 ? ", " : "") + std::to_string(report.missingImages[i]);
-  }
-  result += "], \"refusal\": ";
+  result.clear();
+  info::JsonObject answer(result);
+  AppendArray(answer.Key("files"), report.files,
+              [](info::JsonObject& object, const extract::FileReport& file) {
+                object.String("name", file.name)
+                    .Number("length", file.length)
+                    .Number("not_read", file.notRead)
+                    .Number("dump_errors", file.dumpErrors)
+                    .Bool("written", file.written)
+                    .Number("image", file.image)
+                    .String("disk_name", file.diskName)
+                    .String("source", file.source)
+                    .String("reason", file.reason);
+              });
+  answer.Numbers("missing_images", report.missingImages);
   if (report.refusal.empty()) {
-    result += "null";
+    answer.Null("refusal");
   } else {
-    Quoted(report.refusal);
+    answer.String("refusal", report.refusal);
   }
-  result += "}";
+  answer.Close();
   return result.c_str();
 }
 

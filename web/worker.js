@@ -7,6 +7,8 @@
 // would, its work buffer all zeros.
 //
 // Requests, each answered by one message with the same id:
+//   {id, op: 'programs'}
+//     -> {id, answer: [{name, brief, about, images, set}]}  (web_programs)
 //   {id, op: 'check', file: {name, blob, id}, others: [{name, blob, id}]}
 //     -> {id, answer: {image_count, refusal}}  (web_check: the file on its
 //         own, and whether it is the same disk as one of the others)
@@ -15,10 +17,10 @@
 //   {id, op: 'inspect', files: [{name, blob, id}], label, image}
 //     -> {id, answer: {document: d88info's JSON text for image `image`;
 //         with image -1, for every image's header, and then first: the
-//         document of image 0, reads: {orvencut, telpcut} (web_reads), and
-//         plans: {orvencut, telpcut} (web_plan: the images each reads and
-//         the words that say so)}}
-//   {id, op: 'cut', program: 'orvencut' | 'telpcut', files: [{name, blob, id}]}
+//         document of image 0, reads: by program (web_reads), and plans: by
+//         program (web_plan: the images each reads and the words that say
+//         so)}}
+//   {id, op: 'cut', program: a program's name, files: [{name, blob, id}]}
 //     -> {id, answer: {status, stdout: text, stderr: text (decoded from
 //         their Shift_JIS bytes by the programs' own decoder), report,
 //         files: [{name, bytes: Uint8Array}]}}
@@ -33,8 +35,6 @@ self.addEventListener('securitypolicyviolation', (event) =>
   console.error(`refused by the page's content policy: ${event.violatedDirective} ${event.blockedURI}`),
 );
 
-const PROGRAMS = { orvencut: 0, telpcut: 1 };
-
 // The WebAssembly, unpacked and compiled once from the bytes inlined with
 // the page: no fetch, which the page's content policy would refuse.
 const compiled = (async () => {
@@ -42,6 +42,23 @@ const compiled = (async () => {
   const bytes = await new Response(packed.stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
   return WebAssembly.compile(bytes);
 })();
+
+// One instance kept for the calls that read no file and change nothing
+// (the programs, the order of names); the others get a fresh one each.
+let kept_ = null;
+async function keptInstance() {
+  kept_ = kept_ || instance();
+  return kept_;
+}
+
+// The programs' names, as web_programs gives them.
+let programNames = null;
+async function programs() {
+  const module = await keptInstance();
+  const list = JSON.parse(module.ccall('web_programs', 'string', [], []));
+  programNames = list.map((program) => program.name);
+  return list;
+}
 
 // A fresh instance whose standard output and error land, byte for byte, in
 // the given arrays.
@@ -167,7 +184,7 @@ async function check({ file, others }) {
 }
 
 async function order({ names }) {
-  const module = await instance();
+  const module = await keptInstance();
   const list = nameList(names);
   const text = module.ccall('web_order', 'string', ['array', 'number'], [list, list.length]);
   return text ? text.split(',').map(Number) : [];
@@ -182,21 +199,23 @@ async function inspect({ files, label, image }) {
   if (image >= 0) return { document: document(image) };
   const reads = {};
   const plans = {};
-  for (const [program, number] of Object.entries(PROGRAMS)) {
-    reads[program] = module.ccall('web_reads', 'string', ['number', 'array', 'number'], [number, list, list.length]);
-    plans[program] = JSON.parse(module.ccall('web_plan', 'string', ['number', 'array', 'number'], [number, list, list.length]));
+  if (!programNames) await programs();
+  for (const program of programNames) {
+    reads[program] = module.ccall('web_reads', 'string', ['string', 'array', 'number'], [program, list, list.length]);
+    plans[program] = JSON.parse(module.ccall('web_plan', 'string', ['string', 'array', 'number'], [program, list, list.length]));
   }
   return { document: document(-1), first: document(0), reads, plans };
 }
 
 async function cut({ program, files }) {
-  if (!(program in PROGRAMS)) throw new Error(`no program ${program}`);
+  if (!programNames) await programs();
+  if (!programNames.includes(program)) throw new Error(`no program ${program}`);
   const stdout = [];
   const stderr = [];
   const module = await instance(stdout, stderr);
   mount(module, files);
   const list = nameList(files.map((file) => file.name));
-  const status = module.ccall('web_cut', 'number', ['number', 'array', 'number'], [PROGRAMS[program], list, list.length]);
+  const status = module.ccall('web_cut', 'number', ['string', 'array', 'number'], [program, list, list.length]);
   const report = JSON.parse(module.ccall('web_report', 'string', [], []));
   const { FS } = module;
   const written = FS.readdir('/out')
@@ -206,7 +225,7 @@ async function cut({ program, files }) {
   return { status, stdout: text(stdout), stderr: text(stderr), report, files: written };
 }
 
-const operations = { check, order, inspect, cut };
+const operations = { programs, check, order, inspect, cut };
 let queue = compiled.then(
   () => {},
   () => {},

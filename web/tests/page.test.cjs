@@ -366,6 +366,22 @@ for (const browserKind of BROWSERS) {
       await assertCalm(page);
     });
 
+    it('a record whose only byte that is not zero is a reserved one is a record, not empty space', async () => {
+      // One image whose track 0 holds that record, and nothing else: the
+      // C++ says what is empty; the page draws what it says.
+      const image = Buffer.alloc(688 + 16);
+      image.writeUInt32LE(image.length, 0x1c);
+      image.writeUInt32LE(688, 0x20);
+      image[688 + 10] = 1;
+      const page = await openPage();
+      await choose(page, [{ name: 'reserved.d88', bytes: image }]);
+      assert.deepEqual(
+        await page.$$eval('#map [data-cell]', (cells) => cells.map((cell) => cell.getAttribute('aria-label'))),
+        ['C0 H0 R0 N0: data size 0, not 128'],
+      );
+      await assertCalm(page);
+    });
+
     it('a damaged disk after a good one runs as a fresh process would', async () => {
       const damaged = Buffer.from(samples.orvencut);
       damaged[recordAt(1, 5, 3) + 2] = 9; // C2 H1 R3 of the second image is R9 now

@@ -1,0 +1,43 @@
+// --- The worker ---------------------------------------------------------------------
+
+const workerUrl = URL.createObjectURL(
+  new Blob([$('worker-source').textContent], { type: 'text/javascript' }),
+);
+class Cancelled extends Error {}
+
+function startWorker() {
+  const { waiting } = state.bridge;
+  const worker = new Worker(workerUrl);
+  state.bridge.worker = worker;
+  worker.onmessage = ({ data }) => {
+    const entry = waiting.get(data.id);
+    if (!entry) return;
+    if (data.progress) {
+      if (entry.progress) entry.progress(data.progress);
+      return;
+    }
+    waiting.delete(data.id);
+    if (data.error) entry.reject(new Error(data.error));
+    else entry.resolve(data.answer);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    for (const { reject } of waiting.values()) reject(new Error(event.message || 'the worker failed'));
+    waiting.clear();
+  };
+}
+function ask(request, progress) {
+  const id = state.bridge.nextId++;
+  return new Promise((resolve, reject) => {
+    state.bridge.waiting.set(id, { resolve, reject, progress });
+    state.bridge.worker.postMessage({ id, ...request });
+  });
+}
+
+// Stops whatever the worker is reading, for the user has chosen other files.
+function restartWorker() {
+  state.bridge.worker.terminate();
+  for (const { reject } of state.bridge.waiting.values()) reject(new Cancelled('cancelled'));
+  state.bridge.waiting.clear();
+  startWorker();
+}

@@ -1,0 +1,215 @@
+// --- Files in ------------------------------------------------------------------------
+
+async function addFiles(fileList) {
+  state.started = performance.now();
+  const known = new Set(state.entries.map((entry) => entry.key));
+  let added = 0;
+  for (const file of fileList) {
+    const key = `${file.name}\0${file.size}`;
+    if (known.has(key)) continue;
+    known.add(key);
+    state.entries.push({ file, key, id: state.nextFileId++, checked: false, images: 0, refusal: null });
+    added++;
+  }
+  $('files').value = '';
+  if (added === 0) return;
+  // What is being read of the list before is of no more use.
+  if (state.reading) restartWorker();
+  // The programs' order: by name, digits by their value.
+  try {
+    const order = await ask({ op: 'order', names: state.entries.map((entry) => entry.file.name) });
+    state.entries = order.map((i) => state.entries[i]);
+  } catch (error) {
+    if (!(error instanceof Cancelled)) say(`The files could not be ordered: ${error.message}`);
+  }
+  changed();
+}
+
+function remove(entry) {
+  state.entries = state.entries.filter((other) => other !== entry);
+  changed(entry);
+}
+
+function move(entry, step) {
+  const i = state.entries.indexOf(entry);
+  state.entries.splice(i, 1);
+  state.entries.splice(i + step, 0, entry);
+  changed(entry, step);
+}
+
+// The set changed: what was read of it is void, and it is read anew.
+function changed(focusEntry, step) {
+  if (state.reading) restartWorker();
+  state.generation++;
+  state.summary = null;
+  state.documents.clear();
+  state.reads = Object.fromEntries(state.programs.map(({ name }) => [name, new Map()]));
+  state.plans = null;
+  state.run = null;
+  state.outline = '';
+  $('outline').value = '';
+  say('');
+  showRun();
+  inspect().then(() => {
+    if (step) {
+      // The same button of the file moved, or where it went as far as it
+      // goes, its other one.
+      const item = [...$('file-list').children].find((li) => li.entry === focusEntry);
+      const same = item?.querySelector(step < 0 ? '.up' : '.down');
+      (same && !same.disabled ? same : item?.querySelector(step < 0 ? '.down' : '.up'))?.focus();
+    } else if (focusEntry !== undefined && !document.activeElement?.isConnected) {
+      $('choose').focus();
+    }
+  });
+}
+
+async function inspect() {
+  const generation = state.generation;
+  state.reading = true;
+  showFiles();
+  showDisk();
+  const progress = ({ read, total }) => {
+    if (generation === state.generation && total > 8 * 1024 * 1024) {
+      $('joined').textContent = `Reading… ${size(read)} of ${size(total)}`;
+    }
+  };
+  try {
+    for (const entry of state.entries.filter((e) => !e.checked)) {
+      // The files of the set so far that could be the same disk.
+      const others = setFiles().filter((file) => file.blob.size === entry.file.size);
+      const answer = await ask(
+        { op: 'check', file: { name: 'disk.d88', blob: entry.file, id: entry.id }, others },
+        progress,
+      );
+      if (generation !== state.generation) return;
+      Object.assign(entry, { checked: true, images: answer.image_count, refusal: answer.refusal });
+      showFiles();
+    }
+    const files = setFiles();
+    if (files.length > 0) {
+      const answer = await ask({ op: 'inspect', files, label: setLabel(files), image: -1 }, progress);
+      if (generation !== state.generation) return;
+      state.summary = JSON.parse(answer.document);
+      for (const { name: program } of state.programs) {
+        const reads = new Map();
+        for (const read of JSON.parse(answer.reads[program])) {
+          if (!reads.has(read.offset)) reads.set(read.offset, []);
+          reads.get(read.offset).push(read);
+        }
+        state.reads[program] = reads;
+      }
+      state.plans = answer.plans;
+      state.image = 0;
+      state.documents.set(0, JSON.parse(answer.first));
+    }
+  } catch (error) {
+    if (error instanceof Cancelled || generation !== state.generation) return;
+    say(`The files could not be read: ${error.message}`);
+  } finally {
+    if (generation === state.generation) state.reading = false;
+  }
+  showFiles();
+  showDisk();
+  // From files chosen to map shown, for the benchmark.
+  if (state.started) document.body.dataset.mapMs = String(Math.round(performance.now() - state.started));
+  count('inspections');
+}
+
+// Reads image `index` whole, unless it is read already.
+async function loadImage(index, progress) {
+  if (state.documents.has(index)) return;
+  const files = setFiles();
+  const answer = await ask({ op: 'inspect', files, label: setLabel(files), image: index }, progress);
+  state.documents.set(index, JSON.parse(answer.document));
+}
+
+function showFiles() {
+  const list = $('file-list');
+  list.replaceChildren();
+  const usable = state.entries.filter((entry) => entry.checked && !entry.refusal);
+  state.entries.forEach((entry) => {
+    const item = document.createElement('li');
+    item.entry = entry;
+    item.classList.toggle('refused', !!entry.refusal);
+    const facts = document.createElement('span');
+    facts.className = 'facts';
+    facts.textContent = !entry.checked
+      ? `${size(entry.file.size)}, reading…`
+      : entry.refusal
+        ? `Left out: it ${entry.refusal}.`
+        : `${size(entry.file.size)}, ${plural(entry.images, 'disk image')}`;
+    const buttons = document.createElement('span');
+    buttons.className = 'buttons';
+    const at = usable.indexOf(entry);
+    if (usable.length > 1 && at >= 0) {
+      buttons.append(
+        control('↑', `Move ${entry.file.name} up`, 'up', at === 0, () => move(entry, -1)),
+        control('↓', `Move ${entry.file.name} down`, 'down', at === usable.length - 1, () => move(entry, 1)),
+      );
+    }
+    buttons.append(control('×', `Remove ${entry.file.name}`, 'remove', false, () => remove(entry)));
+    item.append(fileNameElement(entry.file.name), buttons, facts);
+    list.append(item);
+  });
+  $('clear').hidden = state.entries.length === 0;
+
+  const summary = state.summary;
+  const refused = state.entries.filter((entry) => entry.refusal).length;
+  let joined = '';
+  if (state.reading) {
+    joined = 'Reading…';
+  } else if (usable.length === 0) {
+    joined = state.entries.length ? 'None of these files is a D88 file the programs can read.' : '';
+  } else if (summary) {
+    const images = plural(summary.image_count, 'disk image');
+    joined =
+      usable.length === 1
+        ? `${usable[0].file.name} holds ${images}, numbered from 0.`
+        : `The ${usable.length} files are read as one set, in the order shown, each its own disks: ${images}, numbered from 0.`;
+    if (refused) joined += ` ${plural(refused, 'file')} left out.`;
+    for (const verdict of summary.verdicts || []) joined += ` ${verdict.text[0].toUpperCase()}${verdict.text.slice(1)}.`;
+  }
+  $('joined').textContent = joined;
+  for (const { name } of state.programs) $(`run-${name}`).disabled = !summary || state.reading;
+  // What each program will read, so that a set in the wrong order shows
+  // before the click.
+  $('plan-line').textContent =
+    state.plans && !state.reading ? `${state.programs.map(({ name }) => state.plans[name].line).join('; ')}.` : '';
+}
+
+function control(text, label, className, disabled, action) {
+  const button = document.createElement('button');
+  button.textContent = text;
+  button.className = className;
+  button.setAttribute('aria-label', label);
+  button.title = label;
+  button.disabled = disabled;
+  button.addEventListener('click', action);
+  return button;
+}
+
+$('choose').addEventListener('click', () => $('files').click());
+$('files').addEventListener('change', (event) => addFiles(event.target.files));
+$('clear').addEventListener('click', () => {
+  state.entries = [];
+  changed();
+  $('choose').focus();
+});
+
+// Files dropped anywhere on the page are added to the list.
+document.addEventListener('dragenter', (event) => {
+  if (![...event.dataTransfer.types].includes('Files')) return;
+  state.dragDepth++;
+  document.body.classList.add('dragging');
+});
+document.addEventListener('dragleave', () => {
+  state.dragDepth = Math.max(0, state.dragDepth - 1);
+  if (state.dragDepth === 0) document.body.classList.remove('dragging');
+});
+document.addEventListener('dragover', (event) => event.preventDefault());
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  state.dragDepth = 0;
+  document.body.classList.remove('dragging');
+  addFiles(event.dataTransfer.files);
+});

@@ -1,0 +1,381 @@
+// --- The disks, as a map --------------------------------------------------------------
+
+function showDisk() {
+  const images = state.summary && !state.reading ? state.summary.images : [];
+  $('disk-body').hidden = images.length === 0;
+  $('disk-empty').hidden = images.length > 0;
+  $('disk-empty').textContent = state.reading
+    ? 'Reading…'
+    : state.entries.length
+      ? 'There is no disk image to show.'
+      : 'Choose a D88 file to see its disk images, track by track.';
+  const tabs = $('tabs');
+  tabs.replaceChildren();
+  images.forEach((image, i) => {
+    const tab = document.createElement('button');
+    tab.setAttribute('role', 'tab');
+    tab.id = `tab-${i}`;
+    tab.setAttribute('aria-controls', 'panel');
+    tab.setAttribute('aria-selected', String(i === state.image));
+    tab.tabIndex = i === state.image ? 0 : -1;
+    const junk = (image.verdicts || []).some((verdict) => verdict.kind === 'not_d88_header');
+    tab.textContent = `${image.index} ${!image.readable || junk ? '(no image)' : diskName(image)}`;
+    tab.dataset.index = String(i);
+    tab.addEventListener('click', () => selectImage(i));
+    tabs.append(tab);
+  });
+  markTabs();
+  if (images.length) showImage();
+}
+
+async function selectImage(i, focus = false) {
+  state.image = i;
+  for (const [j, tab] of [...$('tabs').children].entries()) {
+    tab.setAttribute('aria-selected', String(j === i));
+    tab.tabIndex = j === i ? 0 : -1;
+    if (focus && j === i) tab.focus();
+  }
+  const generation = state.generation;
+  if (!state.documents.has(i)) {
+    $('map').replaceChildren();
+    $('facts').replaceChildren();
+    try {
+      await loadImage(i);
+    } catch (error) {
+      if (!(error instanceof Cancelled)) say(`Image ${i} could not be read: ${error.message}`);
+      return;
+    }
+  }
+  if (generation === state.generation && state.image === i) showImage();
+}
+
+$('tabs').addEventListener('keydown', (event) => {
+  const total = $('tabs').children.length;
+  const steps = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
+  if (event.key in steps) selectImage((state.image + steps[event.key] + total) % total, true);
+  else if (event.key === 'Home') selectImage(0, true);
+  else if (event.key === 'End') selectImage(total - 1, true);
+  else return;
+  event.preventDefault();
+});
+
+function fact(list, term, value, note = false) {
+  const dt = document.createElement('dt');
+  dt.textContent = term;
+  const dd = document.createElement('dd');
+  dd.textContent = value;
+  if (note) dd.className = 'note';
+  list.append(dt, dd);
+}
+
+function cellState(sector) {
+  const kinds = new Set((sector.marks || []).map((mark) => mark.kind));
+  for (const kind of ['error', 'deleted', 'duplicate', 'other']) if (kinds.has(kind)) return kind;
+  return 'plain';
+}
+
+function showImage() {
+  const summary = state.summary.images[state.image];
+  const document_ = state.documents.get(state.image);
+  $('panel').setAttribute('aria-labelledby', `tab-${state.image}`);
+  const facts = $('facts');
+  facts.replaceChildren();
+  const map = $('map');
+  map.replaceChildren();
+  state.cells = [];
+  state.selected = -1;
+  showDetail();
+  const image = document_ ? document_.images[0] : summary;
+  const verdicts = image.verdicts || [];
+  const junk = verdicts.find((verdict) => verdict.kind === 'not_d88_header');
+  if (!image.readable || junk) {
+    fact(facts, 'Image', junk ? junk.text : `${image.index}: its header cannot be read`, true);
+    return;
+  }
+  fact(facts, 'Name', diskName(image));
+  fact(facts, 'Media', `0x${image.media.toString(16).toUpperCase().padStart(2, '0')} (${image.media_name})`);
+  for (const verdict of verdicts.filter((v) => v.kind === 'format')) fact(facts, 'Tracks hold', verdict.text);
+  for (const verdict of verdicts.filter((v) => v.kind === 'media')) fact(facts, 'Media byte', verdict.text, true);
+  fact(facts, 'Size', `${number(image.disk_size)} bytes, ${image.protection}`);
+  if (image.tracks) fact(facts, 'Tracks', image.tracks_text);
+  for (const verdict of verdicts.filter((v) => v.kind === 'past_end')) fact(facts, 'Note', `disk size ${verdict.text}`, true);
+  if (!document_) return;
+  drawMap(image);
+}
+
+// An element of the map: a tag with a class, an ARIA role and a text.
+function made(tag, className, role, text) {
+  const element = document.createElement(tag);
+  element.className = className;
+  element.setAttribute('role', role);
+  if (text !== undefined) element.textContent = text;
+  return element;
+}
+
+function drawMap(image) {
+  const map = $('map');
+  const reads = state.reads[state.outline] || new Map();
+  const byTrack = new Map(image.tracks.map((track) => [track.track, track]));
+  const twoHeads = image.tracks.some((track) => track.head === 1);
+  const lastCylinder = Math.max(-1, ...image.tracks.map((track) => track.cylinder));
+  map.classList.toggle('one-head', !twoHeads);
+  map.setAttribute('role', 'grid');
+  map.setAttribute('aria-label', `Sectors of image ${image.index}, a row for each cylinder`);
+  const rows = document.createDocumentFragment();
+  const heads = twoHeads ? [0, 1] : [0];
+  const header = made('div', 'row', 'row');
+  header.append(made('span', 'label', 'columnheader', 'C'));
+  for (const head of heads) {
+    const title = made('span', 'label', 'columnheader', `head ${head} (H${head})`);
+    title.style.textAlign = 'left';
+    header.append(title);
+  }
+  rows.append(header);
+  for (let cylinder = 0; cylinder <= lastCylinder; cylinder++) {
+    const row = made('div', 'row', 'row');
+    const label = made('span', 'label', 'rowheader', String(cylinder));
+    label.title = `cylinder ${cylinder}: tracks ${heads.map((head) => cylinder * 2 + head).join(' and ')}`;
+    row.append(label);
+    for (const head of heads) row.append(trackElement(byTrack.get(cylinder * 2 + head), cylinder * 2 + head, reads));
+    rows.append(row);
+  }
+  map.append(rows);
+  fitLabels();
+  if (state.cells.length) state.cells[0].element.tabIndex = 0;
+}
+
+// The cells of one track: its records in stored order, a run of empty
+// records as one cell, a track never formatted as one; notes at its end.
+function trackElement(track, index, reads) {
+  const element = document.createElement('div');
+  element.className = 'track';
+  if (!track) {
+    const none = document.createElement('span');
+    none.className = 'none';
+    none.textContent = 'no track';
+    none.title = `track ${index} is not in the image`;
+    element.append(none);
+    return element;
+  }
+  const verdicts = track.verdicts || [];
+  const unformatted = verdicts.find((verdict) => verdict.kind === 'unformatted');
+  const add = (cell) => {
+    cell.element.setAttribute('role', 'gridcell');
+    cell.element.tabIndex = -1;
+    cell.element.dataset.cell = String(state.cells.length);
+    cell.track = track;
+    state.cells.push(cell);
+    element.append(cell.element);
+  };
+  if (unformatted) {
+    add(groupCell('unformatted', 'unformatted', `track ${index}: ${unformatted.text}`, 1, track));
+  } else {
+    // Runs of records that are no sector, as the listing groups them.
+    const runs = new Map((track.empty_runs || []).map((run) => [run.first, run]));
+    for (let i = 0; i < track.sectors.length; ) {
+      const sector = track.sectors[i];
+      const run = runs.get(i);
+      if (run) {
+        const cell = groupCell('empty', `${run.count} empty`, run.text, run.count * 16, track);
+        cell.position = i;
+        cell.count = run.count;
+        cell.run = run;
+        add(cell);
+        i += run.count;
+        continue;
+      }
+      const cell = { element: document.createElement('span'), sector, position: i, reads: reads.get(sector.offset) };
+      cell.element.className = `cell ${cellState(sector)}${cell.reads ? ' read' : ''}`;
+      cell.element.style.flexGrow = String(16 + sector.size);
+      cell.element.textContent = String(sector.r);
+      cell.label = String(sector.r);
+      const marks = sector.marks ? `: ${sector.marks.map((mark) => mark.text).join(', ')}` : '';
+      cell.element.setAttribute('aria-label', `C${sector.c} H${sector.h} R${sector.r} N${sector.n}${marks}`);
+      add(cell);
+      i++;
+    }
+  }
+  const notes = verdicts.filter((verdict) => verdict.kind !== 'unformatted').map((verdict) => verdict.text);
+  // A track never formatted has its one cell; its walk ran on into others.
+  if (track.more && !unformatted) notes.push(`the listing stops after ${number(track.sectors.length)} records`);
+  if (notes.length) {
+    const none = document.createElement('span');
+    none.className = 'none';
+    none.textContent = notes.join('; ');
+    none.title = `track ${index}: ${notes.join('; ')}`;
+    element.append(none);
+  }
+  return element;
+}
+
+function groupCell(kind, label, words, bytes, track) {
+  const cell = { element: document.createElement('span'), words, group: kind };
+  cell.element.className = `cell ${kind}`;
+  cell.element.style.flexGrow = String(bytes);
+  cell.element.textContent = label;
+  cell.label = label;
+  cell.element.setAttribute('aria-label', `track ${track.track}: ${words}`);
+  return cell;
+}
+
+// A label shows where its cell is wide enough for it; the others keep it as
+// their accessible name only.
+function fitLabels() {
+  const widths = state.cells.map((cell) => cell.element.getBoundingClientRect().width);
+  state.cells.forEach((cell, i) => {
+    cell.element.classList.toggle('hide-label', widths[i] < cell.label.length * 7.5 + 4);
+  });
+}
+new ResizeObserver(() => {
+  cancelAnimationFrame(state.fitting);
+  state.fitting = requestAnimationFrame(fitLabels);
+}).observe($('map'));
+
+function select(index, focus = true) {
+  if (index < 0 || index >= state.cells.length) return;
+  if (state.selected >= 0 && state.cells[state.selected]) {
+    state.cells[state.selected].element.removeAttribute('aria-selected');
+    state.cells[state.selected].element.tabIndex = -1;
+  }
+  state.selected = index;
+  const cell = state.cells[index];
+  cell.element.setAttribute('aria-selected', 'true');
+  cell.element.tabIndex = 0;
+  if (focus) cell.element.focus({ preventScroll: true });
+  cell.element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  showDetail();
+}
+
+// What the selected sector is, in the listing's words, and what reads it.
+function showDetail() {
+  const detail = $('detail');
+  detail.replaceChildren();
+  const cell = state.cells[state.selected];
+  if (!cell) {
+    const hint = document.createElement('p');
+    hint.className = 'muted';
+    hint.textContent = 'Click a sector, or move to one with the arrow keys, to see what it holds.';
+    detail.append(hint);
+    return;
+  }
+  const line = (text, tag = 'p') => {
+    const element = document.createElement(tag);
+    element.textContent = text;
+    detail.append(element);
+    return element;
+  };
+  const track = cell.track;
+  const where = `track ${track.track} (cylinder ${track.cylinder}, head ${track.head})`;
+  if (cell.group === 'unformatted') {
+    line(`Track ${track.track}`, 'h3');
+    line(`${where[0].toUpperCase()}${where.slice(1)}: ${cell.words}.`);
+    return;
+  }
+  if (cell.group === 'empty') {
+    line(cell.run.text, 'h3');
+    line(`On ${where}, from record ${number(cell.position + 1)} as stored: no sector, the unformatted space that some dumps keep.`);
+    return;
+  }
+  const sector = cell.sector;
+  line(`C${sector.c} H${sector.h} R${sector.r} N${sector.n}`, 'h3');
+  line(`Record ${number(cell.position + 1)} of ${where}, as stored; its header at byte ${number(sector.offset)} of ${
+    setFiles().length > 1 ? 'the files joined' : 'the file'
+  }; ${plural(sector.size, 'byte')} of data, and ${plural(sector.count, 'record')} on the track, as it says.`);
+  if (sector.marks) {
+    const list = line('', 'ul');
+    for (const mark of sector.marks) {
+      const item = document.createElement('li');
+      item.textContent = mark.text;
+      list.append(item);
+    }
+  } else {
+    line('Plain: read cleanly when dumped, no mark.');
+  }
+  for (const { name: program } of state.programs) {
+    const reads = state.reads[program].get(sector.offset);
+    if (!reads) continue;
+    const kept = [...new Set(reads.filter((read) => read.written > 0).map((read) => read.file))];
+    const only = [...new Set(reads.filter((read) => read.written === 0).map((read) => read.file))].filter(
+      (file) => !kept.includes(file),
+    );
+    const parts = [];
+    if (kept.length) parts.push(`for ${listed(kept)}`);
+    if (only.length) parts.push(`for ${listed(only)}, none of its bytes kept`);
+    line(`${program} reads it ${parts.join('; and ')}.`);
+  }
+}
+
+$('map').addEventListener('click', (event) => {
+  const element = event.target.closest('[data-cell]');
+  if (element) select(Number(element.dataset.cell));
+});
+
+// The arrow keys go from sector to sector: along a row, across to the other
+// head, and up and down the cylinders.
+$('map').addEventListener('keydown', (event) => {
+  if (!state.cells.length) return;
+  const here = state.selected >= 0 ? state.selected : 0;
+  const cell = state.cells[here];
+  const rowOf = (c) => c.element.closest('.row');
+  let next = here;
+  if (event.key === 'ArrowRight') next = here + 1;
+  else if (event.key === 'ArrowLeft') next = here - 1;
+  else if (event.key === 'Home') next = event.ctrlKey ? 0 : state.cells.indexOf(state.cells.find((c) => rowOf(c) === rowOf(cell)));
+  else if (event.key === 'End') {
+    next = event.ctrlKey ? state.cells.length - 1 : state.cells.length - 1 - [...state.cells].reverse().findIndex((c) => rowOf(c) === rowOf(cell));
+  } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+    // The cell of the same head nearest below or above, by where it lies.
+    const box = cell.element.getBoundingClientRect();
+    const middle = box.left + box.width / 2;
+    const track = cell.element.parentElement;
+    const head = [...rowOf(cell).children].indexOf(track);
+    let row = rowOf(cell);
+    do {
+      row = event.key === 'ArrowDown' ? row.nextElementSibling : row.previousElementSibling;
+    } while (row && !row.children[head]?.querySelector('[data-cell]'));
+    if (!row) return;
+    let best = null;
+    for (const element of row.children[head].querySelectorAll('[data-cell]')) {
+      const other = element.getBoundingClientRect();
+      const distance = Math.abs(other.left + other.width / 2 - middle);
+      if (!best || distance < best.distance) best = { element, distance };
+    }
+    next = Number(best.element.dataset.cell);
+  } else if (event.key === 'Enter' || event.key === ' ') {
+    next = here;
+  } else {
+    return;
+  }
+  event.preventDefault();
+  select(Math.max(0, Math.min(state.cells.length - 1, next)));
+});
+$('map').addEventListener('focusin', (event) => {
+  const element = event.target.closest('[data-cell]');
+  if (element && Number(element.dataset.cell) !== state.selected) select(Number(element.dataset.cell), false);
+});
+
+$('outline').addEventListener('change', () => {
+  state.outline = $('outline').value;
+  showOutline();
+});
+
+// The tabs of the images that the program outlined reads.
+function markTabs() {
+  const read = new Set(state.plans && state.outline ? state.plans[state.outline].images : []);
+  for (const tab of $('tabs').children) {
+    const reads = read.has(Number(tab.dataset.index));
+    tab.classList.toggle('reads', reads);
+    if (reads) tab.title = `read by ${state.outline}`;
+    else tab.removeAttribute('title');
+  }
+}
+
+function showOutline() {
+  const reads = state.reads[state.outline] || new Map();
+  for (const cell of state.cells) {
+    if (cell.sector) cell.element.classList.toggle('read', reads.has(cell.sector.offset));
+  }
+  markTabs();
+  $('read-legend').hidden = !state.outline;
+  $('read-words').textContent = `read by ${state.outline}`;
+}

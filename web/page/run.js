@@ -1,0 +1,187 @@
+// --- Cutting --------------------------------------------------------------------------
+
+async function run(program) {
+  if (state.running || !state.summary) return;
+  const generation = state.generation;
+  state.running = true;
+  for (const button of document.querySelectorAll('.runs button')) button.setAttribute('aria-disabled', 'true');
+  say('');
+  try {
+    const started = performance.now();
+    const answer = await ask({ op: 'cut', program, files: setFiles() });
+    if (generation !== state.generation) return;
+    state.run = { program, ...answer };
+    document.body.dataset.cutMs = String(Math.round(performance.now() - started));
+  } catch (error) {
+    if (error instanceof Cancelled) return;
+    state.run = null;
+    say(`${program} could not run: ${error.message}`);
+  } finally {
+    state.running = false;
+    for (const button of document.querySelectorAll('.runs button')) button.removeAttribute('aria-disabled');
+  }
+  showRun();
+  if (state.run) await showWhatWasRead(program);
+  count('runs');
+}
+
+// After a run, the map outlines what the program read and turns to the
+// first image it read.
+async function showWhatWasRead(program) {
+  state.outline = program;
+  $('outline').value = program;
+  const offsets = [...state.reads[program].keys()];
+  const images = state.summary.images;
+  let target = state.image;
+  if (offsets.length) {
+    const first = Math.min(...offsets);
+    const holding = images.findLast((image) => image.offset <= first);
+    if (holding) target = holding.index;
+  }
+  if (target !== state.image) await selectImage(target);
+  showOutline();
+}
+
+// "MDAT1 to MDAT10", "DRIVER.BIN and MDAT1"
+function fileNames(files) {
+  return listed(files.map((file) => file.name));
+}
+
+// "DRIVER.BIN ← image 1 "PROGRAM" (disk3.d88)": where a file's bytes come from.
+function sourceOf(file) {
+  return file.image < 0 ? '' : `image ${file.image} ${file.disk_name} (${file.source})`;
+}
+
+function showRun() {
+  for (const url of state.links) URL.revokeObjectURL(url);
+  state.links = [];
+  const result = state.run;
+  $('result').hidden = !result;
+  if (!result) return;
+  const { program, report, status } = result;
+  $('result').dataset.status = String(status); // the exit status, as the program ended
+  $('result-title').textContent = `What ${program} did`;
+  const words = $('status');
+  words.replaceChildren();
+  const sentence = (text, className) => {
+    const element = document.createElement('p');
+    if (className) element.className = className;
+    element.textContent = text;
+    words.append(element);
+  };
+  const written = report.files.filter((file) => file.written);
+  const partial = written.filter((file) => file.not_read > 0);
+  const notWritten = report.files.filter((file) => !file.written);
+  const missing = report.missing_images;
+  const setAdvice = 'Choose every disk file of the set; they are read in the order shown.';
+  if (report.refusal) {
+    sentence(`${program} wrote nothing: ${report.refusal}.`, 'bad');
+  } else if (status === 0) {
+    sentence(`${program} wrote ${plural(written.length, 'file')}. Every file holds what the disk holds.`, 'ok');
+  } else {
+    const parts = [`${program} wrote ${plural(written.length, 'file')}`];
+    if (partial.length) {
+      parts.push(`${partial.length} of them ${partial.length === 1 ? 'holds' : 'hold'} bytes not read from the disk, marked below`);
+    }
+    if (notWritten.length) parts.push(`${plural(notWritten.length, 'file')} not written, listed apart`);
+    sentence(`${parts.join('; ')}.`, 'bad');
+  }
+  if (missing.length) {
+    sentence(
+      `The set has no image ${listed(missing.map(String))}, which ${program} reads (images are counted from 0, ` +
+        `and the set holds ${plural(state.summary.image_count, 'image')}). ${setAdvice}`,
+    );
+  } else if (partial.length) {
+    sentence('Sectors they need are missing from the disk image, or it ends before them.');
+  }
+  const flagged = written.filter((file) => file.dump_errors > 0);
+  if (flagged.length) {
+    sentence(
+      `${fileNames(flagged)} ${flagged.length === 1 ? 'holds' : 'hold'} sectors that the dump marks as read with an error: the disk may have held other bytes there.`,
+    );
+  }
+  $('stdout').textContent = result.stdout;
+  $('stderr').textContent = result.stderr;
+  const outputs = $('outputs');
+  outputs.replaceChildren();
+  const facts = new Map(report.files.map((file) => [file.name, file]));
+  for (const file of result.files) {
+    const item = document.createElement('li');
+    const link = document.createElement('a');
+    const url = URL.createObjectURL(new Blob([file.bytes], { type: 'application/octet-stream' }));
+    state.links.push(url);
+    link.href = url;
+    link.download = file.name;
+    link.textContent = file.name;
+    const bytes = document.createElement('span');
+    bytes.className = 'size';
+    bytes.textContent = ` ${number(file.bytes.length)} bytes`;
+    item.append(link, bytes);
+    const fact_ = facts.get(file.name);
+    if (fact_ && sourceOf(fact_)) {
+      const source = document.createElement('span');
+      source.className = 'source';
+      source.textContent = ` ← ${sourceOf(fact_)}`;
+      item.append(source);
+    }
+    if (fact_ && fact_.not_read > 0) {
+      const mark = document.createElement('span');
+      mark.className = 'partial';
+      mark.textContent = ` · ${number(fact_.not_read)} of ${number(fact_.length)} bytes not read`;
+      item.append(mark);
+    }
+    outputs.append(item);
+  }
+  // Files not written, apart, each with its reason; none is in the zip.
+  const apart = $('not-written');
+  apart.replaceChildren();
+  for (const file of report.refusal ? [] : notWritten) {
+    const item = document.createElement('li');
+    item.textContent = `${file.name}: ${file.reason}`;
+    apart.append(item);
+  }
+  $('not-written-block').hidden = apart.children.length === 0;
+  $('zip').hidden = result.files.length === 0;
+  $('zip').textContent = `Download all as zip (${program}-files.zip)`;
+}
+
+$('zip').addEventListener('click', () => {
+  const result = state.run;
+  if (!result) return;
+  const entries = Object.fromEntries(result.files.map((file) => [file.name, file.bytes]));
+  const zip = fflate.zipSync(entries, { level: 6, mtime: new Date() });
+  const url = URL.createObjectURL(new Blob([zip], { type: 'application/zip' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = `${result.program}-files.zip`;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+});
+
+startWorker();
+
+// The programs, as the worker tells them: a Run button and a line for each,
+// and a choice in the outline's list. Files chosen before this answer are
+// read after it, for the worker answers in order.
+ask({ op: 'programs' }).then(
+  (programs) => {
+    state.programs = programs;
+    state.reads = Object.fromEntries(programs.map(({ name }) => [name, new Map()]));
+    for (const { name, brief } of programs) {
+      const button = document.createElement('button');
+      button.className = 'primary';
+      button.id = `run-${name}`;
+      button.disabled = true;
+      button.textContent = `Run ${name}`;
+      button.addEventListener('click', () => run(name));
+      $('runs').append(button);
+      const line = document.createElement('p');
+      line.className = 'hint';
+      line.textContent = `${name}: ${brief}.`;
+      $('briefs').append(line);
+      $('outline').append(new Option(name, name));
+    }
+    showFiles();
+  },
+  (error) => say(`The page could not start its worker: ${error.message}`),
+);

@@ -1,0 +1,44 @@
+// --- State ---------------------------------------------------------------------------
+
+const state = {
+  // Every file chosen, in the order they are joined: {file, key, checked,
+  // images, refusal}. Those with a refusal are left out of the set.
+  entries: [],
+  summary: null, // d88info's document for the set, image headers only
+  documents: new Map(), // image -> d88info's document with that image whole
+  reads: {}, // by program: header offset -> [{file, written}]
+  plans: null, // by program: {images, line}, what each reads of the set
+  image: 0, // the image shown
+  outline: '', // the program whose reads are outlined
+  run: null, // the last run: {program, status, stdout, stderr, report, files}
+  generation: 0, // bumped when the set changes, so that late answers are dropped
+  reading: false, // an inspection is under way
+  programs: [], // what the worker says of the programs: {name, brief, about, images, set}
+  bridge: { worker: null, waiting: new Map(), nextId: 1 }, // requests in flight: id -> {resolve, reject, progress}
+  nextFileId: 1, // how the worker knows a file again
+  dragDepth: 0, // drag events over the page not yet left
+  cells: [], // every cell of the map shown, in the order the arrow keys go through them
+  selected: -1, // the cell selected
+  fitting: 0, // the frame that fits the labels after a resize
+  links: [], // object URLs of the files offered
+  running: false, // a run is under way
+};
+
+// The files the set is made of, each with the unique name it is given to
+// the programs under.
+function setFiles() {
+  const used = new Map();
+  return state.entries
+    .filter((entry) => entry.checked && !entry.refusal)
+    .map((entry) => {
+      let name = entry.file.name.replace(/[/\0]/g, '_') || 'disk.d88';
+      const seen = used.get(name) || 0;
+      used.set(name, seen + 1);
+      if (seen > 0) name = name.replace(/(\.[^.]*)?$/, ` (${seen + 1})$1`);
+      return { name, blob: entry.file, id: entry.id };
+    });
+}
+
+function setLabel(files) {
+  return files.length === 1 ? files[0].name : `${files.length} files joined`;
+}
