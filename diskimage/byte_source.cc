@@ -19,42 +19,25 @@ ReadResult MemorySource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
 
 bool FileSource::Open(platform::PathRef path) {
   Close();
-  stream_ = platform::OpenForReading(path);
-  if (stream_ == nullptr) return false;
-  size_ = platform::RegularFileSize(stream_);
-  position_ = -1;
-  return true;
+  return file_.Open(path);
 }
 
-void FileSource::Close() {
-  if (stream_ != nullptr) std::fclose(stream_);
-  stream_ = nullptr;
-  size_ = -1;
-  position_ = -1;
+const std::vector<uint8_t>& FileSource::First() {
+  if (!firstRead_) {
+    first_.resize(1024);
+    first_.resize(static_cast<size_t>(std::max<int64_t>(ReadAt(0, first_.data(), 1024).count, 0)));
+    firstRead_ = true;
+  }
+  return first_;
 }
 
 ReadResult FileSource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
-  if (stream_ == nullptr || offset < 0) {
-    errno = EINVAL;
-    return {0, true};
-  }
   if (size <= 0) return {};
-  // A seek costs the stream its buffer: none where the stream already is.
-  // A seek that fails (a pipe) is never followed by a read from wherever the
-  // stream happens to be.
-  if (position_ != offset) {
-    position_ = -1;
-    if (!platform::Seek(stream_, offset, SEEK_SET)) return {0, true};
-    position_ = offset;
-  }
-  const size_t got = std::fread(dest, 1, static_cast<size_t>(size), stream_);
-  position_ += static_cast<int64_t>(got);
-  const bool failed = got < static_cast<size_t>(size) && std::ferror(stream_) != 0;
-  if (failed) {
-    std::clearerr(stream_);
-    position_ = -1;
-  }
-  return {static_cast<int64_t>(got), failed};
+  // A read that fails after some bytes gives those; the next read, from
+  // where it stopped, fails.
+  const int64_t got = file_.ReadAt(offset, dest, size);
+  if (got < 0) return {0, true};
+  return {got, false};
 }
 
 bool JoinedSource::Add(ByteSource& part) {

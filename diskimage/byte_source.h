@@ -61,21 +61,26 @@ class FileSource final : public ByteSource {
   // False, with errno telling why, when the file does not open or is a
   // folder.
   bool Open(platform::PathRef path);
-  void Close();
-  bool IsOpen() const { return stream_ != nullptr; }
+  void Close() {
+    file_.Close();
+    first_.clear();
+    firstRead_ = false;
+  }
+  bool IsOpen() const { return file_.IsOpen(); }
 
   ReadResult ReadAt(int64_t offset, uint8_t* dest, int64_t size) override;
   // The size when it was opened; -1 when it is no regular file.
-  int64_t Size() const override { return size_; }
+  int64_t Size() const override { return file_.Size(); }
   // What identifies the open file on its system.
-  platform::FileIdentity Identity() const {
-    return stream_ != nullptr ? platform::IdentityOf(stream_) : platform::FileIdentity{};
-  }
+  platform::FileIdentity Identity() const { return file_.Identity(); }
+  // Its first bytes (up to 1 KiB), read once: enough to tell most files
+  // apart.
+  const std::vector<uint8_t>& First();
 
  private:
-  std::FILE* stream_ = nullptr;
-  int64_t size_ = -1;
-  int64_t position_ = -1;  // where the stream stands; -1 when not known
+  platform::File file_;
+  std::vector<uint8_t> first_;
+  bool firstRead_ = false;
 };
 
 // Sources read as one, back to back, as `cat` joins files; the parts are
@@ -117,6 +122,8 @@ class FileSet final : public JoinedSource {
   bool Open(const platform::PathRef* paths, int32_t count, int32_t& failed);
   void Close();
   bool IsOpen() const { return PartCount() > 0; }
+  // File `index` of the set, to be read on its own.
+  FileSource& File(int32_t index) { return files_[index]; }
 
  private:
   FileSource files_[kMaxFiles];

@@ -57,6 +57,7 @@ bool D88File::Open(const platform::PathRef* paths, int32_t count) {
   if (!files.Open(paths, count, failedFile)) return false;
   source = &files;
   Scan();
+  Forget();
   return true;
 }
 
@@ -65,6 +66,7 @@ bool D88File::Open(ByteSource& bytes) {
   if (bytes.PartCount() < 1 || bytes.PartCount() > kMaxFiles) return false;
   source = &bytes;
   Scan();
+  Forget();
   return true;
 }
 
@@ -82,8 +84,9 @@ void D88File::Scan() {
     while (imageCount < kMaxImages) {
       imageOffsets[imageCount] = static_cast<int32_t>(start);
       D88Header header;
+      if (fileSize >= 0 && start + D88Header::kSize > fileSize) break;  // a read would come short
       if (!FetchRecord(start, header, kNoBound)) break;
-      imageFile[imageCount++] = 0;
+      AddImage(start, 0, header);
       const int64_t next = start + header.DiskSize();
       if (next > kInt32Max) break;
       start = next;
@@ -119,12 +122,22 @@ void D88File::ScanFile(int32_t file) {
       strayOffset[file] = start;
       return;
     }
-    imageOffsets[imageCount] = static_cast<int32_t>(start);
-    imageFile[imageCount++] = static_cast<int8_t>(file);
+    AddImage(start, file, header);
     if (header.DiskSize() < static_cast<uint32_t>(D88Header::kSize)) return;
     start += header.DiskSize();
     if (start >= end) return;
   }
+}
+
+void D88File::AddImage(int64_t start, int32_t file, const D88Header& header) {
+  imageOffsets[imageCount] = static_cast<int32_t>(start);
+  imageFile[imageCount] = static_cast<int8_t>(file);
+  char* name = imageNames[imageCount];
+  std::fill_n(name, kDiskNameLength + 1, '\0');
+  for (int32_t i = 0; i < kDiskNameLength && header.Name()[i] != 0; ++i) {
+    name[i] = static_cast<char>(header.Name()[i]);
+  }
+  ++imageCount;
 }
 
 int64_t D88File::ImageEnd(int32_t index) const {
@@ -152,8 +165,21 @@ int64_t D88File::Fetch(int64_t offset, uint8_t* dest, int64_t size, int64_t end)
     return got.count;
   }
   if (offset < blockStart || offset + size > blockStart + blockLength) {
-    // The block starts where the read does: a walk goes on forward from here.
-    const ReadResult got = source->ReadAt(offset, block, kBlockSize);
+    // The block starts where the read does: a walk goes on forward from
+    // here, and one that has come to the end of the block reads on in
+    // blocks twice as large, up to the whole buffer.
+    const int64_t blockEnd = blockStart + blockLength;
+    const bool onward = blockLength > 0 && offset > blockStart && offset < blockEnd + kFirstRead;
+    // The first blocks of a walk are small ones: the run of a cut, or the
+    // look at an image header and its first tracks, takes a few.
+    onwardReads = onward ? onwardReads + 1 : 0;
+    const int64_t want = onwardReads < 3 ? kFirstRead : std::min<int64_t>(lastRead * 2, kBlockSize);
+    if (want > kFirstRead && largeBlock == nullptr) {
+      largeBlock.reset(new uint8_t[kBlockSize]);  // left as it comes: only bytes read are used
+    }
+    block = want > kFirstRead ? largeBlock.get() : firstBlock;
+    const ReadResult got = source->ReadAt(offset, block, want);
+    lastRead = want;
     blockStart = offset;
     blockLength = got.count;
     blockFailed = got.failed;
@@ -207,7 +233,6 @@ bool D88File::SelectImage(int32_t index) {
 
 bool D88File::ReadImageHeader(int32_t index, D88Header& header) {
   if (source == nullptr || index < 0 || index >= imageCount) return false;
-  Forget();
   return FetchRecord(imageOffsets[index], header, BoundOf(index));
 }
 
@@ -225,7 +250,6 @@ int64_t D88File::TrackStart(int32_t track) const {
 
 int32_t D88File::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                             uint8_t* dest, int32_t maxLength) {
-  Forget();
   return FindAndRead(track, c, h, r, n, dest, maxLength, nullptr);
 }
 
@@ -281,7 +305,6 @@ int32_t D88File::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int
 
 int32_t D88File::ReadRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
                          int32_t length, RunTrace* trace) {
-  Forget();
   lastOutcome = Outcome::kFound;
   const int32_t sectorSize = SectorSizeOf(n);
   if (sectorSize < 0) lastOutcome = Outcome::kNotFound;  // no sector has that size code
@@ -324,7 +347,6 @@ int32_t D88File::ReadRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t
 
 template <typename Store>
 int32_t D88File::ListTrack(int32_t track, int32_t limit, Store store, TrackWalk* walk) {
-  Forget();
   TrackWalk here;
   const int64_t start = TrackStart(track);
   lastOutcome = Outcome::kNoTrack;

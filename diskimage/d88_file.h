@@ -3,13 +3,15 @@
 // Open() indexes the images that lie back to back in the file (the image
 // directory, at most 64 images), SelectImage() loads one image's header, and
 // the sector operations read that image's sectors, found by track index and
-// sector ID. The reader allocates nothing, prints nothing and throws nothing:
-// every failure is told by a result. All integers are signed 32-bit; in the
+// sector ID. The reader prints nothing and throws nothing: every failure is
+// told by a result. It allocates nothing but, for long walks, one read
+// buffer. All integers are signed 32-bit; in the
 // fields -1 means none.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "diskimage/byte_source.h"
 #include "diskimage/d88_format.h"
@@ -81,9 +83,15 @@ class D88File {
  public:
   static constexpr int32_t kMaxImages = 64;
   static constexpr int32_t kMaxFiles = FileSet::kMaxFiles;
-  // Reads go through a buffer of this many bytes, so that a walk over a
-  // track's records reads the file in large blocks, not record by record.
+  // Reads go through a block buffer of kBlockSize bytes, so that a walk
+  // over a track's records reads the file in blocks, not record by record,
+  // and the runs that read the same tracks read them once. A read fills
+  // kFirstRead bytes of it, enough for the runs of a cut; a walk that goes
+  // on past the end of the block reads twice as much each time, up to all
+  // of it. The bytes of the file are
+  // taken to stay as they were while it is open; each Open reads anew.
   static constexpr int32_t kBlockSize = 64 * 1024;
+  static constexpr int32_t kFirstRead = 16 * 1024;
   static constexpr int32_t kTrackCount = D88Header::kTrackCount;
   static constexpr int32_t kDiskNameLength = D88Header::kNameLength;
 
@@ -117,6 +125,8 @@ class D88File {
   int32_t FailedFile() const { return failedFile; }
   // The source the reader reads; null when none is open.
   ByteSource* Source() const { return source; }
+  // The files the last Open(paths, count) opened, each to be read on its own.
+  FileSet& Files() { return files; }
 
   // The files of the open source (its parts), and where each image lies
   // among them: 1 for a source of one file, 0 when none is open.
@@ -172,6 +182,17 @@ class D88File {
   }
   // The selected image's name, NUL-terminated; the reader's own storage.
   const char* DiskName() const { return diskName; }
+  // The disk name of image `index` as Open found it, NUL-terminated, the
+  // selection unchanged; "" outside the directory.
+  const char* ImageName(int32_t index) const {
+    return index >= 0 && index < imageCount ? imageNames[index] : "";
+  }
+  // Reads `size` bytes at `offset` of the source through the reader's
+  // buffer, none past the end of the file of image `index` (in a set);
+  // returns how many it read.
+  int64_t ReadBytes(int32_t index, int64_t offset, uint8_t* dest, int64_t size) {
+    return Fetch(offset, dest, size, BoundOf(index));
+  }
 
   // A run of sectors leaves its track after sector `last` and goes on at
   // sector `first` of the next track. Neither value is checked.
@@ -233,14 +254,16 @@ class D88File {
   int64_t BoundOf(int32_t index) const;
   // Why bytes that were asked for are not there: the end, or a failed read.
   Outcome Short(Outcome atTheEnd) const { return fetchFailed ? Outcome::kReadFailed : atTheEnd; }
-  // Each operation starts from the file as it is now.
+  // The next read starts from the file as it is now.
   void Forget() {
+    blockStart = 0;
     blockLength = 0;
     blockFailed = false;
   }
   void Scan();
   void ScanFile(int32_t file);
-  bool AddImage(int64_t start, int32_t file);
+  // Adds the image at `start` of file `file` to the directory.
+  void AddImage(int64_t start, int32_t file, const D88Header& header);
   void ClearSelection();
   // ReadSector, also telling in `found` (when not null) which record matched.
   int32_t FindAndRead(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
@@ -269,13 +292,18 @@ class D88File {
   int64_t fileSize = -1;
   int32_t failedFile = -1;
   int8_t imageFile[kMaxImages] = {};
+  char imageNames[kMaxImages][kDiskNameLength + 1] = {};
   int64_t strayBytes[kMaxFiles] = {};
   int64_t strayOffset[kMaxFiles] = {};
-  uint8_t block[kBlockSize];
+  uint8_t firstBlock[kFirstRead];
+  std::unique_ptr<uint8_t[]> largeBlock;  // kBlockSize bytes, for long walks
+  uint8_t* block = firstBlock;            // the buffer that holds the block
   int64_t blockStart = 0;
   int64_t blockLength = 0;
-  bool blockFailed = false;  // the read that filled the block ended in a failure
-  bool fetchFailed = false;  // the last Fetch came short through a failed read
+  bool blockFailed = false;       // the read that filled the block ended in a failure
+  int64_t lastRead = kFirstRead;  // how much the read that filled it asked for
+  int32_t onwardReads = 0;        // blocks read one after another by the walk now
+  bool fetchFailed = false;       // the last Fetch came short through a failed read
   Outcome lastOutcome = Outcome::kNoTrack;
 };
 

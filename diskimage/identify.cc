@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <string_view>
 
@@ -92,10 +93,31 @@ std::string Of(int32_t part, int32_t whole) {
   return std::to_string(part) + " of " + std::to_string(whole);
 }
 
+// How the identification reads: `size` bytes at `offset` of the bytes it
+// looks at; returns how many it got.
+using Reader = std::function<int64_t(int64_t offset, uint8_t* dest, int64_t size)>;
+
+// The image's first bytes, read at once: its header and, in most dumps, the
+// first records of its first track.
+struct Head {
+  uint8_t bytes[4096];
+  int64_t count = 0;
+
+  // Copies `size` bytes at `at` (from the image's start) from here, or reads
+  // them; false when they are not all there.
+  bool Get(const Reader& read, int64_t offset, int64_t at, uint8_t* dest, int64_t size) const {
+    if (at >= 0 && at + size <= count) {
+      std::copy_n(bytes + at, size, dest);
+      return true;
+    }
+    return read(offset + at, dest, size) == size;
+  }
+};
+
 // The first records of the track that lies first in the image, walked as
 // the reader walks a track: at most `max`, into `records`. Returns how many.
-int32_t FirstRecords(ByteSource& source, int64_t offset, int64_t end, const D88Header& header,
-                     SectorHeader* records, int32_t max) {
+int32_t FirstRecords(const Reader& read, int64_t offset, int64_t end, const D88Header& header,
+                     const Head& head, SectorHeader* records, int32_t max) {
   // The tracks the reader can walk: an entry above 0 and not beyond the
   // disk size, both taken as signed 32-bit values.
   const auto diskSize = static_cast<int32_t>(header.DiskSize());
@@ -105,27 +127,27 @@ int32_t FirstRecords(ByteSource& source, int64_t offset, int64_t end, const D88H
     if (entry > 0 && entry <= diskSize && (first == 0 || entry < first)) first = entry;
   }
   if (first == 0) return 0;
-  int64_t at = offset + first;
+  int64_t at = first;  // from the image's start
   int32_t listed = 0;
   while (listed < max) {
     SectorHeader& record = records[listed];
-    if (end >= 0 && at + SectorHeader::kSize > end) break;
-    const ReadResult got = source.ReadAt(at, record.bytes, SectorHeader::kSize);
-    if (got.count < SectorHeader::kSize) break;
+    if (end >= 0 && offset + at + SectorHeader::kSize > end) break;
+    if (!head.Get(read, offset, at, record.bytes, SectorHeader::kSize)) break;
     at += record.RecordLength();
     if (listed++ == record.SectorCount() - 1) break;
   }
   return listed;
 }
 
-}  // namespace
-
-std::string NotD88Reason(ByteSource& source, int64_t offset, int64_t end) {
+std::string Reason(const Reader& read, int64_t offset, int64_t end) {
+  Head head;
+  int64_t want = static_cast<int64_t>(sizeof head.bytes);
+  if (end >= 0) want = std::min(want, end - offset);
+  if (want < D88Header::kSize) return {};
+  head.count = read(offset, head.bytes, want);
+  if (head.count < D88Header::kSize) return {};
   D88Header header;
-  if ((end >= 0 && offset + D88Header::kSize > end) ||
-      source.ReadAt(offset, header.bytes, D88Header::kSize).count < D88Header::kSize) {
-    return {};
-  }
+  std::copy_n(head.bytes, D88Header::kSize, header.bytes);
   if (std::all_of(std::begin(header.bytes), std::end(header.bytes),
                   [](uint8_t byte) { return byte == 0; })) {
     return "its header is all zero bytes";
@@ -164,7 +186,7 @@ std::string NotD88Reason(ByteSource& source, int64_t offset, int64_t end) {
   // Few tracks or none: sector headers as a dump writes them settle it (no
   // other bytes look like one); else the rest must mostly make sense.
   SectorHeader records[4];
-  const int32_t listed = FirstRecords(source, offset, end, header, records, std::size(records));
+  const int32_t listed = FirstRecords(read, offset, end, header, head, records, std::size(records));
   const bool recordsPlausible = std::all_of(records, records + listed, IsPlausible);
   const bool sectorsSeen = std::any_of(
       records, records + listed, [](const SectorHeader& record) { return !record.IsEmpty(); });
@@ -189,10 +211,21 @@ std::string NotD88Reason(ByteSource& source, int64_t offset, int64_t end) {
   return "its " + fields + " make no sense for a D88 image";
 }
 
+}  // namespace
+
+std::string NotD88Reason(ByteSource& source, int64_t offset, int64_t end) {
+  return Reason([&source](int64_t at, uint8_t* dest,
+                          int64_t size) { return source.ReadAt(at, dest, size).count; },
+                offset, end);
+}
+
 std::string NotD88Reason(D88File& reader, int32_t index) {
-  ByteSource* source = reader.Source();
-  if (source == nullptr || index < 0 || index >= reader.ImageCount()) return {};
-  return NotD88Reason(*source, reader.ImageOffset(index), reader.ImageEnd(index));
+  if (reader.Source() == nullptr || index < 0 || index >= reader.ImageCount()) return {};
+  // Through the reader's buffer, which holds the header already as often
+  // as not.
+  return Reason([&reader, index](int64_t at, uint8_t* dest,
+                                 int64_t size) { return reader.ReadBytes(index, at, dest, size); },
+                reader.ImageOffset(index), reader.ImageEnd(index));
 }
 
 }  // namespace d88

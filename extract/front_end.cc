@@ -39,6 +39,7 @@ constexpr int kMaxNameLength = sizeof PlannedRead::file;
 // holds goes first, so that on a pipe each warning follows the progress line
 // of its file, as it does on a terminal.
 void Say(const Text& text) {
+  if (text.Empty()) return;
   std::fflush(stdout);
   text.WriteTo(stderr);
 }
@@ -150,12 +151,7 @@ std::string QuotedName(const std::string& name, bool utf8) {
 
 // The disk name that image `index` of the reader holds, its bytes before
 // the first NUL; the selection stays.
-std::string DiskNameOf(d88::D88File& reader, int32_t index) {
-  d88::D88Header header;
-  if (!reader.ReadImageHeader(index, header)) return {};
-  const auto* name = reinterpret_cast<const char*>(header.Name());
-  return std::string(name, strnlen(name, d88::D88Header::kNameLength));
-}
+std::string DiskNameOf(d88::D88File& reader, int32_t index) { return reader.ImageName(index); }
 
 // "image 1 "DRIVER"" in the Shift_JIS of the cutters' messages.
 std::string ImageLabel(d88::D88File& reader, int32_t index) {
@@ -168,9 +164,18 @@ struct CutResult {
   std::string name;
   const CutEntry* cut = nullptr;
   int32_t image = -1;  // the image the plan had selected; -1 where the set lacks it
-  std::vector<uint8_t> bytes;
   SliceFacts facts;
   std::string reason;  // why it is not written; empty where it is
+  // Its bytes, written whole under a temporary name as soon as they were
+  // read; given the file's name when every file of the run is written.
+  std::unique_ptr<platform::Output> output;
+};
+
+// The first file that could not be written, and why; none when `name` is
+// empty.
+struct WriteFailure {
+  std::string name;
+  std::string why;
 };
 
 struct Run {
@@ -178,8 +183,9 @@ struct Run {
   d88::D88File& reader;
   RunReport& report;
   std::vector<const NativeChar*> shown;  // the files as the messages name them
-  platform::NativeString folder = platform::CurrentFolder();
+  platform::NativeString folder;         // where the files go, as messages name it
   bool drop = false;
+  WriteFailure failure;
 
   // How many of the run's files `holds` holds for.
   template <typename Holds>
@@ -236,35 +242,36 @@ int Refuse(Run& run, const Text& reason, const std::string& more = "") {
 }
 
 // One of several disk files given together, on its own: true, and why, when
-// it cannot be read, holds no complete disk image, or does not look like a
-// D88 file, for then the set cannot be what its files were meant to be.
-bool RefusedPart(Run& run, const NativeChar* path, const NativeChar* shown) {
-  d88::D88File part;
-  if (!part.Open(path)) {
-    const int error = errno;
-    Refuse(run, Text() << "cannot open " << Path{shown} << ": " << std::strerror(error) << "\n");
-    return true;
-  }
-  if (part.ImageCount() == 0) {
+// it holds no complete disk image or does not look like a D88 file, for then
+// the set cannot be what its files were meant to be. Its first image is as
+// it would be alone: each file's images start at its own first byte.
+bool RefusedPart(Run& run, int32_t file, const NativeChar* shown) {
+  d88::D88File& reader = run.reader;
+  int32_t first = 0;
+  while (first < reader.ImageCount() && reader.FileOfImage(first) != file) ++first;
+  if (first == reader.ImageCount()) {
+    if (first == d88::D88File::kMaxImages) return false;  // past the images a directory holds
     Refuse(run, Text() << Path{shown} << d88::kNoImage << " in it\n");
     return true;
   }
-  if (const std::string reason = d88::NotD88Reason(part, 0); !reason.empty()) {
+  if (const std::string reason = d88::NotD88Reason(reader, first); !reason.empty()) {
     Refuse(run, Text() << Path{shown} << d88::kNotD88 << reason << "\n");
     return true;
   }
   return false;
 }
 
-// True when the two open files hold the same bytes.
+// True when the two open files hold the same bytes. Disks of a set differ
+// early, so the first blocks compared are small.
 bool SameBytes(d88::FileSource& a, d88::FileSource& b) {
   if (a.Size() != b.Size() || a.Size() < 0) return false;
-  constexpr int64_t kChunk = 64 * 1024;
-  std::vector<uint8_t> x(kChunk);
-  std::vector<uint8_t> y(kChunk);
-  for (int64_t at = 0; at < a.Size(); at += kChunk) {
-    const d88::ReadResult got = a.ReadAt(at, x.data(), kChunk);
-    if (got.failed || b.ReadAt(at, y.data(), kChunk).count != got.count ||
+  constexpr int64_t kLargest = 64 * 1024;
+  std::vector<uint8_t> x(kLargest);
+  std::vector<uint8_t> y(kLargest);
+  for (int64_t at = 0, chunk = 1024; at < a.Size();
+       at += chunk, chunk = std::min(chunk * 4, kLargest)) {
+    const d88::ReadResult got = a.ReadAt(at, x.data(), chunk);
+    if (got.failed || b.ReadAt(at, y.data(), chunk).count != got.count ||
         std::memcmp(x.data(), y.data(), static_cast<size_t>(got.count)) != 0) {
       return false;
     }
@@ -275,20 +282,18 @@ bool SameBytes(d88::FileSource& a, d88::FileSource& b) {
 // A disk given twice would count twice in the set: the same name, the same
 // file under two names, or the same bytes in two files. True, and which,
 // when two of the files are one disk.
-bool RefusedTwice(Run& run, const std::vector<NativeChar*>& paths) {
-  const size_t count = paths.size();
-  std::vector<std::unique_ptr<d88::FileSource>> files;
-  for (NativeChar* path : paths) {
-    files.push_back(std::make_unique<d88::FileSource>());
-    files.back()->Open(path);
-  }
-  for (size_t j = 1; j < count; ++j) {
+// `firsts` holds each file's first bytes, in which most disks differ.
+bool RefusedTwice(Run& run, const std::vector<NativeChar*>& paths, d88::FileSet& files,
+                  const std::vector<std::vector<uint8_t>>& firsts) {
+  for (size_t j = 1; j < paths.size(); ++j) {
     for (size_t i = 0; i < j; ++i) {
       if (platform::NativeString(paths[i]) == paths[j]) {
         Refuse(run, Text() << Path{run.shown[i]} << " is given twice\n");
         return true;
       }
-      if (files[i]->Identity().SameAs(files[j]->Identity()) || SameBytes(*files[i], *files[j])) {
+      d88::FileSource& a = files.File(static_cast<int32_t>(i));
+      d88::FileSource& b = files.File(static_cast<int32_t>(j));
+      if (a.Identity().SameAs(b.Identity()) || (firsts[i] == firsts[j] && SameBytes(a, b))) {
         Refuse(run, Text() << Path{run.shown[i]} << " and " << Path{run.shown[j]}
                            << " are the same disk\n");
         return true;
@@ -366,6 +371,22 @@ void WarnAboutUnreadFiles(Run& run) {
 
 // Reads every cut of the plan into the work buffer, in order, as a run
 // reads them, and keeps what each file is to hold.
+// Writes a file's bytes under a temporary name, unless an earlier one could
+// not be written; a file or folder of its name that must stay stops the run.
+void WriteTemporary(Run& run, CutResult& result, const uint8_t* bytes, size_t size) {
+  if (!run.failure.name.empty()) return;
+  if (const int why = platform::WhyNotReplaceable(result.name.c_str()); why != 0) {
+    run.failure = {result.name,
+                   why == EISDIR ? "a folder has its name" : "a read-only file has its name"};
+    return;
+  }
+  result.output = std::make_unique<platform::Output>();
+  if (!result.output->Write(result.name.c_str(), bytes, size)) {
+    run.failure = {result.name, std::strerror(errno)};
+    result.output.reset();
+  }
+}
+
 std::vector<CutResult> ReadPlan(Run& run) {
   const Program& program = run.program;
   d88::D88File& reader = run.reader;
@@ -387,9 +408,12 @@ std::vector<CutResult> ReadPlan(Run& run) {
         d88::RunTrace trace;
         reader.ReadSectors(cut.track, cut.track >> 1, cut.track & 1, cut.startSector, kSizeCode,
                            workBuffer, cut.readLength, trace);
-        CutResult result{name, &cut, selected, {}, Examine(cut, trace), {}};
-        const uint8_t* slice = workBuffer + cut.sliceOffset;
-        result.bytes.assign(slice, slice + cut.sliceLength);
+        CutResult result{name, &cut, selected, Examine(cut, trace), {}, nullptr};
+        // A file that holds no byte of the disk is not written at all.
+        if (result.facts.fromFile > 0) {
+          WriteTemporary(run, result, workBuffer + cut.sliceOffset,
+                         static_cast<size_t>(cut.sliceLength));
+        }
         results.push_back(std::move(result));
         break;
       }
@@ -433,49 +457,30 @@ Text& InFolder(Run& run, Text& text) {
   return text;
 }
 
-// Writes every file to be written under a temporary name, and gives each
-// its name only when all are complete; else none, and why, once. Returns
-// false when nothing was written.
-bool WriteAll(Run& run, std::vector<CutResult>& results) {
-  const auto fail = [&run](const std::string& name, const std::string& why) {
+// Gives every file written under a temporary name its own name, now that all
+// are complete; or, where one could not be written, removes them all and
+// says why, once. Returns false when nothing was written.
+bool CommitAll(Run& run, std::vector<CutResult>& results) {
+  if (!run.failure.name.empty()) {
+    for (CutResult& result : results) result.output.reset();  // every temporary file goes
+    const std::string& why = run.failure.why;
     Text text;
-    text << run.program.name << ": cannot write " << name;
+    text << run.program.name << ": cannot write " << run.failure.name;
     InFolder(run, text) << ": " << why << "; no file written\n";
     if (run.drop) text << platform::DropFolderAdvice();
     Say(text);
     for (FileReport& file : run.report.files) {
       if (file.reason.empty()) file.reason = "the folder could not take the files: " + why;
     }
-  };
-  for (const CutResult& result : results) {
-    if (!result.reason.empty()) continue;
-    const int why = platform::WhyNotReplaceable(result.name.c_str());
-    if (why != 0) {
-      fail(result.name, why == EISDIR ? "a folder has its name" : "a read-only file has its name");
-      return false;
-    }
+    return false;
   }
-  std::vector<std::unique_ptr<platform::Output>> outputs(results.size());
-  for (size_t i = 0; i < results.size(); ++i) {
-    if (!results[i].reason.empty()) continue;
-    outputs[i] = std::make_unique<platform::Output>();
-    if (!outputs[i]->Write(results[i].name.c_str(), results[i].bytes.data(),
-                           results[i].bytes.size())) {
-      const int error = errno;
-      outputs.clear();  // every temporary file goes
-      fail(results[i].name, std::strerror(error));
-      return false;
-    }
-  }
-  for (size_t i = 0; i < results.size(); ++i) {
-    if (outputs[i] == nullptr) continue;
-    if (!outputs[i]->Commit()) {
-      const int error = errno;
-      results[i].reason = std::string("it could not be given its name: ") + std::strerror(error);
-      Text text;
-      text << run.program.name << ": cannot write " << results[i].name;
-      Say(InFolder(run, text) << ": " << std::strerror(error) << "\n");
-    }
+  for (CutResult& result : results) {
+    if (result.output == nullptr || result.output->Commit()) continue;
+    const int error = errno;
+    result.reason = std::string("it could not be given its name: ") + std::strerror(error);
+    Text text;
+    text << run.program.name << ": cannot write " << result.name;
+    Say(InFolder(run, text) << ": " << std::strerror(error) << "\n");
   }
   return true;
 }
@@ -508,15 +513,6 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     });
   }
   for (NativeChar* path : order) run.shown.push_back(run.drop ? platform::BaseName(path) : path);
-  // Each of several is looked at on its own first, so that a wrong one is
-  // named before anything is written.
-  if (files > 1) {
-    for (int32_t i = 0; i < files; ++i) {
-      const auto at = static_cast<size_t>(i);
-      if (RefusedPart(run, order[at], run.shown[at])) return 1;
-    }
-    if (RefusedTwice(run, order)) return 1;
-  }
   std::vector<platform::PathRef> paths(order.begin(), order.end());
   if (!reader.Open(paths.data(), files)) {
     const int error = errno;
@@ -524,8 +520,27 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     return Refuse(run, Text() << "cannot open " << Path{run.shown[failed]} << ": "
                               << std::strerror(error) << "\n");
   }
+  // Each of several is looked at on its own first, so that a wrong one is
+  // named before anything is written.
+  if (files > 1) {
+    std::vector<std::vector<uint8_t>> firsts(order.size());
+    for (int32_t i = 0; i < files; ++i) {
+      if (RefusedPart(run, i, run.shown[static_cast<size_t>(i)])) return 1;
+      // Its first bytes, which the reader holds now: where two files
+      // differ in them, they are no copies of each other.
+      int32_t image = 0;
+      while (image < reader.ImageCount() && reader.FileOfImage(image) != i) ++image;
+      if (image == reader.ImageCount()) continue;  // past the 64 images of a directory
+      std::vector<uint8_t>& first = firsts[static_cast<size_t>(i)];
+      first.resize(1024);
+      first.resize(static_cast<size_t>(
+          reader.ReadBytes(image, reader.ImageOffset(image), first.data(), 1024)));
+    }
+    if (RefusedTwice(run, order, reader.Files(), firsts)) return 1;
+  }
   // A drop writes beside the disks, not where Windows starts the program.
-  if (run.drop && platform::MoveToFolderOf(order[0])) run.folder = platform::CurrentFolder();
+  if (run.drop) platform::MoveToFolderOf(order[0]);
+  run.folder = platform::CurrentFolder();
   // What names the input in the messages that follow.
   const auto input = [&](Text& text) -> Text& {
     return files == 1 ? text << Path{run.shown[0]} : text << "the joined files";
@@ -578,7 +593,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     report.reason = result.reason;
     run.report.files.push_back(report);
   }
-  const bool wrote = WriteAll(run, results);
+  const bool wrote = CommitAll(run, results);
   for (size_t i = 0; i < results.size(); ++i) {
     run.report.files[i].reason = wrote ? results[i].reason : run.report.files[i].reason;
     run.report.files[i].written = wrote && results[i].reason.empty();
@@ -767,7 +782,7 @@ int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
                const RunOptions& options) {
   d88::D88File reader;
   RunReport report;
-  Run run{program, reader, options.report != nullptr ? *options.report : report, {}};
+  Run run{program, reader, options.report != nullptr ? *options.report : report, {}, {}, false, {}};
   const int status = RunPlan(run, argc, argv);
   // Started by a double-click or a drop, the program has a window of its
   // own, which would close before anyone could read it.

@@ -163,7 +163,10 @@ void AppendEmptyRuns(JsonObject& object, const TrackListing& track) {
   if (!runs.empty()) object.Key("empty_runs") += "[" + runs + "]";
 }
 
-void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize, bool tracks) {
+// Writes one image; `flush` takes what is written so far after each track,
+// so that a large image is never held whole as text.
+void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize, bool tracks,
+                 const std::function<void(const std::string&)>& flush) {
   out += "    ";
   JsonObject object(out);
   object.Number("index", image.index)
@@ -206,6 +209,8 @@ void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize, 
       }
       out += track.records.empty() ? "]" : "\n      ]";
       listing.Close();
+      flush(out);
+      out.clear();
     }
     out += image.tracks.empty() ? "]" : "\n    ]";
   }
@@ -272,7 +277,7 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
   for (int32_t i = first; i < last; ++i) {
     out += i > first ? ",\n" : "\n";
     AppendImage(out, ListImage(reader, i, tracks ? maxRecords : 0, tracks), reader.FileSize(),
-                tracks);
+                tracks, emit);
     emit(out);
     out.clear();
   }

@@ -279,11 +279,24 @@ std::string Text::Bytes() const {
   return out;
 }
 
+namespace {
+
+// Whether `stream` is a terminal, asked once for each standard stream.
+bool IsTerminal(std::FILE* stream) {
+  static int known[3] = {-1, -1, -1};
+  const int fd = fileno(stream);
+  if (fd < 0 || fd > 2) return isatty(fd) == 1;
+  if (known[fd] < 0) known[fd] = isatty(fd) == 1 ? 1 : 0;
+  return known[fd] == 1;
+}
+
+}  // namespace
+
 bool Text::WriteTo(std::FILE* stream) const {
   // A person at a UTF-8 terminal reads text; a program reading a pipe or a
   // file gets the bytes.
   const bool text =
-      isatty(fileno(stream)) == 1 &&
+      IsTerminal(stream) &&
       LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   return Write(stream, text ? Utf8() : Bytes());
 }

@@ -35,6 +35,8 @@ class Text {
   // Appends the pieces of another text of the same encoding.
   Text& operator<<(const Text& other);
 
+  bool Empty() const { return pieces_.empty(); }
+
   // Writes the text to `stream`: Characters() where it is a Windows
   // console, Utf8() where it is a terminal whose locale is UTF-8, Bytes()
   // anywhere else. The stream is flushed. False when it reports an error.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,85 +17,159 @@
 #endif
 
 namespace platform {
+
+#if defined(_WIN32)
+
 namespace {
 
-// True when the open stream is a folder. Asked of the stream itself, so
-// nothing can change between the check and the open.
-bool IsFolder(std::FILE* stream) {
-#if defined(_WIN32)
-  struct _stat64 status;
-  return _fstat64(_fileno(stream), &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
-#else
-  struct stat status;
-  return fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode);
-#endif
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return EACCES;
+    default:
+      return EIO;
+  }
 }
 
 }  // namespace
 
-std::FILE* OpenForReading(PathRef path) {
-  std::FILE* stream = nullptr;
-#if defined(_WIN32)
-  if (path.wide_ != nullptr) stream = _wfopen(path.wide_, L"rb");
-#endif
-  if (path.narrow_ != nullptr) stream = std::fopen(path.narrow_, "rb");
-  if (stream != nullptr && IsFolder(stream)) {
-    std::fclose(stream);
-    stream = nullptr;
-    errno = EISDIR;
+bool File::Open(PathRef path) {
+  Close();
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  // A folder opens only with backup semantics; without, it is refused, and
+  // said to be one.
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  if (path.wide_ != nullptr) {
+    handle = CreateFileW(path.wide_, GENERIC_READ, kShare, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) attributes = GetFileAttributesW(path.wide_);
+  } else if (path.narrow_ != nullptr) {
+    handle = CreateFileA(path.narrow_, GENERIC_READ, kShare, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) attributes = GetFileAttributesA(path.narrow_);
   }
-  return stream;
-}
-
-int64_t RegularFileSize(std::FILE* stream) {
-#if defined(_WIN32)
-  struct _stat64 status;
-  if (_fstat64(_fileno(stream), &status) != 0 || (status.st_mode & _S_IFREG) == 0) return -1;
-#else
-  struct stat status;
-  if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-#endif
-  return static_cast<int64_t>(status.st_size);
-}
-
-bool Seek(std::FILE* stream, int64_t offset, int whence) {
-#if defined(_WIN32)
-  return _fseeki64(stream, offset, whence) == 0;
-#else
-  static_assert(sizeof(off_t) >= sizeof(int64_t), "build with _FILE_OFFSET_BITS=64");
-  return fseeko(stream, static_cast<off_t>(offset), whence) == 0;
-#endif
-}
-
-FileIdentity IdentityOf(std::FILE* stream) {
-  FileIdentity identity;
-#if defined(_WIN32)
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                ? EISDIR
+                : ErrnoOf(error);
+    return false;
+  }
+  handle_ = handle;
+  LARGE_INTEGER size;
+  if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size)) {
+    size_ = size.QuadPart;
+  }
   BY_HANDLE_FILE_INFORMATION information;
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-  if (handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &information)) {
-    identity.device = information.dwVolumeSerialNumber;
-    identity.index = (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
-    identity.known = true;
+  if (GetFileInformationByHandle(handle, &information)) {
+    identity_.device = information.dwVolumeSerialNumber;
+    identity_.index = (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    identity_.known = true;
   }
-#else
-  struct stat status;
-  if (fstat(fileno(stream), &status) == 0) {
-    identity.device = static_cast<uint64_t>(status.st_dev);
-    identity.index = static_cast<uint64_t>(status.st_ino);
-    identity.known = true;
-  }
-#endif
-  return identity;
+  return true;
 }
+
+void File::Close() {
+  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+  size_ = -1;
+  identity_ = {};
+}
+
+bool File::IsOpen() const { return handle_ != nullptr; }
+
+int64_t File::ReadAt(int64_t offset, void* dest, int64_t size) {
+  if (handle_ == nullptr || offset < 0 || size_ < 0) {
+    errno = handle_ == nullptr || offset < 0 ? EINVAL : ESPIPE;
+    return -1;
+  }
+  int64_t done = 0;
+  while (done < size && offset + done < size_) {
+    const int64_t at = offset + done;
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<int64_t>(size - done, 1 << 30));
+    DWORD got = 0;
+    if (!ReadFile(static_cast<HANDLE>(handle_), static_cast<char*>(dest) + done, want, &got,
+                  &where)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      errno = EIO;
+      return done > 0 ? done : -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+#else
+
+bool File::Open(PathRef path) {
+  Close();
+  if (path.narrow_ == nullptr) {
+    errno = ENOENT;
+    return false;
+  }
+  const int fd = open(path.narrow_, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    close(fd);
+    errno = error;
+    return false;
+  }
+  fd_ = fd;
+  if (S_ISREG(status.st_mode)) size_ = static_cast<int64_t>(status.st_size);
+  identity_ = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino), true};
+  return true;
+}
+
+void File::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  size_ = -1;
+  identity_ = {};
+}
+
+bool File::IsOpen() const { return fd_ >= 0; }
+
+int64_t File::ReadAt(int64_t offset, void* dest, int64_t size) {
+  static_assert(sizeof(off_t) >= sizeof(int64_t), "build with _FILE_OFFSET_BITS=64");
+  if (fd_ < 0 || offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  int64_t done = 0;
+  while (done < size) {
+    const ssize_t got = pread(fd_, static_cast<char*>(dest) + done,
+                              static_cast<size_t>(size - done), static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? done : -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+#endif
 
 namespace {
 
 int CurrentProcess() {
 #if defined(_WIN32)
-  return _getpid();
+  static const int process = _getpid();
 #else
-  return static_cast<int>(getpid());
+  static const int process = static_cast<int>(getpid());
 #endif
+  return process;
 }
 
 // Creates `path` for writing, failing where it exists.

@@ -1,6 +1,7 @@
-// The file system as the reader sees it: opening a file by the name the
-// command line gave, its size, and seeking with 64-bit offsets. What differs
-// between Linux and Windows stays in here.
+// The file system as the programs see it: a file opened by the name the
+// command line gave and read at 64-bit offsets, and outputs written whole
+// before they take their names. What differs between Linux and Windows
+// stays in here.
 #pragma once
 
 #include <cstddef>
@@ -23,23 +24,10 @@ class PathRef {
   bool IsNull() const { return narrow_ == nullptr && wide_ == nullptr; }
 
  private:
-  friend std::FILE* OpenForReading(PathRef path);
+  friend class File;
   const char* narrow_ = nullptr;
   const wchar_t* wide_ = nullptr;
 };
-
-// Opens the file for reading in binary mode ("rb"). Null, with errno set,
-// when it cannot be opened or is a folder (EISDIR): a folder may open as a
-// stream on some systems, but it holds no bytes to read.
-std::FILE* OpenForReading(PathRef path);
-
-// The size in bytes of the file open on `stream`, or -1 when it is no
-// regular file (a pipe, a device) or its size cannot be had.
-int64_t RegularFileSize(std::FILE* stream);
-
-// fseek with a 64-bit offset, whatever the size of long. False when the
-// seek fails.
-bool Seek(std::FILE* stream, int64_t offset, int whence);
 
 // What identifies an open file on its system (device and file number), so
 // that one file reached by two names is known as one. `known` is false
@@ -53,7 +41,40 @@ struct FileIdentity {
     return known && other.known && device == other.device && index == other.index;
   }
 };
-FileIdentity IdentityOf(std::FILE* stream);
+
+// A file open for reading, read at an offset with each read (pread, or on
+// Windows ReadFile at an offset): no position to keep, no seek, no buffer
+// between the file and the caller.
+class File {
+ public:
+  File() = default;
+  ~File() { Close(); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // False, with errno telling why, when the file cannot be opened or is a
+  // folder (EISDIR).
+  bool Open(PathRef path);
+  void Close();
+  bool IsOpen() const;
+
+  // Reads up to `size` bytes from `offset`; returns how many (0 at or past
+  // the end), or -1 with errno set when the read fails. A file that is no
+  // regular file (a pipe) cannot be read at an offset: its reads fail.
+  int64_t ReadAt(int64_t offset, void* dest, int64_t size);
+  // Its size when it was opened; -1 when it is no regular file.
+  int64_t Size() const { return size_; }
+  FileIdentity Identity() const { return identity_; }
+
+ private:
+#if defined(_WIN32)
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+  int64_t size_ = -1;
+  FileIdentity identity_;
+};
 
 // An output written in full under a temporary name in the current folder,
 // then given its own name, so that a file of that name is replaced only by a
