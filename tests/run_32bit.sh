@@ -11,9 +11,34 @@
 #
 # Usage: tests/run_32bit.sh [NATIVE_BUILD]   (default build/default; the
 # Windows build is build/windows, made by `cmake --workflow --preset windows`)
+#        tests/run_32bit.sh --boot   boots the emulated machine, where one is
+#                                    needed, and leaves it up for a later run
+#                                    (its first boot makes a Wine prefix under
+#                                    emulation, which takes many minutes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+
+# run32.sh lies in ../shared/tools beside this repository, or beside the one
+# it was cloned from.
+find_run32() {
+  local base
+  run32=${RUN32:-}
+  for base in "$root" "$(git -C "$root" remote get-url origin 2>/dev/null || true)"; do
+    [[ -z $run32 && -n $base && -f $base/../shared/tools/run32.sh ]] && run32=$base/../shared/tools/run32.sh
+  done
+  [[ -n $run32 && -f $run32 ]] || { echo "run_32bit: no ../shared/tools/run32.sh to run 32-bit code" >&2; exit 1; }
+}
+
+if [[ ${1:-} == --boot ]]; then
+  /usr/lib/wine/wine --version >/dev/null 2>&1 && exit 0  # 32-bit code runs here
+  find_run32
+  started=$SECONDS
+  echo "run_32bit: booting the emulated machine"
+  RUN32_TIMEOUT=${RUN32_TIMEOUT:-300} bash "$run32" setup
+  echo "run_32bit: the machine is up after $((SECONDS - started)) s"
+  exit 0
+fi
 native=$root/${1:-build/default}
 windows=$root/build/windows
 for program in "$windows"/extract/orvencut.exe "$windows"/extract/telpcut.exe \
@@ -46,13 +71,7 @@ if /usr/lib/wine/wine --version >/dev/null 2>&1; then
   runexe() { (cd "$1" && shift && exec /usr/lib/wine/wine "$@" </dev/null); }
 else
   how="under 32-bit Wine in an emulated x86-64 machine (this machine refuses 32-bit code)"
-  # run32.sh lies in ../shared/tools beside this repository, or beside the
-  # one it was cloned from.
-  run32=${RUN32:-}
-  for base in "$root" "$(git -C "$root" remote get-url origin 2>/dev/null || true)"; do
-    [[ -z $run32 && -n $base && -f $base/../shared/tools/run32.sh ]] && run32=$base/../shared/tools/run32.sh
-  done
-  [[ -n $run32 && -f $run32 ]] || { echo "run_32bit: no ../shared/tools/run32.sh to run 32-bit code" >&2; exit 1; }
+  find_run32
   export RUN32_TIMEOUT=${RUN32_TIMEOUT:-300} LANG=C.UTF-8
   trap 'bash "$run32" stop >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
   echo "run_32bit: booting the emulated machine"
