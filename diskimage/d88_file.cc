@@ -117,7 +117,7 @@ void D88File::ScanFile(int32_t file) {
     if (start > kInt32Max || !FetchRecord(start, header, end)) return;
     // After the file's first image, bytes that are no D88 header are the
     // file's own tail (padding, a 0x1A end mark, junk), not a disk.
-    if (start > begin && !NotD88Reason(*source, start, end).empty()) {
+    if (start > begin && !Identify(*source, start, end).IsD88()) {
       strayBytes[file] = end - start;
       strayOffset[file] = start;
       return;

@@ -117,7 +117,7 @@ class D88File {
   // set), each holds its own images: the directory lists the first part's,
   // then the second's, and so on, each part scanned from its own first
   // byte. Bytes at a part's end that are too few for an image header, or
-  // are no D88 header (see NotD88Reason), are skipped (StrayBytes), so they
+  // are no D88 header (see Identify), are skipped (StrayBytes), so they
   // never shift the next part; without them the directory is that of the
   // parts joined as `cat` joins them.
   bool Open(ByteSource& source);

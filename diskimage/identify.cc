@@ -1,47 +1,197 @@
 #include "diskimage/identify.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "diskimage/d88_file.h"
 
 namespace d88 {
 namespace {
 
-// Files that people mistake for D88 files, known by their first bytes.
+// How the identification reads: `size` bytes at `offset`; how many it got.
+using Reader = std::function<int64_t(int64_t offset, uint8_t* dest, int64_t size)>;
+
+// The first bytes of what is looked at, read at once: the image header
+// and, in most dumps, the first records of its first track.
+struct Head {
+  static constexpr int64_t kSize = 4096;
+  uint8_t bytes[kSize];
+  int64_t count = 0;
+
+  bool Holds(size_t at, std::string_view text) const {
+    return at + text.size() <= static_cast<size_t>(count) &&
+           std::equal(text.begin(), text.end(), bytes + at,
+                      [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
+  }
+  uint32_t Le32(size_t at) const { return ReadLe32(bytes + at); }
+};
+
+// --- 1. Signatures -----------------------------------------------------------------
+
 struct Signature {
   size_t offset;
   std::string_view bytes;
+  Kind kind;
   const char* what;
 };
 
 constexpr Signature kSignatures[] = {
-    {0, "\x89PNG\r\n\x1A\n", "a PNG image"},
-    {0, "\xFF\xD8\xFF", "a JPEG image"},
-    {0, "GIF87a", "a GIF image"},
-    {0, "GIF89a", "a GIF image"},
-    {0, "PK\x03\x04", "a zip archive"},
-    {0, "PK\x05\x06", "an empty zip archive"},
-    {0, "\x1F\x8B", "a gzip file"},
-    {0, "7z\xBC\xAF\x27\x1C", "a 7-Zip archive"},
-    {0, "Rar!\x1A\x07", "a RAR archive"},
-    {2, "-lh", "an LZH archive"},
-    {0, "%PDF-", "a PDF document"},
+    // Disk images of other formats, as the machines of D88 files were dumped.
+    {0, "T98FDDIMAGE.R0", Kind::kFormat, "an NFD r0 disk image"},
+    {0, "T98FDDIMAGE.R1", Kind::kFormat, "an NFD r1 disk image"},
+    {0, "VFD1.0", Kind::kFormat, "a Virtual98 FDD disk image"},
+    {0xAB, "DIFC HEADER", Kind::kFormat, "a DIM disk image"},
+    {0, "IMD ", Kind::kFormat, "an IMD disk image"},
+    {0, std::string_view("TD\0", 3), Kind::kFormat, "a TeleDisk image"},
+    {0, std::string_view("td\0", 3), Kind::kFormat, "a TeleDisk image (compressed)"},
+    {0, "HXCPICFE", Kind::kFormat, "an HFE disk image"},
+    {0, "HXCHFEV3", Kind::kFormat, "an HFE v3 disk image"},
+    {0, "MV - CPC", Kind::kFormat, "a CPC DSK disk image"},
+    {0, "EXTENDED CPC DSK", Kind::kFormat, "an extended CPC DSK disk image"},
+    // Files that people mistake for disk images.
+    {0, "\x89PNG\r\n\x1A\n", Kind::kFile, "a PNG image"},
+    {0, "\xFF\xD8\xFF", Kind::kFile, "a JPEG image"},
+    {0, "GIF87a", Kind::kFile, "a GIF image"},
+    {0, "GIF89a", Kind::kFile, "a GIF image"},
+    {0, "PK\x03\x04", Kind::kFile, "a zip archive"},
+    {0, "PK\x05\x06", Kind::kFile, "an empty zip archive"},
+    {0, "\x1F\x8B", Kind::kFile, "a gzip file"},
+    {0, "7z\xBC\xAF\x27\x1C", Kind::kFile, "a 7-Zip archive"},
+    {0, "Rar!\x1A\x07", Kind::kFile, "a RAR archive"},
+    {2, "-lh", Kind::kFile, "an LZH archive"},
+    {257, "ustar", Kind::kFile, "a tar archive"},
+    {0, "%PDF-", Kind::kFile, "a PDF document"},
     {0,
      "\x7F"
      "ELF",
-     "a Linux program"},
-    {0, "MZ", "a Windows program"},
-    {0, "T98FDDIMAGE.R", "an NFD disk image, not a D88 one"},
-    {0xAB, "DIFC HEADER", "a DIM disk image, not a D88 one"},
-    {0, "HXCPICFE", "an HFE disk image, not a D88 one"},
-    {0, "IMD ", "an IMD disk image, not a D88 one"},
-    {0, std::string_view("TD\0", 3), "a TeleDisk image, not a D88 one"},
-    {0, std::string_view("td\0", 3), "a TeleDisk image, not a D88 one"},
+     Kind::kFile, "a Linux program"},
+    {0, "MZ", Kind::kFile, "a Windows program"},
+    {0, std::string_view("\xFF\xFE\0\0", 4), Kind::kFile, "a UTF-32 text file"},
+    {0, std::string_view("\0\0\xFE\xFF", 4), Kind::kFile, "a UTF-32 text file"},
+    {0, "\xFF\xFE", Kind::kFile, "a UTF-16 text file"},
+    {0, "\xFE\xFF", Kind::kFile, "a UTF-16 text file"},
 };
+
+// A header that a D88 writer made beyond doubt: a media byte and a
+// write-protect byte that D88 files hold, a disk size that ends with the
+// file or at another such header, and a track table whose entries all lie
+// after the header and inside the image, in track order. Nothing else
+// looks like this, so no signature of two bytes ("MZ", a disk named so)
+// outweighs it.
+bool IsD88Beyond(const Head& head, const Reader& read, int64_t offset, int64_t end);
+
+// The PC-98 FDI header (Anex86) and the HDI hard-disk header share a layout:
+// 0, a type, the header's size, the data's size, then the sector size,
+// sectors, heads and cylinders, the data their product.
+const char* FdiOrHdi(const Head& head, int64_t size) {
+  if (head.count < 32 || head.Le32(0) != 0) return nullptr;
+  const uint64_t headerSize = head.Le32(8);
+  const uint64_t dataSize = head.Le32(12);
+  const uint64_t sectorSize = head.Le32(16);
+  const uint64_t sectors = head.Le32(20);
+  const uint64_t heads = head.Le32(24);
+  const uint64_t cylinders = head.Le32(28);
+  const bool powerOfTwo =
+      sectorSize >= 128 && sectorSize <= 8192 && (sectorSize & (sectorSize - 1)) == 0;
+  if (headerSize < 32 || !powerOfTwo || sectors == 0 || sectors > 255 || heads == 0 || heads > 16 ||
+      cylinders == 0 || cylinders > 4096 || sectorSize * sectors * heads * cylinders != dataSize) {
+    return nullptr;
+  }
+  if (size >= 0 && headerSize + dataSize > static_cast<uint64_t>(size) + sectorSize) return nullptr;
+  // Floppy types of FDI; a hard disk has more cylinders than a floppy.
+  const uint32_t type = head.Le32(4);
+  const bool floppy = type == 0x10 || type == 0x30 || type == 0x90 || cylinders <= 84;
+  return floppy ? "an FDI disk image (PC-98)" : "an HDI hard-disk image (PC-98)";
+}
+
+// Sizes of other machines' disk images that no sector layout explains.
+struct SizeOf {
+  int64_t size;
+  const char* what;
+};
+constexpr SizeOf kOtherSizes[] = {
+    {174848, "a C64 disk image (D64)"},    {175531, "a C64 disk image (D64)"},
+    {196608, "a C64 disk image (D64)"},    {197376, "a C64 disk image (D64)"},
+    {901120, "an Amiga disk image (ADF)"}, {1802240, "an Amiga disk image (ADF)"},
+};
+
+// --- 2. Raw sector images ----------------------------------------------------------
+
+// The common layouts of Japanese and Western machines. Where two share a
+// size, the first is the one a FAT boot sector of 512-byte sectors speaks
+// of.
+constexpr RawLayout kRawLayouts[] = {
+    {77, 2, 8, 1024, "PC-98 2HD"},   {80, 2, 18, 512, "1.44 MB 2HD"},
+    {80, 2, 15, 512, "1.2 MB 2HD"},  {80, 2, 9, 512, "720 KB 2DD"},
+    {80, 2, 8, 512, "640 KB 2DD"},   {80, 2, 16, 256, "2DD"},
+    {80, 2, 10, 512, "800 KB 2DD"},  {40, 2, 9, 512, "360 KB 2D"},
+    {40, 2, 8, 512, "320 KB 2D"},    {40, 2, 16, 256, "2D"},
+    {80, 1, 16, 256, "1DD"},         {40, 1, 16, 256, "1D"},
+    {80, 2, 21, 512, "1.68 MB DMF"}, {80, 2, 36, 512, "2.88 MB 2ED"},
+};
+
+// The bytes a sector holds, as a FAT boot sector gives them; 0 where the
+// first sector is no FAT boot sector.
+uint32_t FatSectorSize(const Head& head) {
+  if (head.count < 512) return 0;
+  const uint8_t* b = head.bytes;
+  const bool jump = (b[0] == 0xEB && b[2] == 0x90) || b[0] == 0xE9;
+  const uint32_t bytes = ReadLe16(b + 0x0B);
+  const uint32_t cluster = b[0x0D];
+  const uint32_t fats = b[0x10];
+  const bool size = bytes == 128 || bytes == 256 || bytes == 512 || bytes == 1024 || bytes == 2048;
+  const bool clusters = cluster != 0 && (cluster & (cluster - 1)) == 0;
+  return jump && size && clusters && (fats == 1 || fats == 2) && ReadLe16(b + 0x0E) >= 1 ? bytes
+                                                                                         : 0;
+}
+
+bool RawImage(const Head& head, int64_t size, Identity& identity) {
+  if (size <= 0) return false;
+  for (const RawLayout& layout : kRawLayouts) {
+    if (layout.Size() == size && identity.layoutCount < 2) {
+      identity.layouts[identity.layoutCount++] = &layout;
+    }
+  }
+  if (identity.layoutCount == 0) return false;
+  if (const uint32_t sector = FatSectorSize(head); sector != 0) {
+    identity.boot = "a FAT boot sector";
+    // The boot sector decides between two layouts of one size.
+    for (int32_t i = 0; i < identity.layoutCount; ++i) {
+      if (identity.layouts[i]->sectorSize == static_cast<int32_t>(sector)) {
+        identity.layouts[0] = identity.layouts[i];
+        identity.layoutCount = 1;
+        break;
+      }
+    }
+  } else if (head.Holds(3, "IPL1")) {
+    identity.boot = "a PC-98 IPL";
+  }
+  identity.kind = Kind::kRaw;
+  return true;
+}
+
+// --- 3. One byte value throughout ----------------------------------------------------
+
+// True when every byte from `offset` to `end` is `value`.
+bool AllOf(const Reader& read, int64_t offset, int64_t end, uint8_t value) {
+  std::vector<uint8_t> chunk(64 * 1024);
+  for (int64_t at = offset; at < end;) {
+    const int64_t want = std::min<int64_t>(static_cast<int64_t>(chunk.size()), end - at);
+    const int64_t got = read(at, chunk.data(), want);
+    if (got <= 0) return false;
+    if (!std::all_of(chunk.begin(), chunk.begin() + got,
+                     [value](uint8_t b) { return b == value; })) {
+      return false;
+    }
+    at += got;
+  }
+  return true;
+}
+
+// --- 4. Text -----------------------------------------------------------------------
 
 // Bytes that text holds: none of the control bytes but tab, line feed and
 // carriage return. Bytes from 0x80 up are Shift_JIS or UTF-8 text.
@@ -51,21 +201,99 @@ bool IsText(const uint8_t* bytes, size_t size) {
   });
 }
 
-// What the header bytes are, where they are a kind that people mistake for
-// a D88 file; empty when they are no kind known here.
-std::string WhatItIs(const D88Header& header) {
-  for (const Signature& signature : kSignatures) {
-    const std::string_view at(reinterpret_cast<const char*>(header.bytes) + signature.offset,
-                              signature.bytes.size());
-    if (at == signature.bytes) return std::string("it is ") + signature.what;
+// UTF-16 text with no byte-order mark: ASCII in every other byte, zero
+// between.
+bool IsUtf16Text(const uint8_t* bytes, size_t size) {
+  for (int zero = 0; zero < 2; ++zero) {
+    bool holds = true;
+    for (size_t i = 0; holds && i + 1 < size; i += 2) {
+      const uint8_t z = bytes[i + static_cast<size_t>(zero)];
+      const uint8_t c = bytes[i + static_cast<size_t>(1 - zero)];
+      holds = z == 0 && IsText(&c, 1) && c < 0x80;
+    }
+    if (holds) return true;
   }
-  if (IsText(header.bytes, sizeof header.bytes)) return "it is a text file";
-  return {};
+  return false;
 }
+
+// --- 5. The D88 image header ---------------------------------------------------------
 
 bool IsKnownMedia(uint8_t media) {
   return media == kMedia2D || media == kMedia2DD || media == kMedia2HD || media == kMedia1D ||
          media == kMedia1DD;
+}
+
+// The largest image a D88 header holds here: far more than any floppy.
+constexpr uint32_t kLargestImage = 256u << 20;
+
+struct Fields {
+  bool name = true;      // text before its first NUL, NULs after it
+  bool reserved = true;  // the bytes after the name, 0x11 to 0x19, zero
+  bool protect = true;   // 0x00, or 0x10 for a protected disk
+  bool media = true;     // one of the five media bytes
+  bool size = true;      // at least a header, at most kLargestImage
+
+  int32_t Count() const {
+    return int32_t{name} + int32_t{reserved} + int32_t{protect} + int32_t{media} + int32_t{size};
+  }
+};
+
+Fields Weigh(const D88Header& header) {
+  Fields fields;
+  const uint8_t* name = header.Name();
+  int32_t nul = 0;
+  while (nul < D88Header::kNameLength && name[nul] != 0) ++nul;
+  for (int32_t i = 0; i < nul; ++i) {
+    if (name[i] < 0x20 || name[i] == 0x7F) fields.name = false;
+  }
+  for (int32_t i = nul; i <= D88Header::kNameLength; ++i) {  // the 17th byte ends the name
+    if (header.bytes[i] != 0) fields.name = false;
+  }
+  for (int32_t i = D88Header::kNameLength + 1; i < D88Header::kWriteProtectOffset; ++i) {
+    if (header.bytes[i] != 0) fields.reserved = false;
+  }
+  fields.protect = header.WriteProtect() == 0 || header.WriteProtect() == kWriteProtected;
+  fields.media = IsKnownMedia(header.MediaType());
+  fields.size = header.DiskSize() >= static_cast<uint32_t>(D88Header::kSize) &&
+                header.DiskSize() <= kLargestImage;
+  return fields;
+}
+
+// The track table against the image: entries that point before the end
+// of the header or past the image, and entries out of track order.
+void CheckTable(const D88Header& header, int64_t rest, Identity& identity) {
+  // A disk size of 0 or one past the end of the file bounds nothing; the
+  // file's end does.
+  const int64_t imageEnd = std::max<int64_t>(header.DiskSize(), rest);
+  uint32_t previous = 0;
+  for (int32_t t = 0; t < D88Header::kTrackCount; ++t) {
+    const uint32_t entry = header.TrackOffset(t);
+    if (entry == 0) continue;
+    ++identity.tableEntries;
+    if (entry < static_cast<uint32_t>(D88Header::kSize) || entry > imageEnd)
+      ++identity.tableOutside;
+    if (identity.tableEntries > 1 && entry <= previous) ++identity.tableOutOfOrder;
+    previous = entry;
+  }
+}
+
+bool IsD88Beyond(const Head& head, const Reader& read, int64_t offset, int64_t end) {
+  if (head.count < D88Header::kSize) return false;
+  D88Header header;
+  std::copy_n(head.bytes, D88Header::kSize, header.bytes);
+  const Fields fields = Weigh(header);
+  if (!fields.protect || !fields.media || !fields.size) return false;
+  Identity table;
+  CheckTable(header, end >= 0 ? end - offset : 0, table);
+  if (table.tableOutside > 0 || table.tableOutOfOrder > 0) return false;
+  const int64_t next = offset + header.DiskSize();
+  if (end >= 0 && next == end) return true;
+  // Another image after it, as plainly a D88 writer's.
+  D88Header following;
+  if (end >= 0 && next + D88Header::kSize > end) return false;
+  if (read(next, following.bytes, D88Header::kSize) != D88Header::kSize) return false;
+  const Fields then = Weigh(following);
+  return then.protect && then.media && then.size;
 }
 
 // A sector header as a dump writes one: no sector at all (all zero), or a
@@ -80,44 +308,10 @@ bool IsPlausible(const SectorHeader& header) {
          (deleted == 0 || deleted == kDeletedMark);
 }
 
-// A disk name is text; only noise holds control bytes before its NUL.
-bool IsCleanName(const D88Header& header) {
-  for (int32_t i = 0; i < D88Header::kNameLength && header.Name()[i] != 0; ++i) {
-    const uint8_t byte = header.Name()[i];
-    if (byte < 0x20 || byte == 0x7F) return false;
-  }
-  return true;
-}
-
-std::string Of(int32_t part, int32_t whole) {
-  return std::to_string(part) + " of " + std::to_string(whole);
-}
-
-// How the identification reads: `size` bytes at `offset` of the bytes it
-// looks at; returns how many it got.
-using Reader = std::function<int64_t(int64_t offset, uint8_t* dest, int64_t size)>;
-
-// The image's first bytes, read at once: its header and, in most dumps, the
-// first records of its first track.
-struct Head {
-  uint8_t bytes[4096];
-  int64_t count = 0;
-
-  // Copies `size` bytes at `at` (from the image's start) from here, or reads
-  // them; false when they are not all there.
-  bool Get(const Reader& read, int64_t offset, int64_t at, uint8_t* dest, int64_t size) const {
-    if (at >= 0 && at + size <= count) {
-      std::copy_n(bytes + at, size, dest);
-      return true;
-    }
-    return read(offset + at, dest, size) == size;
-  }
-};
-
 // The first records of the track that lies first in the image, walked as
 // the reader walks a track: at most `max`, into `records`. Returns how many.
-int32_t FirstRecords(const Reader& read, int64_t offset, int64_t end, const D88Header& header,
-                     const Head& head, SectorHeader* records, int32_t max) {
+int32_t FirstRecords(const Reader& read, const Head& head, int64_t offset, int64_t end,
+                     const D88Header& header, SectorHeader* records, int32_t max) {
   // The tracks the reader can walk: an entry above 0 and not beyond the
   // disk size, both taken as signed 32-bit values.
   const auto diskSize = static_cast<int32_t>(header.DiskSize());
@@ -132,100 +326,229 @@ int32_t FirstRecords(const Reader& read, int64_t offset, int64_t end, const D88H
   while (listed < max) {
     SectorHeader& record = records[listed];
     if (end >= 0 && offset + at + SectorHeader::kSize > end) break;
-    if (!head.Get(read, offset, at, record.bytes, SectorHeader::kSize)) break;
+    if (at + SectorHeader::kSize <= head.count) {
+      std::copy_n(head.bytes + at, SectorHeader::kSize, record.bytes);
+    } else if (read(offset + at, record.bytes, SectorHeader::kSize) != SectorHeader::kSize) {
+      break;
+    }
     at += record.RecordLength();
     if (listed++ == record.SectorCount() - 1) break;
   }
   return listed;
 }
 
-std::string Reason(const Reader& read, int64_t offset, int64_t end) {
-  Head head;
-  int64_t want = static_cast<int64_t>(sizeof head.bytes);
-  if (end >= 0) want = std::min(want, end - offset);
-  if (want < D88Header::kSize) return {};
-  head.count = read(offset, head.bytes, want);
-  if (head.count < D88Header::kSize) return {};
+std::string Listed(const std::vector<std::string>& words) {
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? " and " : ", ";
+    text += words[i];
+  }
+  return text;
+}
+
+std::string Hex(uint32_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  text += kDigits[(value >> 4) & 0xF];
+  text += kDigits[value & 0xF];
+  return text;
+}
+
+void WeighHeader(const Head& head, const Reader& read, int64_t offset, int64_t end,
+                 Identity& identity) {
   D88Header header;
   std::copy_n(head.bytes, D88Header::kSize, header.bytes);
-  if (std::all_of(std::begin(header.bytes), std::end(header.bytes),
-                  [](uint8_t byte) { return byte == 0; })) {
-    return "its header is all zero bytes";
-  }
-
-  // The track table: each entry that is not 0 points after the header and
-  // inside the image, and comes after the entry before it. A disk size of 0
-  // or one past the end of the file bounds nothing; the file's end does.
-  const int64_t rest = end >= 0 ? end - offset : 0;
-  const int64_t imageEnd = std::max<int64_t>(header.DiskSize(), rest);
-  int32_t entries = 0;
-  int32_t outside = 0;
-  int32_t outOfOrder = 0;
-  uint32_t previous = 0;
-  for (int32_t t = 0; t < D88Header::kTrackCount; ++t) {
-    const uint32_t entry = header.TrackOffset(t);
-    if (entry == 0) continue;
-    ++entries;
-    if (entry < static_cast<uint32_t>(D88Header::kSize) || entry > imageEnd) ++outside;
-    if (entries > 1 && entry <= previous) ++outOfOrder;
-    previous = entry;
-  }
+  const Fields fields = Weigh(header);
+  CheckTable(header, end >= 0 ? end - offset : 0, identity);
   // One stray entry is a damaged dump; more than an eighth is no dump.
-  const int32_t allowed = std::max(1, entries / 8);
-  if (outside > allowed || outOfOrder > allowed) {
-    const std::string what = WhatItIs(header);
-    if (!what.empty()) return what;
-    if (outside > allowed) {
-      return "its track table points outside the image for " + Of(outside, entries) + " tracks";
-    }
-    return "its track table is out of track order for " + Of(outOfOrder, entries) + " tracks";
-  }
-  // A table of eight tracks or more in order and in place is a D88 writer's.
-  if (entries >= 8) return {};
-
-  // Few tracks or none: sector headers as a dump writes them settle it (no
-  // other bytes look like one); else the rest must mostly make sense.
+  const int32_t allowed = std::max(1, identity.tableEntries / 8);
+  const bool tableHolds = identity.tableOutside <= allowed;
+  // With few tracks, sector headers as a dump writes them speak for it.
   SectorHeader records[4];
-  const int32_t listed = FirstRecords(read, offset, end, header, head, records, std::size(records));
+  const int32_t listed = FirstRecords(read, head, offset, end, header, records, std::size(records));
   const bool recordsPlausible = std::all_of(records, records + listed, IsPlausible);
   const bool sectorsSeen = std::any_of(
       records, records + listed, [](const SectorHeader& record) { return !record.IsEmpty(); });
-  if (recordsPlausible && sectorsSeen) return {};
-  const bool mediaKnown = IsKnownMedia(header.MediaType());
-  const bool nameClean = IsCleanName(header);
-  if (int{!mediaKnown} + int{!recordsPlausible} + int{!nameClean} < 2) return {};
-
-  const std::string what = WhatItIs(header);
-  if (!what.empty()) return what;
-  std::string fields;  // "media byte 0x4E, disk name and first sector headers"
-  if (!mediaKnown) {
-    char media[32];
-    std::snprintf(media, sizeof media, "media byte 0x%02X, ", header.MediaType());
-    fields += media;
+  const int32_t count = fields.Count();
+  const bool d88 = count >= 4 || (count == 3 && (tableHolds || (recordsPlausible && sectorsSeen)));
+  if (d88) {
+    identity.kind = identity.tableOutside > 0 ? Kind::kD88Damaged : Kind::kD88;
+    return;
   }
-  if (!nameClean) fields += "disk name, ";
-  if (!recordsPlausible) fields += "first sector headers, ";
-  fields.resize(fields.size() - 2);
-  const size_t last = fields.rfind(", ");
-  if (last != std::string::npos) fields.replace(last, 2, " and ");
-  return "its " + fields + " make no sense for a D88 image";
+  identity.kind = Kind::kNoHeader;
+  std::vector<std::string> wrong;
+  if (!fields.name) wrong.push_back("disk name");
+  if (!fields.reserved) wrong.push_back("reserved bytes");
+  if (!fields.protect) wrong.push_back("write-protect byte " + Hex(header.WriteProtect()));
+  if (!fields.media) wrong.push_back("media byte " + Hex(header.MediaType()));
+  if (!fields.size) wrong.push_back("disk size");
+  if (!recordsPlausible) wrong.push_back("first sector headers");
+  identity.fields = Listed(wrong);
+}
+
+Identity Identified(const Reader& read, int64_t offset, int64_t end) {
+  Identity identity;
+  identity.size = end >= 0 ? end - offset : -1;
+  Head head;
+  int64_t want = Head::kSize;
+  if (end >= 0) want = std::min(want, std::max<int64_t>(end - offset, 0));
+  head.count = std::max<int64_t>(read(offset, head.bytes, want), 0);
+  if (head.count < D88Header::kSize) {
+    identity.kind = Kind::kShort;
+    // Even a short file may be a kind of file, told by its first bytes.
+    for (const Signature& signature : kSignatures) {
+      if (head.Holds(signature.offset, signature.bytes)) {
+        identity.what = signature.what;
+        break;
+      }
+    }
+    return identity;
+  }
+  if (IsD88Beyond(head, read, offset, end)) {
+    identity.kind = Kind::kD88;
+    D88Header header;
+    std::copy_n(head.bytes, D88Header::kSize, header.bytes);
+    CheckTable(header, end >= 0 ? end - offset : 0, identity);
+    return identity;
+  }
+  // 1. What other files are, by their first bytes (or their whole size).
+  for (const Signature& signature : kSignatures) {
+    if (head.Holds(signature.offset, signature.bytes)) {
+      identity.kind = signature.kind;
+      identity.what = signature.what;
+      return identity;
+    }
+  }
+  if (const char* what = FdiOrHdi(head, identity.size); what != nullptr) {
+    identity.kind = Kind::kFormat;
+    identity.what = what;
+    return identity;
+  }
+  if (head.count >= 0x60 && head.Holds(0, "BM") && head.Le32(2) == identity.size) {
+    identity.kind = Kind::kFile;
+    identity.what = "a BMP image";
+    return identity;
+  }
+  // 3 before 2: a blank raw image of a common size is said to be blank.
+  const bool oneValue = std::all_of(head.bytes, head.bytes + head.count,
+                                    [&head](uint8_t b) { return b == head.bytes[0]; });
+  if (oneValue && end >= 0 && AllOf(read, offset + head.count, end, head.bytes[0])) {
+    identity.kind = head.bytes[0] == 0 ? Kind::kZeros : Kind::kFill;
+    identity.fill = head.bytes[0];
+    RawImage(head, identity.size, identity);  // its layout, where its size has one
+    identity.kind = head.bytes[0] == 0 ? Kind::kZeros : Kind::kFill;
+    return identity;
+  }
+  // 2. Raw sector images, by their size.
+  if (RawImage(head, identity.size, identity)) return identity;
+  for (const SizeOf& other : kOtherSizes) {
+    if (other.size == identity.size) {
+      identity.kind = Kind::kFormat;
+      identity.what = other.what;
+      return identity;
+    }
+  }
+  // 4. Text.
+  if (IsText(head.bytes, D88Header::kSize)) {
+    identity.kind = Kind::kFile;
+    identity.what = "a text file";
+    return identity;
+  }
+  if (IsUtf16Text(head.bytes, D88Header::kSize)) {
+    identity.kind = Kind::kFile;
+    identity.what = "a UTF-16 text file";
+    return identity;
+  }
+  // 5. The header, field by field. An all-zero header is never a disk.
+  if (std::all_of(head.bytes, head.bytes + D88Header::kSize, [](uint8_t b) { return b == 0; })) {
+    identity.kind = Kind::kNoHeader;
+    identity.zeroHeader = true;
+    return identity;
+  }
+  WeighHeader(head, read, offset, end, identity);
+  return identity;
+}
+
+// "77 × 2 × 8 × 1,024 (PC-98 2HD)"
+std::string LayoutText(const RawLayout& layout) {
+  return std::to_string(layout.cylinders) + " \u00D7 " + std::to_string(layout.heads) + " \u00D7 " +
+         std::to_string(layout.sectors) + " \u00D7 " + Thousands(layout.sectorSize) + " (" +
+         layout.name + ")";
 }
 
 }  // namespace
 
-std::string NotD88Reason(ByteSource& source, int64_t offset, int64_t end) {
-  return Reason([&source](int64_t at, uint8_t* dest,
-                          int64_t size) { return source.ReadAt(at, dest, size).count; },
-                offset, end);
+std::string Thousands(int64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string out;
+  const size_t start = digits[0] == '-' ? 1 : 0;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > start && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
-std::string NotD88Reason(D88File& reader, int32_t index) {
+Identity Identify(ByteSource& source, int64_t offset, int64_t end) {
+  return Identified([&source](int64_t at, uint8_t* dest,
+                              int64_t size) { return source.ReadAt(at, dest, size).count; },
+                    offset, end);
+}
+
+Identity Identify(D88File& reader, int32_t index) {
   if (reader.Source() == nullptr || index < 0 || index >= reader.ImageCount()) return {};
   // Through the reader's buffer, which holds the header already as often
   // as not.
-  return Reason([&reader, index](int64_t at, uint8_t* dest,
-                                 int64_t size) { return reader.ReadBytes(index, at, dest, size); },
-                reader.ImageOffset(index), reader.ImageEnd(index));
+  return Identified(
+      [&reader, index](int64_t at, uint8_t* dest, int64_t size) {
+        return reader.ReadBytes(index, at, dest, size);
+      },
+      reader.ImageOffset(index), reader.ImageEnd(index));
+}
+
+std::string Words(const Identity& identity) {
+  const std::string size = identity.size >= 0 ? Thousands(identity.size) : "";
+  switch (identity.kind) {
+    case Kind::kD88:
+      return {};
+    case Kind::kD88Damaged:
+      return "its track table points outside the image for " +
+             std::to_string(identity.tableOutside) + " of " +
+             std::to_string(identity.tableEntries) + " tracks";
+    case Kind::kShort:
+      if (!identity.what.empty()) return "it is " + identity.what + ", cut short";
+      return "it holds " + size + (identity.size == 1 ? " byte" : " bytes") +
+             ", too few for a disk image";
+    case Kind::kZeros:
+      return "it is " + size + " bytes, all zero: no disk";
+    case Kind::kFill: {
+      // A blank image of a common layout, as a formatter leaves it; of any
+      // other size, bytes of one value hold no disk either.
+      const std::string text = "it is " + size + " bytes, all " + Hex(identity.fill);
+      if (identity.layoutCount == 0) return text + ": no disk image";
+      return text + ": a blank formatted raw image of " + LayoutText(*identity.layouts[0]);
+    }
+    case Kind::kFormat:
+    case Kind::kFile:
+      return "it is " + identity.what;
+    case Kind::kRaw: {
+      std::string text = "it is a raw sector image of " + size + " bytes: ";
+      for (int32_t i = 0; i < identity.layoutCount; ++i) {
+        text += (i > 0 ? " or " : "") + LayoutText(*identity.layouts[i]);
+      }
+      if (identity.boot != nullptr) text += std::string(", with ") + identity.boot;
+      return text + ", no D88 header";
+    }
+    case Kind::kNoHeader:
+      break;
+  }
+  if (identity.zeroHeader) return "its first 688 bytes are all zero: no D88 header";
+  if (identity.tableEntries > 0 && identity.tableOutside > std::max(1, identity.tableEntries / 8)) {
+    return "its " + identity.fields + " make no sense for a D88 image, and its track table " +
+           "points outside the image for " + std::to_string(identity.tableOutside) + " of " +
+           std::to_string(identity.tableEntries) + " tracks";
+  }
+  return "its " + identity.fields + " make no sense for a D88 image";
 }
 
 }  // namespace d88

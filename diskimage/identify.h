@@ -1,8 +1,20 @@
-// Whether bytes are a D88 image at all, judged from the image header and the
-// first records, and, when they are not, what they are. d88info refuses a
-// file that is no D88 file, the cutters refuse it in the same words when
-// they read nothing from it, and a set of disk files skips bytes after a
+// What a file is, said right the first time: a D88 image (whole or
+// damaged), or what else it is. d88info names it on its first line, the
+// cutters refuse a file that is no D88 file in the same words, the page
+// leaves it out of a set, and a set of disk files skips bytes after a
 // file's last image that hold no D88 header.
+//
+// The tests run in this order, the first that holds deciding:
+//   1. the signatures of other disk-image formats and of other files;
+//   2. raw sector images, by a table of the common sizes;
+//   3. bytes that are all one value: a blank formatted raw image, or zeros;
+//   4. text;
+//   5. the D88 image header, weighed field by field (name, reserved bytes,
+//      write-protect byte, media byte, disk size) before its track table: a
+//      header plausible in those fields is a D88 image, damaged where its
+//      table is.
+// A header that a D88 writer made beyond doubt (its disk size the file's,
+// its track table whole and in order) is a D88 image whatever its size.
 #pragma once
 
 #include <cstdint>
@@ -15,28 +27,78 @@ namespace d88 {
 
 class D88File;
 
-// The words between a file's name and the reason: "NAME does not look like
-// a D88 file: REASON".
+enum class Kind : uint8_t {
+  kD88,         // a D88 image header, as a D88 writer makes one
+  kD88Damaged,  // a D88 image header, its track table damaged
+  kShort,       // fewer bytes than an image header
+  kZeros,       // nothing but zero bytes
+  kFill,        // nothing but one other byte value: a blank formatted raw image
+  kFormat,      // a disk image of another format (FDI, NFD, DIM, IMD...)
+  kRaw,         // a raw sector image: a size of a common layout, no D88 header
+  kFile,        // a file of another kind: a picture, an archive, a program, text
+  kNoHeader,    // none of these: bytes that make no D88 image header
+};
+
+// A layout of a raw sector image: every track of every cylinder and head
+// the same sectors, stored one after another.
+struct RawLayout {
+  int32_t cylinders;
+  int32_t heads;
+  int32_t sectors;
+  int32_t sectorSize;
+  const char* name;  // "PC-98 2HD"
+
+  int64_t Size() const { return int64_t{cylinders} * heads * sectors * sectorSize; }
+};
+
+// What Identify found, and the facts its words are made of.
+struct Identity {
+  Kind kind = Kind::kNoHeader;
+  int64_t size = -1;  // the bytes looked at; -1 where not known
+  std::string what;   // kFormat, kFile: "an FDI disk image", "a PNG image"
+  uint8_t fill = 0;   // kFill: the byte value
+  // kRaw: the layouts its size fits (where two do and nothing tells them
+  // apart, both), and its boot sector, where one is there ("a FAT boot
+  // sector", "a PC-98 IPL").
+  const RawLayout* layouts[2] = {};
+  int32_t layoutCount = 0;
+  const char* boot = nullptr;
+  // kD88Damaged, kNoHeader: the track table's entries, those that point
+  // outside the image, and those out of track order.
+  int32_t tableEntries = 0;
+  int32_t tableOutside = 0;
+  int32_t tableOutOfOrder = 0;
+  // kNoHeader: the header fields that make no sense ("media byte 0x4E,
+  // disk name and reserved bytes"), or that it is all zero bytes.
+  std::string fields;
+  bool zeroHeader = false;
+
+  bool IsD88() const { return kind == Kind::kD88 || kind == Kind::kD88Damaged; }
+};
+
+// What the bytes at `offset` of `source` are, up to `end`, the end of the
+// file that holds them (-1 where not known).
+Identity Identify(ByteSource& source, int64_t offset, int64_t end);
+// The same for image `index` of the open `reader`, within its file, read
+// through the reader's buffer.
+Identity Identify(D88File& reader, int32_t index);
+
+// The words of an identity, as they follow "NAME does not look like a D88
+// file: " or a file's name in a listing: "it is a PNG image", "it is a raw
+// sector image of 1,261,568 bytes: 77 × 2 × 8 × 1,024 (PC-98 2HD), no D88
+// header", "it is 4,096 bytes, all 0xE5: a blank formatted raw image", "its
+// media byte 0x4E, disk name and reserved bytes make no sense for a D88
+// image". For a D88 image whose track table is damaged, what is wrong with
+// it: "its track table points outside the image for 97 of 164 tracks".
+// Empty for a whole D88 image. UTF-8.
+std::string Words(const Identity& identity);
+
+// The words between a file's name and the words of its identity.
 inline constexpr char kNotD88[] = " does not look like a D88 file: ";
 // What follows the name of a file shorter than one image header.
 inline constexpr char kNoImage[] = " is not a D88 file: no complete disk image";
 
-// Empty when the image header at `offset` of `source` is one that a D88
-// writer made; else why not, in the listing's words: what the bytes are
-// ("it is a PNG image", "it is a text file"), or which field makes no sense
-// ("its track table points outside the image for 97 of 164 tracks"). `end`
-// is the end of the file that holds the image, -1 where it is not known.
-//
-// A D88 writer puts every track after the header and inside the image, in
-// track order; it writes one of five media bytes, a disk name of text, and
-// sector headers whose size codes, densities and marks are few. A damaged
-// dump (cut short, a bad track, a wrong media byte) fails one of these at
-// most; bytes of any other kind fail the track table, or all of the rest.
-// A header of zero bytes alone is no image header: it is padding.
-std::string NotD88Reason(ByteSource& source, int64_t offset, int64_t end);
-
-// The same for image `index` of the open `reader`, within the file that
-// holds it. Empty when the reader holds no such image.
-std::string NotD88Reason(D88File& reader, int32_t index);
+// "1,261,568"
+std::string Thousands(int64_t value);
 
 }  // namespace d88

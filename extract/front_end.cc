@@ -18,6 +18,7 @@ namespace {
 using platform::NativeChar;
 using platform::Path;
 using platform::Text;
+using platform::Utf8Text;
 
 // "The file cannot be opened." in Shift_JIS, with an ASCII full stop. It
 // begins every message of a run that writes no file.
@@ -254,8 +255,8 @@ bool RefusedPart(Run& run, int32_t file, const NativeChar* shown) {
     Refuse(run, Text() << Path{shown} << d88::kNoImage << " in it\n");
     return true;
   }
-  if (const std::string reason = d88::NotD88Reason(reader, first); !reason.empty()) {
-    Refuse(run, Text() << Path{shown} << d88::kNotD88 << reason << "\n");
+  if (const d88::Identity identity = d88::Identify(reader, first); !identity.IsD88()) {
+    Refuse(run, Text() << Path{shown} << d88::kNotD88 << Utf8Text{d88::Words(identity)} << "\n");
     return true;
   }
   return false;
@@ -338,13 +339,18 @@ void WarnAboutStrayBytes(Run& run) {
     const int64_t stray = reader.StrayBytes(file);
     if (stray == 0) continue;
     text << run.program.name << ": warning: " << Path{run.shown[static_cast<size_t>(file)]} << ": "
-         << Plural(stray, "byte") << " after its last image skipped: ";
+         << d88::Thousands(stray) << (stray == 1 ? " byte" : " bytes");
     if (stray < d88::D88Header::kSize) {
-      text << "too few for an image\n";
+      text << " after its last image skipped: too few for an image\n";
+      continue;
+    }
+    const d88::Identity identity =
+        d88::Identify(*reader.Source(), reader.StrayOffset(file),
+                      reader.Source()->PartStart(file) + reader.Source()->PartSize(file));
+    if (identity.kind == d88::Kind::kZeros) {
+      text << " of zeros after its last image skipped\n";
     } else {
-      text << "no D88 header ("
-           << d88::NotD88Reason(*reader.Source(), reader.StrayOffset(file),
-                                reader.Source()->PartStart(file) + reader.Source()->PartSize(file))
+      text << " after its last image skipped: no D88 header (" << Utf8Text{d88::Words(identity)}
            << ")\n";
     }
   }
@@ -560,8 +566,8 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   // in place of whatever an earlier run wrote: none is made.
   if (fromFile == 0) {
     Text text;
-    if (const std::string reason = d88::NotD88Reason(reader, 0); !reason.empty()) {
-      return Refuse(run, input(text) << d88::kNotD88 << reason << "\n");
+    if (const d88::Identity identity = d88::Identify(reader, 0); !identity.IsD88()) {
+      return Refuse(run, input(text) << d88::kNotD88 << Utf8Text{d88::Words(identity)} << "\n");
     }
     input(text) << (files == 1 ? " holds" : " hold") << " none of the sectors that " << program.name
                 << " reads; no file written\n";

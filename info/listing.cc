@@ -371,7 +371,9 @@ ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords, 
       reader.ReadImageHeader(index, header) &&
       (header.DiskSize() < static_cast<uint32_t>(d88::D88Header::kSize) ||
        image.offset + int64_t{header.DiskSize()} > reader.FileSize())) {
-    image.notD88 = NotD88Reason(reader, index);
+    if (const d88::Identity identity = d88::Identify(reader, index); !identity.IsD88()) {
+      image.notD88 = d88::Words(identity);
+    }
   }
   if (!reader.SelectImage(index)) return image;
   image.readable = true;
@@ -425,8 +427,8 @@ std::vector<Verdict> FileVerdicts(d88::D88File& reader) {
   std::vector<Verdict> verdicts;
   const int32_t count = reader.ImageCount();
   if (count == 0) return verdicts;
-  if (const std::string reason = NotD88Reason(reader, 0); !reason.empty()) {
-    verdicts.push_back({"not_d88", std::string(d88::kNotD88 + 1) + reason});
+  if (const d88::Identity identity = d88::Identify(reader, 0); !identity.IsD88()) {
+    verdicts.push_back({"not_d88", std::string(d88::kNotD88 + 1) + d88::Words(identity)});
   }
   d88::D88Header last;
   if (reader.FileSize() < 0 || !reader.ReadImageHeader(count - 1, last)) return verdicts;

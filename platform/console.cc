@@ -19,14 +19,31 @@
 namespace platform {
 
 Text& Text::operator<<(std::string_view bytes) {
-  if (pieces_.empty() || pieces_.back().isPath) pieces_.push_back({});
+  if (pieces_.empty() || pieces_.back().isPath || pieces_.back().isUtf8) pieces_.push_back({});
   pieces_.back().bytes.append(bytes);
   return *this;
 }
 
+Text& Text::operator<<(Utf8Text text) {
+  if (encoding_ == Encoding::kUtf8) return *this << text.text;
+  if (pieces_.empty() || !pieces_.back().isUtf8) pieces_.push_back({{}, {}, false, true});
+  pieces_.back().bytes.append(text.text);
+  return *this;
+}
+
+std::string Text::PieceUtf8(const Piece& piece) const {
+  if (piece.isPath) return PathUtf8(piece.path.c_str());
+  if (piece.isUtf8 || encoding_ == Encoding::kUtf8) return piece.bytes;
+  return Cp932ToUtf8(piece.bytes);
+}
+
+std::string Text::PieceBytes(const Piece& piece) const {
+  return piece.isUtf8 ? Utf8ToCp932(piece.bytes) : piece.bytes;
+}
+
 Text& Text::operator<<(const Text& other) {
   for (const Piece& piece : other.pieces_) {
-    if (piece.isPath) {
+    if (piece.isPath || piece.isUtf8) {
       pieces_.push_back(piece);
     } else {
       *this << std::string_view(piece.bytes);
@@ -52,13 +69,7 @@ bool Write(std::FILE* stream, const std::string& bytes) {
 
 std::string Text::Utf8() const {
   std::string out;
-  for (const Piece& piece : pieces_) {
-    if (piece.isPath) {
-      out += PathUtf8(piece.path.c_str());
-    } else {
-      out += encoding_ == Encoding::kShiftJis ? Cp932ToUtf8(piece.bytes) : piece.bytes;
-    }
-  }
+  for (const Piece& piece : pieces_) out += PieceUtf8(piece);
   return out;
 }
 
@@ -187,14 +198,15 @@ bool IsConsole(HANDLE handle) {
 std::string Text::Bytes() const {
   if (encoding_ == Encoding::kUtf8) return Utf8();
   std::string out;
-  for (const Piece& piece : pieces_) out += piece.isPath ? AnsiPath(piece.path) : piece.bytes;
+  for (const Piece& piece : pieces_) out += piece.isPath ? AnsiPath(piece.path) : PieceBytes(piece);
   return out;
 }
 
 bool Text::Characters(std::wstring& out) const {
   out.clear();
   for (const Piece& piece : pieces_) {
-    const std::wstring part = piece.isPath ? piece.path : Wide(piece.bytes, encoding_);
+    const std::wstring part =
+        piece.isPath ? piece.path : Wide(piece.bytes, piece.isUtf8 ? Encoding::kUtf8 : encoding_);
     if (!piece.isPath && !piece.bytes.empty() && part.empty()) return false;
     for (wchar_t ch : part) {
       if (ch == L'\n') out += L'\r';
@@ -275,7 +287,7 @@ bool MoveToFolderOf(const NativeChar* path) {
 
 std::string Text::Bytes() const {
   std::string out;
-  for (const Piece& piece : pieces_) out += piece.isPath ? piece.path : piece.bytes;
+  for (const Piece& piece : pieces_) out += piece.isPath ? piece.path : PieceBytes(piece);
   return out;
 }
 

@@ -25,6 +25,12 @@ struct Path {
   const NativeChar* path;
 };
 
+// UTF-8 text, to go into a Text of another encoding: words made for the
+// listing ("77 × 2 × 8 × 1,024"), in the cutters' messages.
+struct Utf8Text {
+  std::string_view text;
+};
+
 class Text {
  public:
   // `encoding` is that of the byte pieces: Shift_JIS (which holds ASCII) or UTF-8.
@@ -32,6 +38,7 @@ class Text {
 
   Text& operator<<(std::string_view bytes);
   Text& operator<<(Path path);
+  Text& operator<<(Utf8Text text);
   // Appends the pieces of another text of the same encoding.
   Text& operator<<(const Text& other);
 
@@ -64,7 +71,11 @@ class Text {
     std::string bytes;
     NativeString path;
     bool isPath = false;
+    bool isUtf8 = false;  // bytes in UTF-8, whatever the text's encoding
   };
+  // A piece's bytes as UTF-8, and in the text's own encoding.
+  std::string PieceUtf8(const Piece& piece) const;
+  std::string PieceBytes(const Piece& piece) const;
   Encoding encoding_;
   std::vector<Piece> pieces_;
 };

@@ -911,9 +911,7 @@ const SetCase kSets[] = {
      "",
      {},
      {0, 4096, 0, 0},
-     Stray("DRIVER.d88",
-           "4096 bytes after its last image skipped: no D88 header (its header is all zero "
-           "bytes)")},
+     Stray("DRIVER.d88", "4,096 bytes of zeros after its last image skipped")},
     {"one file of two disks and two files of one", &kOrvencut,
      [] {
        return NamedFiles{{"disks12.d88", WithTail(Disk(0), Disk(1))},

@@ -101,8 +101,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
     refusal = "cannot be read";
   } else if (reader.ImageCount() == 0) {
     refusal = d88::kNoImage + 1;
-  } else if (const std::string reason = d88::NotD88Reason(reader, 0); !reason.empty()) {
-    refusal = std::string(d88::kNotD88 + 1) + reason;
+  } else if (const d88::Identity identity = d88::Identify(reader, 0); !identity.IsD88()) {
+    refusal = std::string(d88::kNotD88 + 1) + d88::Words(identity);
   } else {
     for (size_t i = 1; i < list.size() && refusal.empty(); ++i) {
       if (extract::SameDisk(list[0].c_str(), list[i].c_str())) {
