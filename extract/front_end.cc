@@ -229,34 +229,89 @@ int PrintHelp(const Program& program) {
                 "  --version   the version\n");
 }
 
-// Says why the run writes nothing: the Shift_JIS line, then `program: ` and
-// `reason`, which the report keeps as the refusal, then `more`. Returns the
-// exit status, 1.
-int Refuse(Run& run, const Text& reason, const std::string& more = "") {
-  Text text;
-  Say(text << kOpenFailure << run.program.name << ": " << reason << more);
-  run.report.refusal = reason.Utf8();
-  if (!run.report.refusal.empty() && run.report.refusal.back() == '\n') {
-    run.report.refusal.pop_back();
+// The words of `refusal` after "PROGRAM: ", each file named by `name`
+// (which appends file i's name to a Text), and a line feed.
+template <typename Name>
+Text& Described(Text& text, const Program& program, const Refusal& refusal, Name name) {
+  using Why = Refusal::Why;
+  const auto input = [&]() -> Text& {
+    return refusal.file >= 0 ? name(text, refusal.file) : text << "the joined files";
+  };
+  switch (refusal.why) {
+    case Why::kNone:
+      return text;
+    case Why::kTooManyFiles:
+      text << std::to_string(refusal.count) << " files given; a set is read from at most "
+           << std::to_string(d88::D88File::kMaxFiles);
+      break;
+    case Why::kCannotOpen:
+      name(text << "cannot open ", refusal.file) << ": " << std::strerror(refusal.error);
+      break;
+    case Why::kNoImage:
+      input() << d88::kNoImage << " in it";
+      break;
+    case Why::kNotD88:
+      input() << d88::kNotD88 << Utf8Text{d88::Words(refusal.identity)};
+      break;
+    case Why::kGivenTwice:
+      name(text, refusal.file) << " is given twice";
+      break;
+    case Why::kSameDisk:
+      name(name(text, refusal.file) << " and ", refusal.other) << " are the same disk";
+      break;
+    case Why::kNothingRead:
+      input() << (refusal.file >= 0 ? " holds" : " hold") << " none of the sectors that "
+              << program.name << " reads; no file written";
+      break;
   }
+  return text << "\n";
+}
+
+// Says why the run writes nothing: the Shift_JIS line, then `program: ` and
+// the refusal's words, which the report keeps, then `more`. Returns the
+// exit status, 1.
+int Refuse(Run& run, const Refusal& refusal, const std::string& more = "") {
+  run.report.refusal = refusal;
+  Text text;
+  text << kOpenFailure << run.program.name << ": ";
+  Described(text, run.program, refusal, [&run](Text& to, int32_t file) -> Text& {
+    return to << Path{run.shown[static_cast<size_t>(file)]};
+  });
+  Say(text << more);
   return 1;
 }
+
+}  // namespace
+
+std::string RefusalWords(const Program& program, const RunReport& report) {
+  if (!report.refusal) return {};
+  Text text;
+  Described(text, program, report.refusal, [&report](Text& to, int32_t file) -> Text& {
+    const auto index = static_cast<size_t>(file);
+    return to << Utf8Text{index < report.inputs.size() ? report.inputs[index] : ""};
+  });
+  std::string words = text.Utf8();
+  if (!words.empty() && words.back() == '\n') words.pop_back();
+  return words;
+}
+
+namespace {
 
 // One of several disk files given together, on its own: true, and why, when
 // it holds no complete disk image or does not look like a D88 file, for then
 // the set cannot be what its files were meant to be. Its first image is as
 // it would be alone: each file's images start at its own first byte.
-bool RefusedPart(Run& run, int32_t file, const NativeChar* shown) {
+bool RefusedPart(Run& run, int32_t file) {
   d88::D88File& reader = run.reader;
   int32_t first = 0;
   while (first < reader.ImageCount() && reader.FileOfImage(first) != file) ++first;
   if (first == reader.ImageCount()) {
     if (first == d88::D88File::kMaxImages) return false;  // past the images a directory holds
-    Refuse(run, Text() << Path{shown} << d88::kNoImage << " in it\n");
+    Refuse(run, {.why = Refusal::Why::kNoImage, .file = file});
     return true;
   }
   if (const d88::Identity identity = d88::Identify(reader, first); !identity.IsD88()) {
-    Refuse(run, Text() << Path{shown} << d88::kNotD88 << Utf8Text{d88::Words(identity)} << "\n");
+    Refuse(run, {.why = Refusal::Why::kNotD88, .file = file, .identity = identity});
     return true;
   }
   return false;
@@ -289,14 +344,15 @@ bool RefusedTwice(Run& run, const std::vector<NativeChar*>& paths, d88::FileSet&
   for (size_t j = 1; j < paths.size(); ++j) {
     for (size_t i = 0; i < j; ++i) {
       if (platform::NativeString(paths[i]) == paths[j]) {
-        Refuse(run, Text() << Path{run.shown[i]} << " is given twice\n");
+        Refuse(run, {.why = Refusal::Why::kGivenTwice, .file = static_cast<int32_t>(i)});
         return true;
       }
       d88::FileSource& a = files.File(static_cast<int32_t>(i));
       d88::FileSource& b = files.File(static_cast<int32_t>(j));
       if (a.Identity().SameAs(b.Identity()) || (firsts[i] == firsts[j] && SameBytes(a, b))) {
-        Refuse(run, Text() << Path{run.shown[i]} << " and " << Path{run.shown[j]}
-                           << " are the same disk\n");
+        Refuse(run, {.why = Refusal::Why::kSameDisk,
+                     .file = static_cast<int32_t>(i),
+                     .other = static_cast<int32_t>(j)});
         return true;
       }
     }
@@ -505,9 +561,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   }
   const int32_t files = argc - 1;
   if (files > d88::D88File::kMaxFiles) {
-    return Refuse(run, Text() << std::to_string(files)
-                              << " files given; a set is read from at most "
-                              << std::to_string(d88::D88File::kMaxFiles) << "\n");
+    return Refuse(run, {.why = Refusal::Why::kTooManyFiles, .count = files});
   }
   // The order given, as `cat` reads files; only a drop, whose order Windows
   // makes up, is put in the order of the names.
@@ -518,20 +572,24 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
       return ComesBefore(platform::PathUtf8(a), platform::PathUtf8(b));
     });
   }
-  for (NativeChar* path : order) run.shown.push_back(run.drop ? platform::BaseName(path) : path);
+  for (NativeChar* path : order) {
+    run.shown.push_back(run.drop ? platform::BaseName(path) : path);
+    run.report.inputs.push_back(platform::PathUtf8(run.shown.back()));
+  }
   std::vector<platform::PathRef> paths(order.begin(), order.end());
   if (!reader.Open(paths.data(), files)) {
     const int error = errno;
     const auto failed = static_cast<size_t>(std::max(reader.FailedFile(), 0));
-    return Refuse(run, Text() << "cannot open " << Path{run.shown[failed]} << ": "
-                              << std::strerror(error) << "\n");
+    return Refuse(
+        run,
+        {.why = Refusal::Why::kCannotOpen, .file = static_cast<int32_t>(failed), .error = error});
   }
   // Each of several is looked at on its own first, so that a wrong one is
   // named before anything is written.
   if (files > 1) {
     std::vector<std::vector<uint8_t>> firsts(order.size());
     for (int32_t i = 0; i < files; ++i) {
-      if (RefusedPart(run, i, run.shown[static_cast<size_t>(i)])) return 1;
+      if (RefusedPart(run, i)) return 1;
       // Its first bytes, which the reader holds now: where two files
       // differ in them, they are no copies of each other.
       int32_t image = 0;
@@ -547,15 +605,10 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   // A drop writes beside the disks, not where Windows starts the program.
   if (run.drop) platform::MoveToFolderOf(order[0]);
   run.folder = platform::CurrentFolder();
-  // What names the input in the messages that follow.
-  const auto input = [&](Text& text) -> Text& {
-    return files == 1 ? text << Path{run.shown[0]} : text << "the joined files";
-  };
   if (files > 1) JoinedLine(run).WriteTo(stdout);
   WarnAboutStrayBytes(run);
   if (reader.ImageCount() == 0) {
-    Text text;
-    return Refuse(run, input(text) << d88::kNoImage << " in it\n");
+    return Refuse(run, {.why = Refusal::Why::kNoImage, .file = files == 1 ? 0 : -1});
   }
 
   std::vector<CutResult> results = ReadPlan(run);
@@ -565,18 +618,16 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   // A set from which the plan reads nothing would only give files of zeros
   // in place of whatever an earlier run wrote: none is made.
   if (fromFile == 0) {
-    Text text;
+    const int32_t about = files == 1 ? 0 : -1;
     if (const d88::Identity identity = d88::Identify(reader, 0); !identity.IsD88()) {
-      return Refuse(run, input(text) << d88::kNotD88 << Utf8Text{d88::Words(identity)} << "\n");
+      return Refuse(run, {.why = Refusal::Why::kNotD88, .file = about, .identity = identity});
     }
-    input(text) << (files == 1 ? " holds" : " hold") << " none of the sectors that " << program.name
-                << " reads; no file written\n";
     std::string more;
     if (!run.report.missingImages.empty()) {
       more = std::string(program.name) + ": " +
              SetFacts(program, reader.FileCount(), reader.ImageCount()) + "\n" + JoinHint(program);
     }
-    return Refuse(run, text, more);
+    return Refuse(run, {.why = Refusal::Why::kNothingRead, .file = about}, more);
   }
   if (files > 1) WarnAboutUnreadFiles(run);
 

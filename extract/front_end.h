@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
+#include "diskimage/identify.h"
 #include "platform/main.h"
 
 namespace extract {
@@ -123,13 +124,40 @@ struct FileReport {
   std::string reason;
 };
 
+// Why a run wrote nothing, as data: the console's lines and the page's
+// sentence are both made from it (RefusalWords).
+struct Refusal {
+  enum class Why : uint8_t {
+    kNone,          // the run went ahead
+    kTooManyFiles,  // `count` files, more than a set is read from
+    kCannotOpen,    // `file` cannot be opened: `error` (an errno value)
+    kNoImage,       // `file` holds no complete disk image
+    kNotD88,        // `file` does not look like a D88 file: `identity`
+    kGivenTwice,    // `file` is given twice
+    kSameDisk,      // `file` and `other` are the same disk
+    kNothingRead,   // the files hold none of the sectors the program reads
+  };
+  Why why = Why::kNone;
+  int32_t file = -1;  // the file it is about, in the order read; -1: the files joined
+  int32_t other = -1;
+  int32_t count = 0;
+  int error = 0;
+  d88::Identity identity{};
+
+  explicit operator bool() const { return why != Why::kNone; }
+};
+
 struct RunReport {
   std::vector<FileReport> files;       // in the order the plan cuts them
   std::vector<int32_t> missingImages;  // images the plan selects that the set lacks
-  // When the run wrote nothing: why, in English, as the line after the
-  // Shift_JIS one says it; empty otherwise.
-  std::string refusal;
+  std::vector<std::string> inputs;     // the files given, in the order read, as named (UTF-8)
+  Refusal refusal;                     // why the run wrote nothing, where it did not
 };
+
+// The words of `report`'s refusal, in English, as standard error says them
+// after "PROGRAM: ", the files named as `report.inputs` holds them; empty
+// where there is none.
+std::string RefusalWords(const Program& program, const RunReport& report);
 
 struct RunOptions {
   RunReport* report = nullptr;  // filled in when given

@@ -2,9 +2,11 @@
 // gets: what the page outlines on its map of the disk.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
+#include "extract/front_end.h"
 #include "extract/programs.h"
 #include "sampledisk/sample_disks.h"
 #include "tests/test_support.h"
@@ -55,6 +57,81 @@ TEST(PlanReads, NothingFromAnImageTheFileLacks) {
   EXPECT_EQ(reads.size(), 1u);
   EXPECT_TRUE(reads.contains("DRIVER.BIN"));
 }
+
+// Why a run wrote nothing, as the report keeps it, and its words: one way
+// to refuse per row.
+struct RefusalCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;  // written, then given
+  std::vector<std::string> given;                                   // extra names given
+  extract::Refusal::Why why;
+  std::string words;
+};
+
+using test::PrintTo;
+
+std::vector<uint8_t> Png() {
+  std::vector<uint8_t> bytes = test::Noise(3000);
+  const char kMark[] = "\x89PNG\r\n\x1A\n";
+  std::copy(kMark, kMark + 8, bytes.begin());
+  return bytes;
+}
+
+const RefusalCase kRefusals[] = {
+    {"a file that is no D88 file",
+     {{"photo.png", Png()}},
+     {},
+     extract::Refusal::Why::kNotD88,
+     "photo.png does not look like a D88 file: it is a PNG image"},
+    {"a file that does not open",
+     {},
+     {"gone.d88"},
+     extract::Refusal::Why::kCannotOpen,
+     "cannot open gone.d88: No such file or directory"},
+    {"one disk given twice",
+     {{"a.d88", EncodeFile({StandardImage(0, "A")})}},
+     {"a.d88"},
+     extract::Refusal::Why::kGivenTwice,
+     "a.d88 is given twice"},
+    {"one disk under two names",
+     {{"a.d88", EncodeFile({StandardImage(0, "A")})},
+      {"b.d88", EncodeFile({StandardImage(0, "A")})}},
+     {},
+     extract::Refusal::Why::kSameDisk,
+     "a.d88 and b.d88 are the same disk"},
+    {"a disk that holds nothing read",
+     {{"blank.d88", EncodeFile({DiskImage{"BLANK", kMedia2DD, {}}})}},
+     {},
+     extract::Refusal::Why::kNothingRead,
+     "blank.d88 holds none of the sectors that orvencut reads; no file written"},
+};
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, KeptAsDataAndSaid) {
+  const RefusalCase& c = GetParam();
+  test::TempDir dir;
+  const auto earlier = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::vector<std::string> args = {"orvencut"};
+  for (const auto& [name, bytes] : c.files) {
+    dir.Write(name, bytes);
+    args.push_back(name);
+  }
+  args.insert(args.end(), c.given.begin(), c.given.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  extract::RunReport report;
+  const int status = extract::RunProgram(extract::Orvencut(), static_cast<int>(args.size()),
+                                         argv.data(), {.report = &report});
+  std::filesystem::current_path(earlier);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(report.refusal.why, c.why);
+  EXPECT_EQ(extract::RefusalWords(extract::Orvencut(), report), c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RefusalTest, ::testing::ValuesIn(kRefusals), test::NameFromWhat());
 
 }  // namespace
 }  // namespace d88

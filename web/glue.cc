@@ -25,6 +25,8 @@ namespace {
 std::string result;
 // What the last cut did, for web_report.
 extract::RunReport report;
+// The program of the last cut, whose words its refusal is said in.
+const extract::Program* reported = nullptr;
 
 const extract::Program* const kPrograms[] = {&extract::Orvencut(), &extract::Telpcut()};
 
@@ -204,6 +206,7 @@ EMSCRIPTEN_KEEPALIVE int web_cut(const char* program, const char* names, int len
   for (std::string& name : list) argv.push_back(name.data());
   argv.push_back(nullptr);
   report = {};
+  reported = chosen;
   return extract::RunProgram(*chosen, static_cast<int>(argv.size() - 1), argv.data(),
                              {.report = &report});
 }
@@ -228,10 +231,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_report() {
                     .String("reason", file.reason);
               });
   answer.Numbers("missing_images", report.missingImages);
-  if (report.refusal.empty()) {
+  if (!report.refusal || reported == nullptr) {
     answer.Null("refusal");
   } else {
-    answer.String("refusal", report.refusal);
+    answer.String("refusal", extract::RefusalWords(*reported, report));
   }
   answer.Close();
   return result.c_str();
