@@ -105,13 +105,8 @@ bool FileSet::Open(const platform::PathRef* paths, int32_t count, int32_t& faile
   }
   for (int32_t i = 0; i < count; ++i) {
     FileSource& file = files_[i];
-    int error = 0;
     if (!file.Open(paths[i])) {
-      error = errno;
-    } else if (count > 1 && file.Size() < 0) {
-      error = ESPIPE;
-    }
-    if (error != 0) {
+      const int error = errno;
       Close();
       failed = i;
       errno = error;

@@ -69,7 +69,7 @@ class FileSource final : public ByteSource {
   bool IsOpen() const { return file_.IsOpen(); }
 
   ReadResult ReadAt(int64_t offset, uint8_t* dest, int64_t size) override;
-  // The size when it was opened; -1 when it is no regular file.
+  // The size when it was opened; -1 when none is open.
   int64_t Size() const override { return file_.Size(); }
   // What identifies the open file on its system.
   platform::FileIdentity Identity() const { return file_.Identity(); }
@@ -115,10 +115,10 @@ class FileSet final : public JoinedSource {
   FileSet(const FileSet&) = delete;
   FileSet& operator=(const FileSet&) = delete;
 
-  // Opens `count` files (1 to kMaxFiles), in order. False, with errno
-  // telling why and `failed` naming the file by its index, when one does
-  // not open, is a folder, or is one of several and no regular file (its
-  // size must be known to join it); nothing is then open.
+  // Opens `count` files (1 to kMaxFiles), in order ("-" is standard input;
+  // what is no regular file is read into memory). False, with errno telling
+  // why and `failed` naming the file by its index, when one does not open or
+  // is a folder; nothing is then open.
   bool Open(const platform::PathRef* paths, int32_t count, int32_t& failed);
   void Close();
   bool IsOpen() const { return PartCount() > 0; }

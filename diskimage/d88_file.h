@@ -108,9 +108,8 @@ class D88File {
   bool Open(platform::PathRef path);
   // Opens `count` files (up to FileSet::kMaxFiles) as one set of disks; a
   // count of 0 closes the reader. False, with errno telling why and
-  // FailedFile() naming the file that failed, when one does not open (or,
-  // of several, is no regular file). See Open(ByteSource&) for the
-  // directory of several.
+  // FailedFile() naming the file that failed, when one does not open. See
+  // Open(ByteSource&) for the directory of several.
   bool Open(const platform::PathRef* paths, int32_t count);
   // Reads `source`, which must outlive the reader's use of it. A source of
   // one part is read as one D88 file. Of several parts (the files of a
@@ -169,7 +168,8 @@ class D88File {
   int32_t DiskSize() const { return diskSize; }
   int32_t WriteProtect() const { return writeProtect; }
   // The size of the open file (of all the files joined) when it was opened;
-  // -1 when none is open or it is no regular file.
+  // -1 when none is open, or the source cannot say (a source of unknown
+  // size; files opened by name always can).
   int64_t FileSize() const { return fileSize; }
   // The file offset at which image `index` starts; -1 outside the directory.
   int32_t ImageOffset(int32_t index) const {

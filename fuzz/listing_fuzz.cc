@@ -40,8 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(reader.Open(bytes), "bytes in memory open");
   if (reader.ImageCount() == 0) return 0;
 
-  const std::string text =
-      info::TextListing(info::ListImage(reader, 0, kListedRecords), reader.FileSize());
+  const info::Survey survey = info::SurveyFile(reader);
+  Check(survey.images >= 1 && survey.images <= reader.ImageCount(),
+        "the survey counts the directory's first images");
+  const info::ImageListing first = info::ListImage(reader, 0, kListedRecords);
+  const std::string text = info::Wrapped("disk.d88:", info::FileLine(survey)) +
+                           info::SummaryLine(first) + info::TailLine(survey) +
+                           info::TextListing(first, reader.FileSize());
   for (size_t at = 0, end; at < text.size(); at = end + 1) {
     end = text.find('\n', at);
     Check(end != std::string::npos && end - at <= 80, "listing lines end within 80 columns");

@@ -1,7 +1,12 @@
-// d88info: what a D88 file holds. For each disk image (or the one named):
+// d88info: what a D88 file holds. First the file in a line and each disk
+// image in a line, whole or not; then, for each image (or the one named),
 // its index, disk name, media type, disk size and write-protect flag and,
 // for each present track, the sector IDs in stored order, as the reader
 // finds them, with a line for each sector whose record is not plain.
+//
+//   disk.d88: D88 file, 2 disk images, all whole
+//     image 0 "SYSTEM": 2DD, 80 × 2 × 5 × 1,024 MFM, whole
+//     image 1 "DRIVER": 2DD, 80 × 2 × 5 × 1,024 MFM, whole
 //
 //   image 1: "DRIVER"
 //     media 0x10 (2DD), 160 of 164 tracks present
@@ -29,6 +34,7 @@
 
 namespace {
 
+using platform::NativeChar;
 using platform::Path;
 using platform::Text;
 
@@ -36,26 +42,33 @@ using platform::Text;
 // decoded, and paths are written as UTF-8.
 Text Utf8() { return Text(platform::Encoding::kUtf8); }
 
-constexpr char kUsage[] = "usage: d88info [--json] [--force] FILE [IMAGE]\n";
+constexpr char kUsage[] =
+    "usage: d88info [--json] [--force] [-s] [--image N] FILE...\n"
+    "       d88info [--json] [--force] FILE IMAGE\n";
 constexpr char kHelp[] =
-    "Shows what the D88 disk-image file FILE holds: each disk image, or only\n"
-    "image IMAGE (counted from 0), with its name, media type, what its tracks\n"
-    "hold (cylinders, heads, sectors a track), disk size and write-protect\n"
-    "flag, and the sector IDs of every track. A sector whose record is not\n"
-    "plain (an error status from the dump, a deleted mark, single density, a\n"
-    "data size other than its size code's, an ID that repeats) gets a line of\n"
-    "its own; so do tracks never formatted, a media byte that the tracks\n"
-    "contradict, what runs past the end of the file and bytes after the last\n"
-    "image. A file that does not look like a D88 file is refused.\n"
+    "Shows what the D88 disk-image file FILE holds: a line for the file and a\n"
+    "line for each disk image (its name, media type, what its tracks hold,\n"
+    "and whether it is whole or where the file cuts it short), then each\n"
+    "image or only image N (counted from 0) in full: its disk size and\n"
+    "write-protect flag, and the sector IDs of every track. A sector whose\n"
+    "record is not plain (an error status from the dump, a deleted mark,\n"
+    "single density, a data size other than its size code's, an ID that\n"
+    "repeats) gets a line of its own; so do tracks never formatted, a media\n"
+    "byte that the tracks contradict, what runs past the end of the file and\n"
+    "bytes after the last image. A file that does not look like a D88 file is\n"
+    "refused, with what it looks like. FILE - reads standard input. Several\n"
+    "files are listed one after another.\n"
     "\nOptions:\n"
-    "  --json      the same as one JSON document, every number the raw value of\n"
-    "              its field\n"
-    "  --force     list a file that does not look like a D88 file all the same\n"
-    "  -h, --help  this help (on Windows also /?)\n"
-    "  --version   the version\n";
+    "  --json        the same as one JSON document (an array of them for\n"
+    "                several files), every number the raw value of its field\n"
+    "  -s, --summary only the line for the file and the lines of its images\n"
+    "  --image N     only image N in full\n"
+    "  --force       list a file that does not look like a D88 file all the same\n"
+    "  -h, --help    this help (on Windows also /?)\n"
+    "  --version     the version\n";
 
 // A decimal image index of at most four digits, or -1 when `text` is not one.
-int32_t ParseIndex(const platform::NativeChar* text) {
+int32_t ParseIndex(const NativeChar* text) {
   int32_t value = 0;
   int32_t digits = 0;
   for (; *text != 0; ++text, ++digits) {
@@ -65,88 +78,159 @@ int32_t ParseIndex(const platform::NativeChar* text) {
   return digits > 0 ? value : -1;
 }
 
+struct Options {
+  bool json = false;
+  bool force = false;
+  bool summary = false;
+  int32_t only = -1;  // the one image to list in full; -1 for all
+  std::vector<const NativeChar*> files;
+};
+
+void Write(const Text& text) { text.WriteTo(stdout); }
+void Complain(const Text& text) {
+  std::fflush(stdout);  // what came before it, first
+  text.WriteTo(stderr);
+}
+
+// Lists one file, as text or JSON, after the files before it (`firstDone`);
+// false, said on standard error, where it cannot. The lines of the file and
+// its images are added to `summaries`.
+bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
+             std::string& summaries) {
+  const Path path{file};
+  d88::D88File reader;
+  if (!reader.Open(file)) {
+    const int error = errno;
+    Complain(Utf8() << "d88info: cannot open " << path << ": " << std::strerror(error) << "\n");
+    return false;
+  }
+  if (reader.ImageCount() == 0) {
+    Complain(Utf8() << "d88info: " << path << d88::kNoImage << "\n");
+    return false;
+  }
+  const info::Survey survey = info::SurveyFile(reader);
+  // A file that is no D88 file at all would list as tracks of garbage.
+  if (!survey.first.IsD88() && !options.force) {
+    Complain(Utf8() << "d88info: " << path << d88::kNotD88 << d88::Words(survey.first) << "\n");
+    return false;
+  }
+  if (options.only >= survey.images) {
+    Complain(Utf8() << "d88info: " << path << " has " << std::to_string(survey.images) << " image"
+                    << (survey.images == 1 ? "" : "s") << ", numbered from 0\n");
+    return false;
+  }
+  const bool separate = firstDone;
+  firstDone = true;
+  if (options.json) {
+    if (separate) Write(Utf8() << ",\n");
+    info::WriteJson(reader, platform::PathUtf8(file), options.only,
+                    [](const std::string& piece) { Write(Utf8() << piece); });
+    return true;
+  }
+  // The file and its images at a glance, then each image in full.
+  std::string head = separate ? "\n" : "";
+  head += info::Wrapped(platform::PathUtf8(file) + ":", info::FileLine(survey));
+  const int32_t first = options.only >= 0 ? options.only : 0;
+  const int32_t last = options.only >= 0 ? options.only : survey.images - 1;
+  // The summary needs each image walked; its full listing is kept from
+  // that walk where it is small, so that most files are walked once.
+  constexpr size_t kKept = 1 << 20;
+  size_t kept = 0;
+  std::vector<std::string> listings(static_cast<size_t>(last - first + 1));
+  for (int32_t i = first; i <= last; ++i) {
+    const info::ImageListing image = info::ListImage(reader, i);
+    head += info::SummaryLine(image);
+    if (options.summary) continue;
+    std::string& listing = listings[static_cast<size_t>(i - first)];
+    listing = info::TextListing(image, reader.FileSize());
+    kept += listing.size();
+    if (kept > kKept) listing.clear();  // walked again below
+  }
+  if (last == survey.images - 1) head += info::TailLine(survey);
+  Write(Utf8() << head);
+  summaries += head;
+  if (options.summary) return true;
+  for (int32_t i = first; i <= last; ++i) {
+    std::string& listing = listings[static_cast<size_t>(i - first)];
+    if (listing.empty()) listing = info::TextListing(info::ListImage(reader, i), reader.FileSize());
+    Write(Utf8() << "\n" << listing);
+    std::string().swap(listing);
+  }
+  return true;
+}
+
 int Finished(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    (Utf8() << "d88info: cannot write to standard output: " << std::strerror(errno) << "\n")
-        .WriteTo(stderr);
+    Complain(Utf8() << "d88info: cannot write to standard output: " << std::strerror(errno)
+                    << "\n");
     return 1;
   }
   return status;
 }
 
-int Fail(const Text& text) {
-  text.WriteTo(stderr);
-  return 1;
-}
+// A window of its own closes when d88info ends: the lines of each file and
+// its images are said again at its end, where the reader's eye is.
+std::string summaries;
 
-int Inspect(int argc, platform::NativeChar** argv) {
-  d88::D88File reader;
+int Run(int argc, NativeChar** argv) {
   if (argc == 2 && platform::IsHelpOption(argv[1])) {
-    (Utf8() << kUsage << kHelp).WriteTo(stdout);
+    Write(Utf8() << kUsage << kHelp);
     return Finished(0);
   }
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
-    (Utf8() << "d88info " << D88CUT_VERSION << "\n").WriteTo(stdout);
+    Write(Utf8() << "d88info " << D88CUT_VERSION << "\n");
     return Finished(0);
   }
-  // d88info [--json] [--force] FILE [IMAGE], the options in either order
-  bool json = false;
-  bool force = false;
-  while (argc >= 2 &&
-         (platform::IsArgument(argv[1], "--json") || platform::IsArgument(argv[1], "--force"))) {
-    (platform::IsArgument(argv[1], "--json") ? json : force) = true;
-    --argc;
-    ++argv;
-  }
-  const int32_t only = argc == 3 ? ParseIndex(argv[2]) : 0;
-  if (argc < 2 || argc > 3 || only < 0) return Fail(Utf8() << kUsage);
-  const Path path{argv[1]};
-  if (!reader.Open(argv[1])) {
-    const int error = errno;
-    return Fail(Utf8() << "d88info: cannot open " << path << ": " << std::strerror(error) << "\n");
-  }
-
-  const int32_t count = reader.ImageCount();
-  if (count == 0) {
-    return Fail(Utf8() << "d88info: " << path << d88::kNoImage << "\n");
-  }
-  // A file that is no D88 file at all would list as tracks of garbage.
-  const std::vector<info::Verdict> verdicts = info::FileVerdicts(reader);
-  const bool notD88 = !verdicts.empty() && std::string_view(verdicts[0].kind) == "not_d88";
-  if (notD88 && !force)
-    return Fail(Utf8() << "d88info: " << path << " " << verdicts[0].text << "\n");
-  if (argc == 3 && only >= count) {
-    return Fail(Utf8() << "d88info: " << path << " has " << std::to_string(count) << " image"
-                       << (count == 1 ? "" : "s") << ", numbered from 0\n");
-  }
-  if (json) {
-    info::WriteJson(reader, platform::PathUtf8(argv[1]), argc == 3 ? only : -1,
-                    [](const std::string& piece) { (Utf8() << piece).WriteTo(stdout); });
-    return Finished(0);
-  }
-  Text head = Utf8() << path << ": " << std::to_string(count) << " disk image"
-                     << (count == 1 ? "" : "s") << "\n";
-  if (notD88) head << "(listed with --force: it " << verdicts[0].text << ")\n";
-  head.WriteTo(stdout);
-  const int32_t first = argc == 3 ? only : 0;
-  const int32_t last = argc == 3 ? only : count - 1;
-  for (int32_t i = first; i <= last; ++i) {
-    const info::ImageListing image = info::ListImage(reader, i);
-    (Utf8() << "\n" << info::TextListing(image, reader.FileSize())).WriteTo(stdout);
-  }
-  // Bytes after the last image, said after it.
-  for (const info::Verdict& verdict : verdicts) {
-    if (last == count - 1 && std::string_view(verdict.kind) == "after_last_image") {
-      (Utf8() << "\n" << verdict.text << "\n").WriteTo(stdout);
+  Options options;
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const NativeChar* arg = argv[i];
+    if (optionsEnd || arg[0] != '-' || arg[1] == 0) {
+      options.files.push_back(arg);
+    } else if (platform::IsArgument(arg, "--")) {
+      optionsEnd = true;
+    } else if (platform::IsArgument(arg, "--json")) {
+      options.json = true;
+    } else if (platform::IsArgument(arg, "--force")) {
+      options.force = true;
+    } else if (platform::IsArgument(arg, "-s") || platform::IsArgument(arg, "--summary")) {
+      options.summary = true;
+    } else if (platform::IsArgument(arg, "--image") && i + 1 < argc &&
+               ParseIndex(argv[i + 1]) >= 0) {
+      options.only = ParseIndex(argv[++i]);
+    } else {
+      Complain(Utf8() << "d88info: unknown option " << Path{arg} << "\n" << kUsage);
+      return 1;
     }
   }
-  return Finished(0);
+  // d88info FILE IMAGE, as before --image: a number last that names no file.
+  if (options.files.size() == 2 && options.only < 0 && ParseIndex(options.files[1]) >= 0 &&
+      !platform::Exists(options.files[1])) {
+    options.only = ParseIndex(options.files[1]);
+    options.files.pop_back();
+  }
+  if (options.files.empty()) {
+    Complain(Utf8() << kUsage);
+    return 1;
+  }
+  const bool array = options.json && options.files.size() > 1;
+  if (array) Write(Utf8() << "[\n");
+  bool any = false;
+  int status = 0;
+  for (const NativeChar* file : options.files) {
+    if (!Inspect(file, options, any, summaries)) status = 1;
+  }
+  if (array) Write(Utf8() << "]\n");
+  return Finished(status);
 }
 
 }  // namespace
 
 int ProgramMain(int argc, platform::NativeChar** argv) {
-  const int status = Inspect(argc, argv);
-  platform::HoldOwnWindow(Text());  // a window of its own would close unread
+  const int status = Run(argc, argv);
+  Text farewell = Utf8();
+  if (!summaries.empty())
+    farewell << "\n" << (summaries[0] == '\n' ? summaries.substr(1) : summaries) << "\n";
+  platform::HoldOwnWindow(farewell);  // a window of its own would close unread
   return status;
 }

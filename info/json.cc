@@ -98,13 +98,12 @@ void AppendSector(std::string& out, const TrackListing& track, size_t position, 
   sector.Close();
 }
 
-std::string NameHex(const std::string& name) {
+std::string NameHex(const uint8_t* bytes, size_t size) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (char ch : name) {
-    const auto byte = static_cast<unsigned char>(ch);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0xF];
+  for (size_t i = 0; i < size; ++i) {
+    hex += kDigits[bytes[i] >> 4];
+    hex += kDigits[bytes[i] & 0xF];
   }
   return hex;
 }
@@ -112,7 +111,7 @@ std::string NameHex(const std::string& name) {
 // "notes": ["..."], the texts of the notes the document has always had
 // (what runs past the end of the file), then "verdicts": [{"kind": "...",
 // "text": "..."}], every finding; each only where there is one.
-void AppendVerdicts(JsonObject& object, const std::vector<Verdict>& verdicts) {
+void AppendVerdicts(JsonObject& object, const std::vector<Verdict>& verdicts, bool always = false) {
   std::vector<const Verdict*> notes;
   for (const Verdict& verdict : verdicts) {
     const std::string_view kind = verdict.kind;
@@ -129,7 +128,7 @@ void AppendVerdicts(JsonObject& object, const std::vector<Verdict>& verdicts) {
     }
     list += ']';
   }
-  if (verdicts.empty()) return;
+  if (verdicts.empty() && !always) return;
   std::string& list = object.Key("verdicts");
   list += '[';
   for (size_t i = 0; i < verdicts.size(); ++i) {
@@ -175,14 +174,22 @@ void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize, 
   if (!image.readable && tracks) AppendVerdicts(object, ImageVerdicts(image, fileSize));
   if (image.readable) {
     object.String("name", platform::ShownName(image.name))
-        .String("name_hex", NameHex(image.name))
+        .String("name_hex", NameHex(image.nameBytes, std::size(image.nameBytes)))
         .Number("media", image.mediaType)
         .String("media_name", MediaName(image.mediaType))
         .Number("disk_size", image.diskSize)
         .Number("write_protect", image.writeProtect)
         .String("protection", Protection(image.writeProtect));
+    const Condition& condition = image.condition;
+    object.Bool("whole", condition.Whole());
+    if (condition.cutShortTrack >= 0) {
+      object.Number("cut_short_in_track", condition.cutShortTrack);
+    } else {
+      object.Null("cut_short_in_track");
+    }
+    object.Number("tracks_past_end", condition.tracksPastEnd)
+        .String("condition", ConditionText(condition));
     if (!tracks) {
-      if (!image.notD88.empty()) AppendVerdicts(object, ImageVerdicts(image, fileSize));
       object.Close();
       return;
     }
@@ -262,18 +269,21 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
   } else {
     out += "null";  // no regular file: its size is not known
   }
+  const Survey survey = SurveyFile(reader);
   out += ",\n  \"image_count\": ";
-  AppendNumber(out, reader.ImageCount());
-  if (const std::vector<Verdict> verdicts = FileVerdicts(reader); !verdicts.empty()) {
-    out += ",\n  ";
-    std::string list;
-    JsonObject holder(list);
-    AppendVerdicts(holder, verdicts);
-    out += list.substr(1);  // "verdicts": [...], without the holder's brace
-  }
+  AppendNumber(out, survey.images);
+  out += ",\n  \"whole\": ";
+  out += survey.AllWhole() ? "true" : "false";
+  out += ",\n  \"summary\": ";
+  AppendJsonString(out, FileLine(survey));
+  out += ",\n  ";
+  std::string list;
+  JsonObject holder(list);
+  AppendVerdicts(holder, FileVerdicts(survey), true);
+  out += list.substr(1);  // "verdicts": [...], without the holder's brace
   out += ",\n  \"images\": [";
   const int32_t first = only >= 0 ? only : 0;
-  const int32_t last = only >= 0 ? only + 1 : reader.ImageCount();
+  const int32_t last = only >= 0 ? only + 1 : survey.images;
   for (int32_t i = first; i < last; ++i) {
     out += i > first ? ",\n" : "\n";
     AppendImage(out, ListImage(reader, i, tracks ? maxRecords : 0, tracks), reader.FileSize(),

@@ -2,11 +2,15 @@
 //
 //   {
 //     "file": "disk.d88", "file_size": 3330752, "image_count": 4,
+//     "whole": true, "summary": "D88 file, 4 disk images, all whole",
+//     "verdicts": [],
 //     "images": [
 //       {"index": 0, "offset": 0, "readable": true, "name": "SYSTEM",
-//        "name_hex": "53595354454d", "media": 16, "media_name": "2DD",
-//        "disk_size": 832688, "write_protect": 0,
-//        "protection": "not write-protected",
+//        "name_hex": "53595354454d0000000000000000000000", "media": 16,
+//        "media_name": "2DD", "disk_size": 832688, "write_protect": 0,
+//        "protection": "not write-protected", "whole": true,
+//        "cut_short_in_track": null, "tracks_past_end": 0,
+//        "condition": "whole",
 //        "tracks": [
 //          {"track": 0, "cylinder": 0, "head": 0, "offset": 688,
 //           "more": false, "sectors": [
@@ -15,6 +19,14 @@
 //             "empty": false},
 //            ...]}]}]}
 //
+// "image_count" counts the file's disks: the images up to the first whose
+// bytes are no D88 header (zeros or junk after the last image), which the
+// file's "verdicts" name. "whole" is true where every image is whole: no
+// track cut short or past the end of the file, a disk size within it, a
+// track table inside the image; each image says which in "whole",
+// "cut_short_in_track" (null where none is), "tracks_past_end" and
+// "condition" (the listing's words), and "summary" is the listing's first
+// line. "name_hex" is all 17 bytes of the name field.
 // Numbers are the raw unsigned values of the file's fields; "media_name"
 // and "protection" are the text listing's words for two of them. An image
 // listed whole also has "present_tracks" and its words, "tracks_text"; a

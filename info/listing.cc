@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "diskimage/identify.h"
@@ -181,25 +182,47 @@ bool IsTwoSidedMedia(int32_t media) {
   return media == d88::kMedia2D || media == d88::kMedia2DD || media == d88::kMedia2HD;
 }
 
-// The format line of an image and, where the media byte says otherwise,
-// what it contradicts; nothing for an image with no sector at all.
-void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
-  std::vector<std::pair<Layout, int32_t>> layouts;  // in order of first track, with counts
+// What an image's tracks hold, from their own records: the cylinders and
+// heads their IDs name, the commonest layout of a track, and how many
+// formatted tracks have another. A track that the file cuts short shows
+// fewer sectors than it has, and does not count.
+struct Shape {
+  int32_t formatted = 0;    // tracks with a sector
+  int32_t unformatted = 0;  // tracks never formatted
+  Layout layout;            // the commonest (the first of a tie)
+  int32_t others = 0;       // formatted tracks of another layout
   bool cylinders[256] = {};
   bool heads[256] = {};
-  int32_t formatted = 0;
-  int32_t unformatted = 0;
+
+  size_t CylinderCount() const {
+    return static_cast<size_t>(std::count(std::begin(cylinders), std::end(cylinders), true));
+  }
+  size_t HeadCount() const {
+    return static_cast<size_t>(std::count(std::begin(heads), std::end(heads), true));
+  }
+};
+
+Verdict TrackEnd(const TrackListing& track);
+
+Shape ShapeOf(const ImageListing& image) {
+  Shape shape;
+  std::vector<std::pair<Layout, int32_t>> layouts;  // in order of first track, with counts
+  std::optional<Layout> shortLayout;                // of the first track cut short
   for (const TrackListing& track : image.tracks) {
-    if (track.Unformatted()) ++unformatted;
-    const Layout layout = LayoutOf(track);
-    if (layout.sectors == 0) continue;
-    ++formatted;
+    if (track.Unformatted()) ++shape.unformatted;
     for (int32_t i = 0; i < track.own; ++i) {
       const d88::SectorHeader& header = track.records[static_cast<size_t>(i)];
       if (header.IsEmpty()) continue;
-      cylinders[header.Id().c] = true;
-      heads[header.Id().h] = true;
+      shape.cylinders[header.Id().c] = true;
+      shape.heads[header.Id().h] = true;
     }
+    const Layout layout = LayoutOf(track);
+    if (layout.sectors == 0) continue;
+    if (std::string_view(TrackEnd(track).kind) == "cut_short") {
+      if (!shortLayout) shortLayout = layout;
+      continue;
+    }
+    ++shape.formatted;
     auto known = std::find_if(layouts.begin(), layouts.end(),
                               [&](const auto& entry) { return entry.first == layout; });
     if (known == layouts.end()) {
@@ -208,30 +231,41 @@ void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
       ++known->second;
     }
   }
-  if (formatted == 0) return;
+  if (shape.formatted == 0 && shortLayout) {
+    // Only what the file cut short: the best there is.
+    shape.formatted = 1;
+    layouts.push_back({*shortLayout, 1});
+  }
+  if (shape.formatted == 0) return shape;
   const auto commonest = std::max_element(
       layouts.begin(), layouts.end(),
       [](const auto& a, const auto& b) { return a.second < b.second; });  // the first of a tie
-  const auto count = [](const bool(&seen)[256]) {
-    return static_cast<size_t>(std::count(std::begin(seen), std::end(seen), true));
-  };
-  const size_t headCount = count(heads);
-  std::string text = Plural(count(cylinders), "cylinder") + " \u00D7 " + Plural(headCount, "head") +
-                     ", " + LayoutText(commonest->first);
-  const int32_t others = formatted - commonest->second;
-  if (others > 0) {
-    text += "; " + Plural(static_cast<size_t>(others), "track") +
-            (others == 1 ? " differs" : " differ");
+  shape.layout = commonest->first;
+  shape.others = shape.formatted - commonest->second;
+  return shape;
+}
+
+// The format line of an image and, where the media byte says otherwise,
+// what it contradicts; nothing for an image with no sector at all.
+void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
+  const Shape shape = ShapeOf(image);
+  if (shape.formatted == 0) return;
+  const size_t headCount = shape.HeadCount();
+  std::string text = Plural(shape.CylinderCount(), "cylinder") + " \u00D7 " +
+                     Plural(headCount, "head") + ", " + LayoutText(shape.layout);
+  if (shape.others > 0) {
+    text += "; " + Plural(static_cast<size_t>(shape.others), "track") +
+            (shape.others == 1 ? " differs" : " differ");
   }
-  if (unformatted > 0)
-    text += "; " + Plural(static_cast<size_t>(unformatted), "track") + " unformatted";
+  if (shape.unformatted > 0)
+    text += "; " + Plural(static_cast<size_t>(shape.unformatted), "track") + " unformatted";
   verdicts.push_back({"format", text});
 
   // Contradictions of the media byte: the size of the commonest track, and
   // the sides that sectors lie on.
   const int32_t media = image.mediaType;
   const char* name = MediaName(media);
-  const Layout& layout = commonest->first;
+  const Layout& layout = shape.layout;
   const int64_t trackBytes = int64_t{layout.sectors} * std::max(layout.size, 0);
   std::vector<std::string> contradictions;
   if (media != d88::kMedia2HD && std::string_view(name) != "unknown" &&
@@ -240,7 +274,7 @@ void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
                              Thousands(trackBytes) + " bytes need 2HD");
   }
   // A disk of one track says nothing of its sides.
-  if (IsTwoSidedMedia(media) && headCount == 1 && heads[0] && count(cylinders) > 1) {
+  if (IsTwoSidedMedia(media) && headCount == 1 && shape.heads[0] && shape.CylinderCount() > 1) {
     contradictions.push_back("the media byte says two-sided, but every sector is on head 0");
   } else if ((media == d88::kMedia1D || media == d88::kMedia1DD) && headCount > 1) {
     contradictions.push_back("the media byte says one-sided, but sectors lie on " +
@@ -363,17 +397,9 @@ ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords, 
   ImageListing image;
   image.index = index;
   image.offset = reader.ImageOffset(index);
-  if (reader.FileSize() >= 0) image.bytesToEnd = reader.FileSize() - image.offset;
-  // Bytes after the last image that the directory counts as one more: they
-  // hold no image that ends with the file, and no D88 header.
-  d88::D88Header header;
-  if (index > 0 && index == reader.ImageCount() - 1 && reader.FileSize() >= 0 &&
-      reader.ReadImageHeader(index, header) &&
-      (header.DiskSize() < static_cast<uint32_t>(d88::D88Header::kSize) ||
-       image.offset + int64_t{header.DiskSize()} > reader.FileSize())) {
-    if (const d88::Identity identity = d88::Identify(reader, index); !identity.IsD88()) {
-      image.notD88 = d88::Words(identity);
-    }
+  image.condition = ConditionOf(reader, index);
+  if (d88::D88Header header; reader.ReadImageHeader(index, header)) {
+    std::copy_n(header.Name(), std::size(image.nameBytes), image.nameBytes);
   }
   if (!reader.SelectImage(index)) return image;
   image.readable = true;
@@ -381,7 +407,7 @@ ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords, 
   image.mediaType = reader.MediaType();
   image.diskSize = static_cast<uint32_t>(reader.DiskSize());  // a 32-bit field, held signed
   image.writeProtect = reader.WriteProtect();
-  if (!image.notD88.empty() || !walk) return image;  // a junk image's "tracks" are garbage
+  if (!walk) return image;
   std::vector<d88::SectorHeader> headers(static_cast<size_t>(std::max(maxRecords, 0)));
   for (int32_t t = 0; t < d88::D88File::kTrackCount; ++t) {
     if (!reader.HasTrack(t)) continue;
@@ -423,38 +449,56 @@ const char* KindName(Mark::Kind kind) {
   return "other";
 }
 
-std::vector<Verdict> FileVerdicts(d88::D88File& reader) {
+std::vector<Verdict> FileVerdicts(const Survey& survey) {
   std::vector<Verdict> verdicts;
-  const int32_t count = reader.ImageCount();
-  if (count == 0) return verdicts;
-  if (const d88::Identity identity = d88::Identify(reader, 0); !identity.IsD88()) {
-    verdicts.push_back({"not_d88", std::string(d88::kNotD88 + 1) + d88::Words(identity)});
+  if (survey.images > 0 && !survey.first.IsD88()) {
+    verdicts.push_back({"not_d88", std::string(d88::kNotD88 + 1) + d88::Words(survey.first)});
   }
-  d88::D88Header last;
-  if (reader.FileSize() < 0 || !reader.ReadImageHeader(count - 1, last)) return verdicts;
-  const int64_t end = int64_t{reader.ImageOffset(count - 1)} + last.DiskSize();
-  const int64_t after = reader.FileSize() - end;
-  if (after <= 0 || end <= reader.ImageOffset(count - 1)) return verdicts;
-  const char* why = count == d88::D88File::kMaxImages ? "past the 64 images a D88 file holds"
-                    : after < d88::D88Header::kSize   ? "too few for another"
-                                                      : "past the 2 GiB that image offsets reach";
-  verdicts.push_back({"after_last_image", Plural(static_cast<size_t>(after), "byte") +
-                                              " after the last image, " + why});
+  const std::string bytes =
+      d88::Thousands(survey.tailBytes) + (survey.tailBytes == 1 ? " byte" : " bytes");
+  switch (survey.tail) {
+    case Survey::Tail::kNone:
+      break;
+    case Survey::Tail::kZeros:
+      verdicts.push_back({"zeros_after_last_image", bytes + " of zeros after the last image"});
+      break;
+    case Survey::Tail::kTooFew:
+      verdicts.push_back(
+          {"after_last_image", bytes + " after the last image, too few for another"});
+      break;
+    case Survey::Tail::kPast64:
+      verdicts.push_back({"after_last_image",
+                          bytes + " after the last image, past the 64 images a D88 file holds"});
+      break;
+    case Survey::Tail::kPast2GiB:
+      verdicts.push_back(
+          {"after_last_image",
+           bytes + " after the last image, past the 2 GiB that image offsets reach"});
+      break;
+    case Survey::Tail::kNoHeader: {
+      const std::string words = d88::Words(survey.tailIdentity);
+      verdicts.push_back(
+          {"no_d88_header", survey.nextHeader >= 0
+                                ? "image " + std::to_string(survey.images) + " at offset " +
+                                      d88::Thousands(survey.tailOffset) + " is no D88 header (" +
+                                      words + "); a D88 header follows at offset " +
+                                      d88::Thousands(survey.nextHeader)
+                                : bytes + " after the last image, no D88 header: " + words});
+      break;
+    }
+  }
   return verdicts;
 }
 
 std::vector<Verdict> ImageVerdicts(const ImageListing& image, int64_t fileSize) {
   std::vector<Verdict> verdicts;
-  if (!image.notD88.empty()) {
-    verdicts.push_back(
-        {"not_d88_header", Plural(static_cast<size_t>(image.bytesToEnd), "byte") +
-                               " after the last image, not a D88 header: " + image.notD88});
-    return verdicts;
-  }
   if (!image.readable) return verdicts;
   FormatVerdicts(image, verdicts);
   if (const std::string note = ImageNote(image, fileSize); !note.empty()) {
     verdicts.push_back({"past_end", note});
+  }
+  if (image.condition.tableOutside > 0) {
+    verdicts.push_back({"damaged_table", ConditionText(image.condition)});
   }
   return verdicts;
 }
@@ -506,12 +550,6 @@ std::string TracksText(const ImageListing& image) {
 std::string TextListing(const ImageListing& image, int64_t fileSize) {
   std::string out = "image " + std::to_string(image.index) + ": ";
   const std::vector<Verdict> verdicts = ImageVerdicts(image, fileSize);
-  if (!image.notD88.empty()) {
-    // "image 2: 1000 bytes after the last image, not a D88 header: it is text"
-    std::string lines;
-    AppendWrapped(lines, out.substr(0, out.size() - 1), Words(verdicts[0].text), 4);
-    return lines;
-  }
   if (!image.readable) return out + "header cannot be read\n";
   out += '"';
   out += platform::ShownName(image.name);
@@ -556,6 +594,254 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
     t = last + 1;
   }
   return out;
+}
+
+Condition ConditionOf(d88::D88File& reader, int32_t index) {
+  Condition condition;
+  d88::D88Header header;
+  if (!reader.ReadImageHeader(index, header)) return condition;
+  const d88::Identity identity = d88::Identify(reader, index);
+  if (!identity.IsD88() || !reader.SelectImage(index)) return condition;
+  condition.header = true;
+  if (identity.kind == d88::Kind::kD88Damaged) {
+    condition.tableOutside = identity.tableOutside;
+    condition.tableEntries = identity.tableEntries;
+  }
+  const int64_t end = reader.ImageEnd(index);
+  if (end < 0) return condition;  // no end to fall short of
+  const int64_t base = reader.ImageOffset(index);
+  // The tracks that start past the end, and of the others the last in the
+  // file: the one the file's bytes end in.
+  int32_t last = -1;
+  int64_t lastStart = -1;
+  for (int32_t t = 0; t < d88::D88File::kTrackCount; ++t) {
+    if (!reader.HasTrack(t)) continue;
+    const int64_t start = base + reader.TrackOffset(t);
+    if (start >= end) {
+      ++condition.tracksPastEnd;
+    } else if (start > lastStart) {
+      last = t;
+      lastStart = start;
+    }
+  }
+  if (last >= 0) {
+    std::vector<d88::SectorHeader> headers(kMaxRecords);
+    TrackListing track;
+    track.track = last;
+    const int32_t count = reader.ReadSectorHeaders(last, headers.data(), kMaxRecords, &track.walk);
+    track.records.assign(headers.begin(), headers.begin() + count);
+    if (std::string_view(TrackEnd(track).kind) == "cut_short") condition.cutShortTrack = last;
+  }
+  condition.sizePastEnd = condition.cutShortTrack < 0 && condition.tracksPastEnd == 0 &&
+                          base + int64_t{header.DiskSize()} > end;
+  condition.sizeTooSmall = header.DiskSize() < static_cast<uint32_t>(d88::D88Header::kSize);
+  return condition;
+}
+
+std::string ConditionText(const Condition& condition) {
+  if (!condition.header) return "no D88 header";
+  std::vector<std::string> parts;
+  if (condition.cutShortTrack >= 0) {
+    parts.push_back("cut short in track " + std::to_string(condition.cutShortTrack));
+  }
+  if (condition.tracksPastEnd > 0) {
+    parts.push_back(Plural(static_cast<size_t>(condition.tracksPastEnd), "track") +
+                    " past the end");
+  }
+  if (condition.sizePastEnd) parts.push_back("its disk size runs past the end of the file");
+  if (condition.sizeTooSmall) parts.push_back("its disk size is smaller than its header");
+  if (condition.tableOutside > 0) {
+    parts.push_back("its track table points outside the image for " +
+                    std::to_string(condition.tableOutside) + " of " +
+                    std::to_string(condition.tableEntries) + " tracks");
+  }
+  if (parts.empty()) return "whole";
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+bool Survey::AllWhole() const {
+  return std::all_of(conditions.begin(), conditions.end(),
+                     [](const Condition& condition) { return condition.Whole(); });
+}
+
+namespace {
+
+// True when every one of `size` bytes at `offset` is zero.
+bool AllZero(d88::D88File& reader, int32_t index, int64_t offset, int64_t size) {
+  uint8_t chunk[4096];
+  for (int64_t at = offset; at < offset + size;) {
+    const int64_t want = std::min<int64_t>(sizeof chunk, offset + size - at);
+    const int64_t got = reader.ReadBytes(index, at, chunk, want);
+    if (got <= 0) return false;
+    if (std::any_of(chunk, chunk + got, [](uint8_t b) { return b != 0; })) return false;
+    at += got;
+  }
+  return true;
+}
+
+// Where a D88 header lies after bytes that are none, searched byte by byte
+// over the first 16 MiB of them: first the fixed fields a header holds (a
+// write-protect byte, a media byte, zero reserved bytes, a disk size that
+// the file holds), then Identify, as strict as for a file's first image.
+// -1 where none does.
+int64_t NextHeader(d88::D88File& reader, int32_t index, int64_t from, int64_t end) {
+  constexpr int64_t kSearched = 16 << 20;
+  constexpr int64_t kFixed = d88::D88Header::kTrackTableOffset;  // the bytes looked at first
+  const int64_t last = std::min(end - d88::D88Header::kSize, from + kSearched);
+  std::vector<uint8_t> window(64 * 1024);
+  for (int64_t at = from + 1; at <= last;) {
+    const int64_t got =
+        reader.ReadBytes(index, at, window.data(), static_cast<int64_t>(window.size()));
+    if (got < kFixed) break;
+    for (int64_t k = 0; k + kFixed <= got && at + k <= last; ++k) {
+      const uint8_t* b = window.data() + k;
+      const uint8_t protect = b[d88::D88Header::kWriteProtectOffset];
+      const uint8_t media = b[d88::D88Header::kMediaTypeOffset];
+      const uint32_t size = d88::ReadLe32(b + d88::D88Header::kDiskSizeOffset);
+      if ((protect != 0 && protect != d88::kWriteProtected) ||
+          MediaName(media) == std::string_view("unknown") ||
+          size < static_cast<uint32_t>(d88::D88Header::kSize) || at + k + size > end ||
+          std::any_of(b + d88::D88Header::kNameLength + 1, b + d88::D88Header::kWriteProtectOffset,
+                      [](uint8_t byte) { return byte != 0; })) {
+        continue;
+      }
+      if (d88::Identify(*reader.Source(), at + k, end).kind == d88::Kind::kD88) return at + k;
+    }
+    at += got - kFixed + 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+Survey SurveyFile(d88::D88File& reader) {
+  Survey survey;
+  const int32_t count = reader.ImageCount();
+  if (count == 0) return survey;
+  survey.first = d88::Identify(reader, 0);
+  survey.images = 1;
+  const bool one = reader.FileCount() == 1;
+  // Of one file, the images up to the first whose bytes are no D88 header:
+  // zeros, junk, or a header that a disk size of 0 repeats. A set's files
+  // had theirs skipped as they were read.
+  for (int32_t i = 1; i < count; ++i) {
+    if (one &&
+        (reader.ImageOffset(i) == reader.ImageOffset(i - 1) || !d88::Identify(reader, i).IsD88())) {
+      break;
+    }
+    survey.images = i + 1;
+  }
+  for (int32_t i = 0; i < survey.images; ++i) survey.conditions.push_back(ConditionOf(reader, i));
+  const int64_t end = reader.FileSize();
+  const int32_t last = survey.images - 1;
+  d88::D88Header header;
+  if (!one || end < 0 || !reader.ReadImageHeader(last, header)) return survey;
+  // An image whose disk size cannot hold its header says nothing of where
+  // it ends, nor of what follows it.
+  if (header.DiskSize() < static_cast<uint32_t>(d88::D88Header::kSize)) return survey;
+  survey.tailOffset = int64_t{reader.ImageOffset(last)} + header.DiskSize();
+  survey.tailBytes = end - survey.tailOffset;
+  if (survey.tailBytes <= 0) {
+    survey.tailBytes = 0;
+    return survey;
+  }
+  if (AllZero(reader, last, survey.tailOffset, survey.tailBytes)) {
+    survey.tail = Survey::Tail::kZeros;
+  } else if (survey.images < count) {
+    survey.tail = Survey::Tail::kNoHeader;
+    survey.tailIdentity = d88::Identify(*reader.Source(), survey.tailOffset, end);
+    survey.nextHeader = NextHeader(reader, last, survey.tailOffset, end);
+  } else if (count == d88::D88File::kMaxImages) {
+    survey.tail = Survey::Tail::kPast64;
+  } else if (survey.tailBytes < d88::D88Header::kSize) {
+    survey.tail = Survey::Tail::kTooFew;
+  } else {
+    survey.tail = Survey::Tail::kPast2GiB;
+  }
+  return survey;
+}
+
+std::string FileLine(const Survey& survey) {
+  const std::string images = Plural(static_cast<size_t>(survey.images), "disk image");
+  if (!survey.first.IsD88()) {
+    return images +
+           ", listed with --force: it does not look like a D88 file: " + d88::Words(survey.first);
+  }
+  std::string line = "D88 file, " + images + ", ";
+  if (survey.images == 1) return line + ConditionText(survey.conditions[0]);
+  std::vector<std::string> broken;
+  for (size_t i = 0; i < survey.conditions.size(); ++i) {
+    if (!survey.conditions[i].Whole()) broken.push_back(std::to_string(i));
+  }
+  if (broken.empty()) return line + "all whole";
+  if (broken.size() == 1) {
+    const auto index = static_cast<size_t>(std::stoi(broken[0]));
+    return line + "image " + broken[0] + " " + ConditionText(survey.conditions[index]);
+  }
+  line += "images ";
+  for (size_t i = 0; i < broken.size(); ++i) {
+    if (i > 0) line += i + 1 == broken.size() ? " and " : ", ";
+    line += broken[i];
+  }
+  return line + " not whole";
+}
+
+std::string SummaryLine(const ImageListing& image) {
+  const std::string head = "  image " + std::to_string(image.index);
+  if (!image.readable) return head + ": header cannot be read\n";
+  std::vector<std::string> words;
+  if (image.name.find_first_not_of(' ') == std::string::npos) {
+    words = {"(no", "name):"};
+  } else {
+    words = {"\"" + platform::ShownName(image.name) + "\":"};
+  }
+  const char* media = MediaName(image.mediaType);
+  words.push_back(std::string_view(media) == "unknown"
+                      ? "media " + Hex(static_cast<uint32_t>(image.mediaType)) + ","
+                      : std::string(media) + ",");
+  const Shape shape = ShapeOf(image);
+  if (shape.formatted == 0) {
+    words.insert(words.end(), {"no", "sector,"});
+  } else {
+    const std::string times = "\u00D7";
+    for (const std::string& word :
+         {std::to_string(shape.CylinderCount()), times, std::to_string(shape.HeadCount()), times,
+          std::to_string(shape.layout.sectors)}) {
+      words.push_back(word);
+    }
+    if (shape.layout.size >= 0) {
+      words.insert(words.end(), {times, Thousands(shape.layout.size)});
+    } else {
+      words.insert(words.end(), {"sectors", "of", "mixed", "sizes,"});
+    }
+    const std::vector<std::string> recording = Words(shape.layout.recording);
+    words.insert(words.end(), recording.begin(), recording.end());
+    words.back() += ",";
+  }
+  const std::vector<std::string> condition = Words(ConditionText(image.condition));
+  words.insert(words.end(), condition.begin(), condition.end());
+  std::string out;
+  AppendWrapped(out, head, words, 4);
+  return out;
+}
+
+std::string Wrapped(const std::string& head, const std::string& text, size_t indent) {
+  std::string out;
+  AppendWrapped(out, head, Words(text), indent);
+  return out;
+}
+
+std::string TailLine(const Survey& survey) {
+  for (const Verdict& verdict : FileVerdicts(survey)) {
+    if (std::string_view(verdict.kind) == "not_d88") continue;
+    std::string out;
+    const std::vector<std::string> words = Words(verdict.text);
+    AppendWrapped(out, " ", words, 4);
+    return out;
+  }
+  return {};
 }
 
 }  // namespace info

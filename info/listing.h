@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
+#include "diskimage/identify.h"
 
 namespace info {
 
@@ -36,22 +37,65 @@ struct TrackListing {
   bool Unformatted() const;
 };
 
+// How whole image `index` is against the end of the file that holds it:
+// from its header and track table, and a walk over the track that the
+// file's bytes end in (of the tracks that start before the end, the last in
+// the file).
+struct Condition {
+  bool header = false;         // a D88 header was read
+  int32_t cutShortTrack = -1;  // the track whose records the file ends inside
+  int32_t tracksPastEnd = 0;   // tracks that start at or past the end
+  bool sizePastEnd = false;    // the disk size runs past the end, no track cut short
+  bool sizeTooSmall = false;   // the disk size cannot hold the header
+  int32_t tableOutside = 0;    // track-table entries that point outside the image,
+  int32_t tableEntries = 0;    // of this many
+
+  bool Whole() const {
+    return header && cutShortTrack < 0 && tracksPastEnd == 0 && !sizePastEnd && !sizeTooSmall &&
+           tableOutside == 0;
+  }
+};
+Condition ConditionOf(d88::D88File& reader, int32_t index);
+// "whole", "cut short in track 79", "cut short in track 45, 34 tracks past
+// the end", "3 tracks past the end", "its disk size runs past the end of the
+// file", "its disk size is smaller than its header", "its track table
+// points outside the image for 2 of 6 tracks", "no D88 header".
+std::string ConditionText(const Condition& condition);
+
+// What a file holds at a glance: how many of the directory's images are
+// disks, what the first is, and what lies after the last.
+struct Survey {
+  int32_t images = 0;                 // images 0 to images - 1 are the file's disks
+  d88::Identity first;                // what image 0 is (a D88 image, or what else)
+  std::vector<Condition> conditions;  // of each of those images
+  // After the last image: nothing, zero bytes, bytes too few for another
+  // image, bytes that are no D88 header, or bytes the directory does not
+  // reach (past its 64 images, or past the 2 GiB that offsets reach).
+  enum class Tail : uint8_t { kNone, kZeros, kTooFew, kNoHeader, kPast64, kPast2GiB };
+  Tail tail = Tail::kNone;
+  int64_t tailOffset = 0;
+  int64_t tailBytes = 0;
+  d88::Identity tailIdentity;  // kNoHeader: what the bytes are
+  int64_t nextHeader = -1;     // kNoHeader: a D88 header further on, where one is
+
+  bool AllWhole() const;
+};
+// A file of several (a set) has no tail: each file's own tail was skipped
+// when it was read.
+Survey SurveyFile(d88::D88File& reader);
+
 struct ImageListing {
   int32_t index = 0;
   int32_t offset = 0;     // file offset of the image's first byte
   bool readable = false;  // false: the header could not be read; nothing below is set
   std::string name;       // the disk name's bytes before the first NUL, at most 16
+  uint8_t nameBytes[d88::D88Header::kNameLength + 1] = {};  // all 17, as the header holds them
   int32_t mediaType = 0;
   uint32_t diskSize = 0;
   int32_t writeProtect = 0;
   int32_t presentTracks = 0;  // tracks that the reader can walk
   std::vector<TrackListing> tracks;
-  // The last image of a file of several, when its header is no D88 header
-  // and its disk size does not end with the file: bytes after the last real
-  // image, which the directory counts as one. Why it is no header (its
-  // tracks are then not walked); empty for any other image.
-  std::string notD88;
-  int64_t bytesToEnd = 0;  // from the image's first byte to the end of the file
+  Condition condition;
 };
 
 // Selects image `index` and walks every track that it can walk, listing at
@@ -79,14 +123,15 @@ const char* KindName(Mark::Kind kind);
 
 // A finding of the listing on a file, an image or a track: a kind word for
 // programs and the listing's own words.
-//   file:  "not_d88" (listed all the same), "after_last_image"
-//   image: "format", "media", "past_end", "not_d88_header"
+//   file:  "not_d88" (listed all the same), "zeros_after_last_image",
+//          "after_last_image", "no_d88_header"
+//   image: "format", "media", "past_end", "damaged_table"
 //   track: "unformatted", "past_end", "no_header", "cut_short", "unreadable"
 struct Verdict {
   const char* kind;
   std::string text;
 };
-std::vector<Verdict> FileVerdicts(d88::D88File& reader);
+std::vector<Verdict> FileVerdicts(const Survey& survey);
 std::vector<Verdict> ImageVerdicts(const ImageListing& image, int64_t fileSize);
 std::vector<Verdict> TrackVerdicts(const TrackListing& track);
 
@@ -116,5 +161,19 @@ inline int32_t HeadOf(int32_t track) { return track & 1; }
 // 80 columns; `fileSize` (-1 when unknown) lets it say what runs past the
 // end of the file.
 std::string TextListing(const ImageListing& image, int64_t fileSize);
+
+// `text` after `head` and a space, wrapped within 80 columns, the lines
+// after the first indented by `indent` spaces; ends in a line feed.
+std::string Wrapped(const std::string& head, const std::string& text, size_t indent = 4);
+
+// The listing's first line, after the file's name and ": ": "D88 file, 4
+// disk images, all whole", "D88 file, 1 disk image, cut short in track 79".
+std::string FileLine(const Survey& survey);
+// An image in one line, indented: "  image 0 "SYSTEM": 2DD, 80 × 2 × 16 ×
+// 256 MFM, whole", wrapped within 80 columns.
+std::string SummaryLine(const ImageListing& image);
+// What follows the last image, in one line (wrapped), indented, or nothing:
+// "  8,192 bytes of zeros after the last image".
+std::string TailLine(const Survey& survey);
 
 }  // namespace info

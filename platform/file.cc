@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -17,6 +18,18 @@
 #endif
 
 namespace platform {
+
+namespace {
+
+// A read of bytes held in memory, as a read of a file at an offset.
+int64_t FromMemory(const uint8_t* memory, int64_t held, int64_t offset, void* dest, int64_t size) {
+  if (offset >= held || size <= 0) return 0;
+  const int64_t count = std::min(size, held - offset);
+  std::memcpy(dest, memory + offset, static_cast<size_t>(count));
+  return count;
+}
+
+}  // namespace
 
 #if defined(_WIN32)
 
@@ -52,6 +65,14 @@ bool File::Open(PathRef path) {
     handle = CreateFileA(path.narrow_, GENERIC_READ, kShare, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) attributes = GetFileAttributesA(path.narrow_);
   }
+  const bool standardInput = IsStandardInput(path);
+  if (standardInput) {
+    // Its own handle, so that closing it leaves standard input as it was.
+    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE), GetCurrentProcess(),
+                         &handle, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      handle = INVALID_HANDLE_VALUE;
+    }
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     errno = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
@@ -61,8 +82,13 @@ bool File::Open(PathRef path) {
   }
   handle_ = handle;
   LARGE_INTEGER size;
-  if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size)) {
+  if (!standardInput && GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size)) {
     size_ = size.QuadPart;
+  } else if (!ReadIntoMemory()) {
+    const int error = errno;
+    Close();
+    errno = error;
+    return false;
   }
   BY_HANDLE_FILE_INFORMATION information;
   if (GetFileInformationByHandle(handle, &information)) {
@@ -78,15 +104,36 @@ void File::Close() {
   handle_ = nullptr;
   size_ = -1;
   identity_ = {};
+  std::free(memory_);
+  memory_ = nullptr;
 }
+
+namespace {
+
+// Reads up to `size` bytes from where the handle stands; how many, 0 at
+// its end, -1 when the read fails.
+int64_t ReadOn(void* handle, uint8_t* dest, int64_t size) {
+  DWORD got = 0;
+  const DWORD want = static_cast<DWORD>(std::min<int64_t>(size, 1 << 30));
+  if (!ReadFile(static_cast<HANDLE>(handle), dest, want, &got, nullptr)) {
+    // A pipe whose writer has closed it is at its end.
+    if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) return 0;
+    errno = EIO;
+    return -1;
+  }
+  return got;
+}
+
+}  // namespace
 
 bool File::IsOpen() const { return handle_ != nullptr; }
 
 int64_t File::ReadAt(int64_t offset, void* dest, int64_t size) {
-  if (handle_ == nullptr || offset < 0 || size_ < 0) {
-    errno = handle_ == nullptr || offset < 0 ? EINVAL : ESPIPE;
+  if (handle_ == nullptr || offset < 0) {
+    errno = EINVAL;
     return -1;
   }
+  if (memory_ != nullptr || size_ == 0) return FromMemory(memory_, size_, offset, dest, size);
   int64_t done = 0;
   while (done < size && offset + done < size_) {
     const int64_t at = offset + done;
@@ -115,7 +162,10 @@ bool File::Open(PathRef path) {
     errno = ENOENT;
     return false;
   }
-  const int fd = open(path.narrow_, O_RDONLY | O_CLOEXEC);
+  // Standard input through a descriptor of its own, so that closing it
+  // leaves standard input as it was.
+  const int fd = IsStandardInput(path) ? fcntl(0, F_DUPFD_CLOEXEC, 0)
+                                       : open(path.narrow_, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat status;
   if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
@@ -125,16 +175,38 @@ bool File::Open(PathRef path) {
     return false;
   }
   fd_ = fd;
-  if (S_ISREG(status.st_mode)) size_ = static_cast<int64_t>(status.st_size);
   identity_ = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino), true};
+  if (S_ISREG(status.st_mode)) {
+    size_ = static_cast<int64_t>(status.st_size);
+  } else if (!ReadIntoMemory()) {
+    const int error = errno;
+    Close();
+    errno = error;
+    return false;
+  }
   return true;
 }
+
+namespace {
+
+// Reads up to `size` bytes from where the descriptor stands; how many, 0
+// at its end, -1 when the read fails.
+int64_t ReadOn(int fd, uint8_t* dest, int64_t size) {
+  while (true) {
+    const ssize_t got = read(fd, dest, static_cast<size_t>(std::min<int64_t>(size, 1 << 30)));
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+}  // namespace
 
 void File::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   size_ = -1;
   identity_ = {};
+  std::free(memory_);
+  memory_ = nullptr;
 }
 
 bool File::IsOpen() const { return fd_ >= 0; }
@@ -145,6 +217,7 @@ int64_t File::ReadAt(int64_t offset, void* dest, int64_t size) {
     errno = EINVAL;
     return -1;
   }
+  if (memory_ != nullptr || size_ == 0) return FromMemory(memory_, size_, offset, dest, size);
   int64_t done = 0;
   while (done < size) {
     const ssize_t got = pread(fd_, static_cast<char*>(dest) + done,
@@ -160,6 +233,53 @@ int64_t File::ReadAt(int64_t offset, void* dest, int64_t size) {
 }
 
 #endif
+
+bool File::IsStandardInput(PathRef path) {
+#if defined(_WIN32)
+  if (path.wide_ != nullptr) return path.wide_[0] == L'-' && path.wide_[1] == 0;
+#endif
+  return path.narrow_ != nullptr && path.narrow_[0] == '-' && path.narrow_[1] == 0;
+}
+
+bool File::ReadIntoMemory() {
+  // Grown by doubling, from malloc, so that a failure to get memory is an
+  // error said, not an exception.
+  int64_t capacity = 0;
+  int64_t held = 0;
+  while (true) {
+    if (held == capacity) {
+      if (capacity == kMemoryLimit) {
+        uint8_t probe;
+#if defined(_WIN32)
+        const int64_t more = ReadOn(handle_, &probe, 1);
+#else
+        const int64_t more = ReadOn(fd_, &probe, 1);
+#endif
+        if (more == 0) break;
+        errno = more < 0 ? errno : EFBIG;
+        return false;
+      }
+      const int64_t grown = std::min(kMemoryLimit, std::max<int64_t>(capacity * 2, 1 << 16));
+      void* bigger = std::realloc(memory_, static_cast<size_t>(grown));
+      if (bigger == nullptr) {
+        errno = ENOMEM;
+        return false;
+      }
+      memory_ = static_cast<uint8_t*>(bigger);
+      capacity = grown;
+    }
+#if defined(_WIN32)
+    const int64_t got = ReadOn(handle_, memory_ + held, capacity - held);
+#else
+    const int64_t got = ReadOn(fd_, memory_ + held, capacity - held);
+#endif
+    if (got < 0) return false;
+    if (got == 0) break;
+    held += got;
+  }
+  size_ = held;
+  return true;
+}
 
 namespace {
 
@@ -259,6 +379,16 @@ void Output::Discard() {
   std::remove(temporary_);
   temporary_[0] = '\0';
   errno = error;
+}
+
+bool Exists(PathRef path) {
+#if defined(_WIN32)
+  if (path.wide_ != nullptr) return GetFileAttributesW(path.wide_) != INVALID_FILE_ATTRIBUTES;
+  return path.narrow_ != nullptr && GetFileAttributesA(path.narrow_) != INVALID_FILE_ATTRIBUTES;
+#else
+  struct stat status;
+  return path.narrow_ != nullptr && stat(path.narrow_, &status) == 0;
+#endif
 }
 
 int WhyNotReplaceable(const char* name) {

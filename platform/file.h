@@ -25,6 +25,7 @@ class PathRef {
 
  private:
   friend class File;
+  friend bool Exists(PathRef path);
   const char* narrow_ = nullptr;
   const wchar_t* wide_ = nullptr;
 };
@@ -53,16 +54,20 @@ class File {
   File& operator=(const File&) = delete;
 
   // False, with errno telling why, when the file cannot be opened or is a
-  // folder (EISDIR).
+  // folder (EISDIR). The name "-" stands for standard input. What is no
+  // regular file (a pipe, standard input, a device) cannot be read at an
+  // offset: it is read whole into memory as it opens, up to kMemoryLimit
+  // bytes (EFBIG beyond), and read from there.
   bool Open(PathRef path);
+  static constexpr int64_t kMemoryLimit = int64_t{512} << 20;
   void Close();
   bool IsOpen() const;
 
   // Reads up to `size` bytes from `offset`; returns how many (0 at or past
-  // the end), or -1 with errno set when the read fails. A file that is no
-  // regular file (a pipe) cannot be read at an offset: its reads fail.
+  // the end), or -1 with errno set when the read fails.
   int64_t ReadAt(int64_t offset, void* dest, int64_t size);
-  // Its size when it was opened; -1 when it is no regular file.
+  // Its size when it was opened (for what is no regular file, what was read
+  // of it).
   int64_t Size() const { return size_; }
   FileIdentity Identity() const { return identity_; }
 
@@ -74,6 +79,13 @@ class File {
 #endif
   int64_t size_ = -1;
   FileIdentity identity_;
+  // The bytes of what is no regular file, from malloc; null for a file.
+  uint8_t* memory_ = nullptr;
+
+  // Reads what is no regular file, from its start, into memory_.
+  bool ReadIntoMemory();
+  // "-": standard input.
+  static bool IsStandardInput(PathRef path);
 };
 
 // An output written in full under a temporary name in the current folder,
@@ -100,6 +112,9 @@ class Output {
   char name_[64] = {};
   char temporary_[96] = {};
 };
+
+// True when something (a file, a folder) has the name `path`.
+bool Exists(PathRef path);
 
 // Why a file `name` in the current folder must not be replaced: EISDIR for
 // a folder, EACCES for a file marked read-only; 0 when it may be, or there

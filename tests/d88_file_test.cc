@@ -193,17 +193,20 @@ TEST_F(ReaderTest, OpenRefusesAFolder) {
   EXPECT_FALSE(reader.SelectImage(0));
 }
 
-// A seek that fails (a pipe cannot seek) is never followed by a read from
-// wherever the stream is: the scan ends instead of indexing the pipe's bytes.
-TEST_F(ReaderTest, ScanStopsWhereItCannotSeek) {
+// A pipe cannot be read at an offset: it is read whole as it opens, and
+// indexed and read as a file of those bytes.
+TEST_F(ReaderTest, PipeReadWholeIntoMemory) {
   const std::string fifo = (dir.path() / "pipe").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::signal(SIGPIPE, SIG_IGN);  // the reader may close before the writer is done
-  std::thread writer([&] { WriteBytes(fifo, EncodeImage(Named("PIPE"))); });
+  const Bytes disk = EncodeImage(Named("PIPE"));
+  std::thread writer([&] { WriteBytes(fifo, disk); });
   EXPECT_TRUE(reader.Open(fifo.c_str()));
-  EXPECT_EQ(reader.ImageCount(), 0);
-  reader.Open(nullptr);
   writer.join();
+  EXPECT_EQ(reader.ImageCount(), 1);
+  EXPECT_EQ(reader.FileSize(), static_cast<int64_t>(disk.size()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  EXPECT_STREQ(reader.DiskName(), "PIPE");
+  reader.Open(nullptr);
 }
 
 // --- The directory of a set of files -----------------------------------------

@@ -75,6 +75,24 @@ std::string SampleImage(int index, const std::string& name, size_t diskSize = 83
   return text;
 }
 
+// The lines d88info begins with for the sample disks: the file, then a
+// line for each image listed.
+std::string SampleHead(const std::string& path, int images) {
+  return path + ": D88 file, " + std::to_string(images) +
+         (images == 1 ? " disk image, whole\n" : " disk images, all whole\n");
+}
+std::string SampleSummary(int index, const std::string& name) {
+  return "  image " + std::to_string(index) + " \"" + name +
+         "\": 2DD, 80 \xC3\x97 2 \xC3\x97 5 \xC3\x97 1,024 MFM, whole\n";
+}
+
+const std::string kMixedHead =
+    "../in/disk.d88: D88 file, 2 disk images, all whole\n"
+    "  image 0 \"FIRST\": 2DD, 2 \xC3\x97 2 \xC3\x97 5 \xC3\x97 1,024 MFM, whole\n";
+const std::string kMixedSecondSummary =
+    "  image 1 \"ABCDEFGHIJKLMNOP\": media 0xFF, 4 \xC3\x97 2 \xC3\x97 2 sectors of mixed sizes,\n"
+    "    MFM, whole\n";
+
 const std::string kMixedFirst =
     "\n"
     "image 0: \"FIRST\"\n"
@@ -108,48 +126,55 @@ struct InfoCase {
   std::string input = "disk.d88";
 };
 
-const std::string kUsage = "usage: d88info [--json] [--force] FILE [IMAGE]\n";
+const std::string kUsage =
+    "usage: d88info [--json] [--force] [-s] [--image N] FILE...\n"
+    "       d88info [--json] [--force] FILE IMAGE\n";
 const std::string kHelpText =
-    "Shows what the D88 disk-image file FILE holds: each disk image, or only\n"
-    "image IMAGE (counted from 0), with its name, media type, what its tracks\n"
-    "hold (cylinders, heads, sectors a track), disk size and write-protect\n"
-    "flag, and the sector IDs of every track. A sector whose record is not\n"
-    "plain (an error status from the dump, a deleted mark, single density, a\n"
-    "data size other than its size code's, an ID that repeats) gets a line of\n"
-    "its own; so do tracks never formatted, a media byte that the tracks\n"
-    "contradict, what runs past the end of the file and bytes after the last\n"
-    "image. A file that does not look like a D88 file is refused.\n"
+    "Shows what the D88 disk-image file FILE holds: a line for the file and a\n"
+    "line for each disk image (its name, media type, what its tracks hold,\n"
+    "and whether it is whole or where the file cuts it short), then each\n"
+    "image or only image N (counted from 0) in full: its disk size and\n"
+    "write-protect flag, and the sector IDs of every track. A sector whose\n"
+    "record is not plain (an error status from the dump, a deleted mark,\n"
+    "single density, a data size other than its size code's, an ID that\n"
+    "repeats) gets a line of its own; so do tracks never formatted, a media\n"
+    "byte that the tracks contradict, what runs past the end of the file and\n"
+    "bytes after the last image. A file that does not look like a D88 file is\n"
+    "refused, with what it looks like. FILE - reads standard input. Several\n"
+    "files are listed one after another.\n"
     "\nOptions:\n"
-    "  --json      the same as one JSON document, every number the raw value of\n"
-    "              its field\n"
-    "  --force     list a file that does not look like a D88 file all the same\n"
-    "  -h, --help  this help (on Windows also /?)\n"
-    "  --version   the version\n";
+    "  --json        the same as one JSON document (an array of them for\n"
+    "                several files), every number the raw value of its field\n"
+    "  -s, --summary only the line for the file and the lines of its images\n"
+    "  --image N     only image N in full\n"
+    "  --force       list a file that does not look like a D88 file all the same\n"
+    "  -h, --help    this help (on Windows also /?)\n"
+    "  --version     the version\n";
 
 const InfoCase kInfoCases[] = {
     {"the orvencut sample disk, image 1",
      [] { return EncodeFile(OrvencutSampleImages()); },
      {"../in/disk.d88", "1"},
      0,
-     "../in/disk.d88: 4 disk images\n" + SampleImage(1, "DRIVER"),
+     SampleHead("../in/disk.d88", 4) + SampleSummary(1, "DRIVER") + SampleImage(1, "DRIVER"),
      ""},
     {"the telpcut sample disk",
      [] { return EncodeFile(TelpcutSampleImages()); },
      {"../in/disk.d88"},
      0,
-     "../in/disk.d88: 1 disk image\n" + SampleImage(0, "SCENARIO"),
+     SampleHead("../in/disk.d88", 1) + SampleSummary(0, "SCENARIO") + SampleImage(0, "SCENARIO"),
      ""},
     {"missing, interleaved, mixed and duplicate tracks",
      Mixed,
      {"../in/disk.d88"},
      0,
-     "../in/disk.d88: 2 disk images\n" + kMixedFirst + kMixedSecond,
+     kMixedHead + kMixedSecondSummary + kMixedFirst + kMixedSecond,
      ""},
     {"one image of two",
      Mixed,
      {"../in/disk.d88", "1"},
      0,
-     "../in/disk.d88: 2 disk images\n" + kMixedSecond,
+     "../in/disk.d88: D88 file, 2 disk images, all whole\n" + kMixedSecondSummary + kMixedSecond,
      ""},
     {"no complete image",
      [] { return Bytes(687, 0); },
@@ -177,11 +202,12 @@ const InfoCase kInfoCases[] = {
      },
      {"../in/disk.d88"},
      0,
-     "../in/disk.d88: 1 disk image\n"
+     "../in/disk.d88: D88 file, 1 disk image, cut short in track 3\n"
+     "  image 0 \"SHORT\": 2DD, 2 \xC3\x97 2 \xC3\x97 5 \xC3\x97 1,024 MFM, cut short in track 3\n"
      "\n"
      "image 0: \"SHORT\"\n"
      "  media 0x10 (2DD), 4 of 164 tracks present\n"
-     "  2 cylinders \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM; 1 track differs\n"
+     "  2 cylinders \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM\n"
      "  disk size 21488 bytes, past the end of the file at 19324 bytes,\n"
      "    not write-protected\n"
      "  track   0 (C0 H0): R1-5 N3\n"
@@ -202,15 +228,46 @@ const InfoCase kInfoCases[] = {
      {"../in/" + std::string(test::kJapaneseName)},
      0,
      // UTF-8 on every system, Windows' files and pipes included.
-     "../in/" + std::string(test::kJapaneseName) + ": 1 disk image\n" + SampleImage(0, "SCENARIO"),
+     SampleHead("../in/" + std::string(test::kJapaneseName), 1) + SampleSummary(0, "SCENARIO") +
+         SampleImage(0, "SCENARIO"),
      "",
      test::kJapaneseName},
     {"help", Mixed, {"--help"}, 0, kUsage + kHelpText, ""},
     {"help, short", Mixed, {"-h"}, 0, kUsage + kHelpText, ""},
     {"version", Mixed, {"--version"}, 0, "d88info " D88CUT_VERSION "\n", ""},
     {"no argument", Mixed, {}, 1, "", kUsage},
-    {"an image that is no number", Mixed, {"../in/disk.d88", "1x"}, 1, "", kUsage},
-    {"three arguments", Mixed, {"../in/disk.d88", "1", "2"}, 1, "", kUsage},
+    {"one image by --image",
+     Mixed,
+     {"--image", "1", "../in/disk.d88"},
+     0,
+     "../in/disk.d88: D88 file, 2 disk images, all whole\n" + kMixedSecondSummary + kMixedSecond,
+     ""},
+    {"the summary alone", Mixed, {"-s", "../in/disk.d88"}, 0, kMixedHead + kMixedSecondSummary, ""},
+    {"two files in turn",
+     Mixed,
+     {"-s", "../in/disk.d88", "--", "../in/disk.d88"},
+     0,
+     kMixedHead + kMixedSecondSummary + "\n" + kMixedHead + kMixedSecondSummary,
+     ""},
+    {"several files, one missing",
+     Mixed,
+     {"--summary", "../in/disk.d88", "../in/missing.d88"},
+     1,
+     kMixedHead + kMixedSecondSummary,
+     "d88info: cannot open ../in/missing.d88: {reason}\n"},
+    {"a number that names no file after two files",
+     Mixed,
+     {"../in/disk.d88", "../in/disk.d88", "1"},
+     1,
+     kMixedHead + kMixedSecondSummary + kMixedFirst + kMixedSecond + "\n" + kMixedHead +
+         kMixedSecondSummary + kMixedFirst + kMixedSecond,
+     "d88info: cannot open 1: {reason}\n"},
+    {"an unknown option",
+     Mixed,
+     {"--sumary", "../in/disk.d88"},
+     1,
+     "",
+     "d88info: unknown option --sumary\n" + kUsage},
 };
 
 class InfoTest : public ::testing::TestWithParam<InfoCase> {
@@ -233,72 +290,139 @@ TEST_P(InfoTest, PrintsExactly) {
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, InfoTest, ::testing::ValuesIn(kInfoCases), test::NameFromWhat());
 
+// "-" reads standard input whole, as from `unzip -p`: a pipe lists as the
+// file would.
+TEST(StandardInputTest, ListsWhatAPipeHolds) {
+  test::TempDir root;
+  const Bytes disk = Mixed();
+  test::How how;
+  how.input = &disk;
+  const test::RunResult got =
+      test::RunProgram(test::ProgramPath("d88info"), {"-"}, root.path(), how);
+  EXPECT_EQ(got.status, 0);
+  std::string want = kMixedHead + kMixedSecondSummary + kMixedFirst + kMixedSecond;
+  want.replace(0, std::string("../in/disk.d88").size(), "-");
+  EXPECT_EQ(got.out, WithLineEnds(want));
+  EXPECT_EQ(got.err, "");
+}
+
 // D88 files made by other people's tools: each lists, within 80 columns,
 // and shows what it holds where one shows a case.
 struct RealDiskCase {
   const char* what;
   const char* file;                     // in the folder of real D88 files
+  std::string head;                     // the first lines, after "../in/FILE: ", " x " for " × "
   std::vector<std::string> holds = {};  // whole lines of the listing
   std::string tail = "";                // how the listing ends
 };
 
 const std::string kTimes = " \xC3\x97 ";  // " × "
 
+// `text` with each " x " as " × ".
+std::string Times(std::string text) {
+  for (size_t at = 0; (at = text.find(" x ", at)) != std::string::npos;) {
+    text.replace(at, 3, kTimes);
+    at += kTimes.size();
+  }
+  return text;
+}
+
 const RealDiskCase kRealDisks[] = {
     {"a file that ends inside a track",
      "legacy89_truncated_2d.d88",
-     {"  40 cylinders" + kTimes + "2 heads, 16" + kTimes +
-      "256-byte sectors a track, MFM; 1 track differs"},
+     "D88 file, 1 disk image, cut short in track 79\n"
+     "  image 0 \"TEST DISK\": 2D, 40 x 2 x 16 x 256 MFM, cut short in track 79\n",
+     // The track cut short does not count as one that differs.
+     {"  40 cylinders" + kTimes + "2 heads, 16" + kTimes + "256-byte sectors a track, MFM"},
      "  track  79 (C39 H1): R1 N1\n"
      "      cut short: the file ends after record 1 of 16\n"},
     {"tracks never formatted",
      "fm7_empty_84tracks.d77",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"Development\": 2D, 40 x 2 x 16 x 256 MFM, whole\n",
      {"  40 cylinders" + kTimes + "2 heads, 16" + kTimes +
       "256-byte sectors a track, MFM; 4 tracks"},
      "  track  79 (C39 H1): R1-16 N1\n"
      "  tracks 80-83: unformatted (no sector)\n"},
     {"a header without tracks",
      "unformatted_2hd.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"Unformat\": 2HD, no sector, whole\n",
      {},
      "image 0: \"Unformat\"\n"
      "  media 0x20 (2HD), 0 of 164 tracks present\n"
      "  disk size 688 bytes, not write-protected\n"},
     {"a byte after the image",
      "mz2500_blank_2dd.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 (no name): 2DD, 80 x 2 x 16 x 256 MFM, whole\n"
+     "  1 byte of zeros after the last image\n",
      {"  80 cylinders" + kTimes + "2 heads, 16" + kTimes + "256-byte sectors a track, MFM"},
-     "  track 159 (C79 H1): R1-16 N1\n"
-     "\n"
-     "1 byte after the last image, too few for another\n"},
+     "  track 159 (C79 H1): R1-16 N1\n"},
     {"2HD tracks under a 2D media byte",
      "towns_util_2hd_wp.d77",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"D77_DISK\": 2D, 77 x 2 x 8 x 1,024 MFM, whole\n",
      {"  77 cylinders" + kTimes + "2 heads, 8" + kTimes +
           "1,024-byte sectors a track, MFM; the media byte",
       "    says 2D, but tracks of 8,192 bytes need 2HD",
       "  disk size 1281968 bytes, write-protected"}},
     {"one side under a two-sided media byte",
      "pc6001_blank_1d.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 (no name): 2D, 40 x 1 x 16 x 256 MFM, whole\n",
      {"  40 cylinders" + kTimes + "1 head, 16" + kTimes +
           "256-byte sectors a track, MFM; the media byte",
       "    says two-sided, but every sector is on head 0"}},
     {"an interleaved disk",
      "CPM_Format_2D_turboCPM_X1turbo.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 (no name): 2D, 40 x 2 x 16 x 256 MFM, whole\n",
      {"  track   4 (C2 H0): R1 R14 R11 R8 R5 R2 R15 R12 R9 R6 R3 R16 R13 R10 R7 R4 N1"}},
-    {"a name past 16 bytes", "HuBASIC_Format_2D.d88", {"image 0: \"by_github_ORYZAP\""}},
-    {"a name of spaces", "pc88c_app_2d.d88", {"image 0: \"                \""}},
+    {"a name past 16 bytes",
+     "HuBASIC_Format_2D.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"by_github_ORYZAP\": 2D, 40 x 2 x 16 x 256 MFM, whole\n",
+     {"image 0: \"by_github_ORYZAP\""}},
+    {"a name of spaces",
+     "pc88c_app_2d.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 (no name): 2D, 40 x 2 x 16 x 256 MFM, whole\n",
+     {"image 0: \"                \""}},
     {"one 2D track",
      "x1_crtcv_2d_1track.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"x1t_crtcv_2d\": 2D, 1 x 1 x 16 x 256 MFM, whole\n",
      {"  1 cylinder" + kTimes + "1 head, 16" + kTimes + "256-byte sectors a track, MFM"}},
     {"one 2HD track",
      "x1turbo_crtcv_2hd_1track.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"x1t_crtcv_2hd\": 2HD, 1 x 1 x 26 x 256 MFM, whole\n",
      {"  1 cylinder" + kTimes + "1 head, 26" + kTimes + "256-byte sectors a track, MFM"}},
-    {"an X1 sample disk", "x1_ndp_sample_2d.d88"},
-    {"an X1 demo disk", "x1_balls_2d.d88"},
-    {"an FM-77AV demo disk", "fm77av_demo_2d.d77"},
-    {"a TOWNS test disk", "towns_fputest_2hd.d77"},
-    {"another TOWNS test disk", "towns_tgdrvtest_2hd.d77"},
-    {"a blank 2D header", "unformatted_2d.d88"},
-    {"a blank 2DD header", "unformatted_2dd.d88"},
-    {"a blank data disk", "xdisk3_blank_data_2d.d88"},
+    {"an X1 sample disk", "x1_ndp_sample_2d.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"X1NDP_SAMPLE\": 2D, 40 x 2 x 16 x 256 MFM, whole\n"},
+    {"an X1 demo disk", "x1_balls_2d.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"x1balls\": 2D, 40 x 2 x 16 x 256 MFM, whole\n"},
+    {"an FM-77AV demo disk", "fm77av_demo_2d.d77",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"FM7DISK\": 2D, 40 x 2 x 16 x 256 MFM, whole\n"},
+    {"a TOWNS test disk", "towns_fputest_2hd.d77",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"D77_DISK\": 2D, 77 x 2 x 8 x 1,024 MFM, whole\n"},
+    {"another TOWNS test disk", "towns_tgdrvtest_2hd.d77",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"D77_DISK\": 2D, 77 x 2 x 8 x 1,024 MFM, whole\n"},
+    {"a blank 2D header", "unformatted_2d.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"Unformat\": 2D, no sector, whole\n"},
+    {"a blank 2DD header", "unformatted_2dd.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 \"Unformat\": 2DD, no sector, whole\n"},
+    {"a blank data disk", "xdisk3_blank_data_2d.d88",
+     "D88 file, 1 disk image, whole\n"
+     "  image 0 (no name): 2D, 40 x 2 x 16 x 256 MFM, whole\n"},
 };
 
 class RealDiskTest : public ::testing::TestWithParam<RealDiskCase> {
@@ -317,6 +441,9 @@ TEST_P(RealDiskTest, ListsWhatItHolds) {
       test::ProgramPath("d88info"), {std::string("../in/") + c.file}, root.path() / "out");
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.err, "");
+  const std::string head =
+      WithLineEnds("../in/" + std::string(c.file) + ": " + Times(c.head) + "\n");
+  EXPECT_EQ(got.out.substr(0, head.size()), head);
   const std::string tail = WithLineEnds(c.tail);
   ASSERT_GE(got.out.size(), tail.size());
   EXPECT_EQ(got.out.substr(got.out.size() - tail.size()), tail);
@@ -399,12 +526,7 @@ const VerdictCase kVerdicts[] = {
      {},
      kNotD88 + "it is a text file\n"},
     {"a long text file", [] { return Text(300000); }, {}, 1, {}, kNotD88 + "it is a text file\n"},
-    {"random bytes",
-     [] { return Noise(100000, 1); },
-     {},
-     1,
-     {},
-     kNotD88 + "its {reason}\n"},
+    {"random bytes", [] { return Noise(100000, 1); }, {}, 1, {}, kNotD88 + "its {reason}\n"},
     {"the same byte over and over",
      [] { return Bytes(5000, 'A'); },
      {},
@@ -415,8 +537,8 @@ const VerdictCase kVerdicts[] = {
      [] { return Starting("\x89PNG\r\n\x1A\n", 4000); },
      {"--force"},
      0,
-     {kPath + ": 1 disk image",
-      "(listed with --force: it does not look like a D88 file: it is a PNG image)"}},
+     {kPath + ": 1 disk image, listed with --force: it does not look like a D88",
+      "    file: it is a PNG image"}},
     {"a PNG image in the document all the same",
      [] { return Starting("\x89PNG\r\n\x1A\n", 4000); },
      {"--json", "--force"},
@@ -436,7 +558,8 @@ const VerdictCase kVerdicts[] = {
      },
      {},
      0,
-     {kPath + ": 64 disk images", "  disk size 0 bytes, not write-protected"}},
+     {kPath + ": D88 file, 1 disk image, its disk size is smaller than its header",
+      "  disk size 0 bytes, not write-protected"}},
     {"a first track of garbage",
      [] {
        return Sample([](Bytes& file) {
@@ -479,12 +602,12 @@ const VerdictCase kVerdicts[] = {
      [] { return Sample([](Bytes& file) { file.push_back(0x1A); }); },
      {},
      0,
-     {"1 byte after the last image, too few for another"}},
+     {"  1 byte after the last image, too few for another"}},
     {"687 stray bytes",
      [] { return Sample([](Bytes& file) { file.resize(file.size() + 687); }); },
      {},
      0,
-     {"687 bytes after the last image, too few for another"}},
+     {"  687 bytes of zeros after the last image"}},
     {"text after the image",
      [] {
        return Sample([](Bytes& file) {
@@ -494,8 +617,57 @@ const VerdictCase kVerdicts[] = {
      },
      {},
      0,
-     {kPath + ": 2 disk images",
-      "image 1: 1000 bytes after the last image, not a D88 header: it is a text file"}},
+     {kPath + ": D88 file, 1 disk image, whole",
+      "  1,000 bytes after the last image, no D88 header: it is a text file"}},
+    {"zeros after the image, as padding",
+     [] { return Sample([](Bytes& file) { file.resize(file.size() + 4096); }); },
+     {},
+     0,
+     {kPath + ": D88 file, 1 disk image, whole", "  4,096 bytes of zeros after the last image"}},
+    {"junk between two images",
+     [] {
+       return Sample([](Bytes& file) {
+         const Bytes second = file;
+         file.insert(file.end(), 16, 'J');
+         file.insert(file.end(), second.begin(), second.end());
+       });
+     },
+     {},
+     0,
+     {kPath + ": D88 file, 1 disk image, whole",
+      "  image 1 at offset 832,688 is no D88 header (its disk name, reserved bytes and",
+      "    disk size make no sense for a D88 image); a D88 header follows at offset",
+      "    832,704"}},
+    {"the last of two images cut short",
+     [] {
+       return Sample([](Bytes& file) {
+         const Bytes second = file;
+         file.insert(file.end(), second.begin(), second.end() - 3 * 5 * 1040 - 100);
+       });
+     },
+     {},
+     0,
+     {kPath + ": D88 file, 2 disk images, image 1 cut short in track 156, 3",
+      "    tracks past the end",
+      "  image 1 \"SCENARIO\": 2DD, 79 \xC3\x97 2 \xC3\x97 5 \xC3\x97 1,024 MFM, cut short in "
+      "track 156, 3",
+      "    tracks past the end"}},
+    {"a track table out of track order, listed as any",
+     [] {
+       DiskImage image = StandardImage(0, "REVERSED", 2);
+       Bytes file = EncodeImage(image);
+       // Tracks 0 and 3 change places in the file; the table follows them.
+       const size_t track = 5 * 1040;
+       std::swap_ranges(file.begin() + 688, file.begin() + 688 + static_cast<long>(track),
+                        file.begin() + 688 + 3 * static_cast<long>(track));
+       test::Put32(file, D88Header::kTrackTableOffset, 688 + 3 * track);
+       test::Put32(file, D88Header::kTrackTableOffset + 12, 688);
+       return file;
+     },
+     {},
+     0,
+     {kPath + ": D88 file, 1 disk image, whole", "  track   0 (C0 H0): R1-5 N3",
+      "  track   3 (C1 H1): R1-5 N3"}},
     {"a 2D media byte on 2HD tracks",
      [] {
        DiskImage image = StandardImage(0, "HD", 77, 8, 3);
@@ -577,13 +749,23 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, VerdictTest, ::testing::ValuesIn(kVerdicts),
 // The document's lines for one image of StandardImage's layout at `offset`
 // (80 cylinders, sectors 1 to 5 of 1,024 bytes), with `marks` after the
 // record at its position in the image, counted from 0.
+// All 17 bytes of a name field, given the hex of those before the first NUL.
+std::string NameHex(const std::string& hex) { return hex + std::string(34 - hex.size(), '0'); }
+
+// An image's fields that say it is whole.
+const std::string kWhole =
+    "\"whole\": true, \"cut_short_in_track\": null, \"tracks_past_end\": 0, \"condition\": "
+    "\"whole\", ";
+
 std::string ImageJson(int index, size_t offset, const std::string& name, const std::string& nameHex,
                       const std::map<int, std::string>& marks = {}) {
   std::string json =
       "    {\"index\": " + std::to_string(index) + ", \"offset\": " + std::to_string(offset) +
-      ", \"readable\": true, \"name\": \"" + name + "\", \"name_hex\": \"" + nameHex +
+      ", \"readable\": true, \"name\": \"" + name + "\", \"name_hex\": \"" + NameHex(nameHex) +
       "\", \"media\": 16, \"media_name\": \"2DD\", \"disk_size\": 832688, \"write_protect\": 0, "
-      "\"protection\": \"not write-protected\", \"present_tracks\": 160, \"tracks_text\": \"160 "
+      "\"protection\": \"not write-protected\", " +
+      kWhole +
+      "\"present_tracks\": 160, \"tracks_text\": \"160 "
       "of 164 tracks present\", \"verdicts\": [{\"kind\": \"format\", \"text\": \"" +
       kSampleFormat + "\"}], \"tracks\": [";
   for (int t = 0; t < 160; ++t) {
@@ -607,10 +789,15 @@ std::string ImageJson(int index, size_t offset, const std::string& name, const s
 }
 
 std::string Document(const std::string& file, size_t fileSize, int images,
-                     const std::string& imageLines) {
+                     const std::string& imageLines, const std::string& summary = "") {
+  const std::string line = !summary.empty() ? summary
+                           : images == 1
+                               ? "D88 file, 1 disk image, whole"
+                               : "D88 file, " + std::to_string(images) + " disk images, all whole";
   return "{\n  \"file\": \"" + file + "\",\n  \"file_size\": " + std::to_string(fileSize) +
-         ",\n  \"image_count\": " + std::to_string(images) + ",\n  \"images\": [\n" + imageLines +
-         "\n  ]\n}\n";
+         ",\n  \"image_count\": " + std::to_string(images) +
+         ",\n  \"whole\": " + (summary.empty() ? "true" : "false") + ",\n  \"summary\": \"" + line +
+         "\",\n  \"verdicts\": [],\n  \"images\": [\n" + imageLines + "\n  ]\n}\n";
 }
 
 // One image with no track, named `name`.
@@ -637,9 +824,10 @@ std::vector<JsonCase> JsonCases() {
   const std::string size = std::to_string(bareSize.size());
   const std::string bare =
       "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": \"X\", "
-      "\"name_hex\": \"58\", \"media\": 0, \"media_name\": \"2D\", \"disk_size\": " +
-      size +
-      ", \"write_protect\": 0, \"protection\": \"not write-protected\", \"present_tracks\": 0, "
+      "\"name_hex\": \"" +
+      NameHex("58") + "\", \"media\": 0, \"media_name\": \"2D\", \"disk_size\": " + size +
+      ", \"write_protect\": 0, \"protection\": \"not write-protected\", " + kWhole +
+      "\"present_tracks\": 0, "
       "\"tracks_text\": \"0 of 164 tracks present\", \"tracks\": []}";
   const std::string japanese = test::kJapaneseName;
   std::vector<JsonCase> cases = {
@@ -691,11 +879,15 @@ std::vector<JsonCase> JsonCases() {
   // A two-track image whose second track ends after its first record.
   std::string cut =
       "    {\"index\": 0, \"offset\": 0, \"readable\": true, \"name\": \"CUT\", "
-      "\"name_hex\": \"435554\", \"media\": 16, \"media_name\": \"2DD\", \"disk_size\": 11088, "
-      "\"write_protect\": 0, \"protection\": \"not write-protected\", \"present_tracks\": 2, "
+      "\"name_hex\": \"" +
+      NameHex("435554") +
+      "\", \"media\": 16, \"media_name\": \"2DD\", \"disk_size\": 11088, "
+      "\"write_protect\": 0, \"protection\": \"not write-protected\", \"whole\": false, "
+      "\"cut_short_in_track\": 1, \"tracks_past_end\": 0, \"condition\": \"cut short in track "
+      "1\", \"present_tracks\": 2, "
       "\"tracks_text\": \"2 of 164 tracks present\", \"notes\": [\"past the "
       "end of the file at 6936 bytes\"], \"verdicts\": [{\"kind\": \"format\", \"text\": \"1 "
-      "cylinder \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM; 1 track differs\"}, "
+      "cylinder \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM\"}, "
       "{\"kind\": \"past_end\", \"text\": \"past the end of the file at 6936 bytes\"}], "
       "\"tracks\": [\n      {\"track\": 0, \"cylinder\": 0, \"head\": 0, \"offset\": 688, "
       "\"more\": false, \"sectors\": [";
@@ -714,7 +906,8 @@ std::vector<JsonCase> JsonCases() {
       "        {\"c\": 0, \"h\": 1, \"r\": 1, \"n\": 3, \"count\": 5, \"density\": 0, "
       "\"deleted\": 0, \"status\": 0, \"size\": 1024, \"offset\": 5888, \"empty\": false}\n      "
       "]}\n    ]}";
-  cases[4].out = Document("../in/disk.d88", 11088 - 4 * 1040 + 8, 1, cut);
+  cases[4].out = Document("../in/disk.d88", 11088 - 4 * 1040 + 8, 1, cut,
+                          "D88 file, 1 disk image, cut short in track 1");
   return cases;
 }
 
@@ -818,7 +1011,7 @@ TEST_P(FlagTest, MarksTheSector) {
   std::map<int, std::string> marks;
   if (!c.mark.empty()) marks[test::kFlagTrack] = "      C17 H1 R1 N3: " + c.mark + "\n";
   const std::string want =
-      "../in/disk.d88: 4 disk images\n" +
+      SampleHead("../in/disk.d88", 4) + SampleSummary(3, "DATA") +
       SampleImage(3, "DATA", EncodeImage(images[3]).size(), c.protect, marks, c.formatTail);
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.out, WithLineEnds(want));

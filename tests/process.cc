@@ -122,8 +122,17 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
     cfmakeraw(&mode);  // the bytes as written: no CR added before each LF
     EXPECT_EQ(tcsetattr(pipeEnds[1], TCSANOW, &mode), 0);
   }
+  int inputEnds[2] = {-1, -1};  // [1] is written here, [0] is the program's stdin
+  if (how.input != nullptr) {
+    EXPECT_EQ(pipe(inputEnds), 0);
+  }
   const pid_t pid = fork();
   if (pid == 0) {
+    if (how.input != nullptr) {
+      close(inputEnds[1]);
+      if (dup2(inputEnds[0], 0) < 0) _exit(125);
+      close(inputEnds[0]);
+    }
     int err = -1;
     int out = -1;
     if (shared) {
@@ -162,6 +171,20 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
     }
     execvp(argv[0], argv.data());
     _exit(127);
+  }
+  if (how.input != nullptr) {
+    close(inputEnds[0]);
+    // A program that stops reading early closes the pipe: SIGPIPE is not
+    // this process's end.
+    signal(SIGPIPE, SIG_IGN);
+    const uint8_t* at = how.input->data();
+    for (size_t left = how.input->size(); left > 0;) {
+      const ssize_t wrote = write(inputEnds[1], at, left);
+      if (wrote <= 0) break;
+      at += wrote;
+      left -= static_cast<size_t>(wrote);
+    }
+    close(inputEnds[1]);
   }
   RunResult outcome;
   if (shared) {

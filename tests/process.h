@@ -9,6 +9,7 @@
 // locale: a path they print is in its ANSI code page, 1252.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ struct How {
   // The largest file the program may write, as a full disk would stop it
   // (RLIMIT_FSIZE); -1 for no limit.
   int64_t fileSizeLimit = -1;
+  // Bytes the program reads on standard input, through a pipe; none given,
+  // it has the tests' own.
+  const std::vector<uint8_t>* input = nullptr;
 };
 
 // Runs the program at `path` with `args` in `folder`, its stdout and stderr

@@ -851,6 +851,9 @@ struct SetCase {
   // Where the set lacks an image: its whole standard error, for it says
   // "the set holds" where the joined file says "the file holds".
   std::string err = "";
+  // The file given as "-", its bytes through a pipe on standard input; -1
+  // for none.
+  int fromPipe = -1;
 };
 
 Bytes Disk(size_t image) { return EncodeImage(OrvencutSampleImages()[image]); }
@@ -877,6 +880,13 @@ std::string Stray(const std::string& file, const std::string& what) {
 }
 
 const SetCase kSets[] = {
+    {.what = "the first disk from a pipe",
+     .plan = &kOrvencut,
+     .files = [] { return SetOfFour(); },
+     .joined = "joined 4 files, in this order: - (image 0 \"SYSTEM\"), ../in/DRIVER.d88 (image 1 "
+               "\"DRIVER\"), ../in/PROGRAM.d88 (image 2 \"PROGRAM\"), ../in/DATA.d88 (image 3 "
+               "\"DATA\")\n",
+     .fromPipe = 0},
     {"four files in the order typed, their names no order", &kOrvencut, [] { return SetOfFour(); },
      kSetOfFour},
     {"numbered names are read in the order given too", &kOrvencut,
@@ -1020,10 +1030,15 @@ TEST_P(SetTest, ReadsEachFileAsItsOwnDisks) {
     ASSERT_TRUE(WriteBytes((in / name).string(), bytes));
     args.push_back("../in/" + name);
   }
+  test::How how;
+  if (c.fromPipe >= 0) {
+    args[static_cast<size_t>(c.fromPipe)] = "-";
+    how.input = &given[static_cast<size_t>(c.fromPipe)].second;
+  }
   for (const std::string& name : c.extra) args.push_back("../in/" + name);
   EarlierFiles(out);
   const std::map<std::string, Bytes> earlier = RegularFiles(out);
-  const RunResult got = RunProgram(test::ProgramPath(program), args, out);
+  const RunResult got = RunProgram(test::ProgramPath(program), args, out, how);
 
   if (c.joined.empty()) {
     EXPECT_EQ(got.status, 1);
@@ -1124,6 +1139,46 @@ TEST_P(JapaneseLineTest, TextForPeopleBytesForPrograms) {
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, JapaneseLineTest, ::testing::ValuesIn(kJapaneseLines),
                          test::NameFromWhat());
+
+// A D88 file whose tracks lie in the file in reverse order, the track table
+// pointing at each where it lies, is a D88 file as any other: cut alike.
+TEST(TrackOrderTest, TracksStoredInReverseCutAlike) {
+  test::TempDir root;
+  const Bytes disk = EncodeFile(TelpcutSampleImages());
+  D88Header header;
+  std::copy_n(disk.begin(), D88Header::kSize, header.bytes);
+  Bytes reversed(disk.begin(), disk.begin() + D88Header::kSize);
+  for (int32_t t = D88Header::kTrackCount - 1; t >= 0; --t) {
+    const uint32_t entry = header.TrackOffset(t);
+    if (entry == 0) continue;
+    uint32_t end = header.DiskSize();  // the next track's start, in the table's order
+    for (int32_t next = t + 1; next < D88Header::kTrackCount; ++next) {
+      if (header.TrackOffset(next) != 0) {
+        end = header.TrackOffset(next);
+        break;
+      }
+    }
+    test::Put32(reversed, D88Header::kTrackTableOffset + 4 * static_cast<size_t>(t),
+                static_cast<uint32_t>(reversed.size()));
+    reversed.insert(reversed.end(), disk.begin() + entry, disk.begin() + end);
+  }
+  ASSERT_EQ(reversed.size(), disk.size());
+  ASSERT_NE(reversed, disk);
+  fs::create_directories(root.path() / "in");
+  ASSERT_TRUE(WriteBytes((root.path() / "in" / "disk.d88").string(), disk));
+  ASSERT_TRUE(WriteBytes((root.path() / "in" / "reversed.d88").string(), reversed));
+  for (const char* folder : {"disk", "reversed"}) fs::create_directories(root.path() / folder);
+  const RunResult plain =
+      RunProgram(test::ProgramPath("telpcut"), {"../in/disk.d88"}, root.path() / "disk");
+  const RunResult got =
+      RunProgram(test::ProgramPath("telpcut"), {"../in/reversed.d88"}, root.path() / "reversed");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.status, plain.status);
+  EXPECT_EQ(got.out, plain.out);
+  EXPECT_EQ(got.err, plain.err);
+  EXPECT_FALSE(RegularFiles(root.path() / "reversed").empty());
+  EXPECT_TRUE(RegularFiles(root.path() / "reversed") == RegularFiles(root.path() / "disk"));
+}
 
 }  // namespace
 }  // namespace d88

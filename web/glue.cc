@@ -90,7 +90,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_programs() {
 }
 
 // What the first of the named files is on its own: {"image_count": 2,
-// "refusal": null}, or with the refusal in d88info's words, after the
+// "whole": true, "summary": "D88 file, 2 disk images, all whole",
+// "refusal": null} (the summary as d88info's first line), or with the
+// refusal in d88info's words, after the
 // file's name: "is not a D88 file: no complete disk image", "does not look
 // like a D88 file: it is a PNG image", "cannot be read", "is the same disk
 // as disk1.d88" where it holds the same bytes as one of the other files
@@ -114,7 +116,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
   }
   result.clear();
   info::JsonObject answer(result);
-  answer.Number("image_count", reader.ImageCount());
+  if (refusal.empty()) {
+    const info::Survey survey = info::SurveyFile(reader);
+    answer.Number("image_count", survey.images)
+        .Bool("whole", survey.AllWhole())
+        .String("summary", info::FileLine(survey));
+  } else {
+    answer.Number("image_count", reader.ImageCount());
+  }
   if (refusal.empty()) {
     answer.Null("refusal");
   } else {

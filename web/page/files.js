@@ -8,7 +8,7 @@ async function addFiles(fileList) {
     const key = `${file.name}\0${file.size}`;
     if (known.has(key)) continue;
     known.add(key);
-    state.entries.push({ file, key, id: state.nextFileId++, checked: false, images: 0, refusal: null });
+    state.entries.push({ file, key, id: state.nextFileId++, checked: false, images: 0, whole: true, summary: '', refusal: null });
     added++;
   }
   $('files').value = '';
@@ -82,7 +82,13 @@ async function inspect() {
         progress,
       );
       if (generation !== state.generation) return;
-      Object.assign(entry, { checked: true, images: answer.image_count, refusal: answer.refusal });
+      Object.assign(entry, {
+        checked: true,
+        images: answer.image_count,
+        whole: answer.whole !== false,
+        summary: answer.summary || '',
+        refusal: answer.refusal,
+      });
       showFiles();
     }
     const files = setFiles();
@@ -137,7 +143,8 @@ function showFiles() {
       ? `${size(entry.file.size)}, reading…`
       : entry.refusal
         ? `Left out: it ${entry.refusal}.`
-        : `${size(entry.file.size)}, ${plural(entry.images, 'disk image')}`;
+        : `${size(entry.file.size)}, ${entry.summary}`;
+    item.classList.toggle('damaged', entry.checked && !entry.refusal && !entry.whole);
     const buttons = document.createElement('span');
     buttons.className = 'buttons';
     const at = usable.indexOf(entry);

@@ -18,8 +18,7 @@ function showDisk() {
     tab.setAttribute('aria-controls', 'panel');
     tab.setAttribute('aria-selected', String(i === state.image));
     tab.tabIndex = i === state.image ? 0 : -1;
-    const junk = (image.verdicts || []).some((verdict) => verdict.kind === 'not_d88_header');
-    tab.textContent = `${image.index} ${!image.readable || junk ? '(no image)' : diskName(image)}`;
+    tab.textContent = `${image.index} ${!image.readable ? '(no image)' : diskName(image)}`;
     tab.dataset.index = String(i);
     tab.addEventListener('click', () => selectImage(i));
     tabs.append(tab);
@@ -87,12 +86,12 @@ function showImage() {
   showDetail();
   const image = document_ ? document_.images[0] : summary;
   const verdicts = image.verdicts || [];
-  const junk = verdicts.find((verdict) => verdict.kind === 'not_d88_header');
-  if (!image.readable || junk) {
-    fact(facts, 'Image', junk ? junk.text : `${image.index}: its header cannot be read`, true);
+  if (!image.readable) {
+    fact(facts, 'Image', `${image.index}: its header cannot be read`, true);
     return;
   }
   fact(facts, 'Name', diskName(image));
+  if (!image.whole) fact(facts, 'Not whole', image.condition, true);
   fact(facts, 'Media', `0x${image.media.toString(16).toUpperCase().padStart(2, '0')} (${image.media_name})`);
   for (const verdict of verdicts.filter((v) => v.kind === 'format')) fact(facts, 'Tracks hold', verdict.text);
   for (const verdict of verdicts.filter((v) => v.kind === 'media')) fact(facts, 'Media byte', verdict.text, true);

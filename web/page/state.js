@@ -2,7 +2,8 @@
 
 const state = {
   // Every file chosen, in the order they are joined: {file, key, checked,
-  // images, refusal}. Those with a refusal are left out of the set.
+  // images, whole, summary, refusal}: the summary in d88info's first words.
+  // Those with a refusal are left out of the set.
   entries: [],
   summary: null, // d88info's document for the set, image headers only
   documents: new Map(), // image -> d88info's document with that image whole

@@ -249,7 +249,7 @@ for (const browserKind of BROWSERS) {
       await choose(page, [good, text]);
       assert.deepEqual(await listed(page), [
         { name: 'a-notes.txt', facts: 'Left out: it does not look like a D88 file: it is a text file.' },
-        { name: 'telpcut-sample.d88', facts: '813.2 KiB, 1 disk image' },
+        { name: 'telpcut-sample.d88', facts: '813.2 KiB, D88 file, 1 disk image, whole' },
       ]);
       assert.match(await page.$eval('#joined', (element) => element.textContent), /^telpcut-sample\.d88 holds 1 disk image/);
       assertSameRun(await runInPage(page, 'telpcut'), runNative('telpcut', [good]), 'the good disk alone');
@@ -313,7 +313,7 @@ for (const browserKind of BROWSERS) {
       const page = await openPage();
       await choose(page, [disk(1), { name: 'copy of disk1.d88', bytes: disk(1).bytes }]);
       assert.deepEqual(await listed(page), [
-        { name: 'copy of disk1.d88', facts: '813.2 KiB, 1 disk image' },
+        { name: 'copy of disk1.d88', facts: '813.2 KiB, D88 file, 1 disk image, whole' },
         { name: 'disk1.d88', facts: 'Left out: it is the same disk as copy of disk1.d88.' },
       ]);
       await page.click('#clear');
