@@ -268,10 +268,20 @@ for (const browserKind of BROWSERS) {
       await choose(page, [{ name: 'photo.png', bytes: png }, { name: 'noise.bin', bytes: noise(200000, 9) }]);
       const files = await listed(page);
       assert.deepEqual(files.map((file) => file.name), ['noise.bin', 'photo.png']);
-      assert.match(files[0].facts, /^Left out: it does not look like a D88 file: its track table /);
+      assert.match(files[0].facts, /^Left out: it does not look like a D88 file: its disk name, .* make no sense for a D88 image/);
       assert.equal(files[1].facts, 'Left out: it does not look like a D88 file: it is a PNG image.');
       assert.ok(await page.$eval('#disk-body', (element) => element.hidden), 'no map');
       assert.ok(await page.$eval('#run-orvencut', (button) => button.disabled), 'nothing to run on');
+      await assertCalm(page);
+    });
+
+    it('a disk that its file cuts short says so on its row, in d88info\'s words', async () => {
+      const page = await openPage();
+      const short = { name: 'short.d88', bytes: disk(4).bytes.subarray(0, IMAGE - 3 * 5 * 1040 - 100) };
+      await choose(page, [short]);
+      const [row] = await listed(page);
+      assert.equal(row.facts, '797.8 KiB, D88 file, 1 disk image, cut short in track 156, 3 tracks past the end');
+      assert.ok(await page.$eval('#file-list li', (item) => item.classList.contains('damaged')));
       await assertCalm(page);
     });
 
