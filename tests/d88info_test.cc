@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, InfoTest, ::testing::ValuesIn(kInfoCases), te
 
 // "-" reads standard input whole, as from `unzip -p`: a pipe lists as the
 // file would.
-TEST(StandardInputTest, ListsWhatAPipeHolds) {
+TEST(EndToEndStandardInput, ListsWhatAPipeHolds) {
   test::TempDir root;
   const Bytes disk = Mixed();
   test::How how;

@@ -1142,7 +1142,7 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, JapaneseLineTest, ::testing::ValuesIn(kJapane
 
 // A D88 file whose tracks lie in the file in reverse order, the track table
 // pointing at each where it lies, is a D88 file as any other: cut alike.
-TEST(TrackOrderTest, TracksStoredInReverseCutAlike) {
+TEST(EndToEndTrackOrder, TracksStoredInReverseCutAlike) {
   test::TempDir root;
   const Bytes disk = EncodeFile(TelpcutSampleImages());
   D88Header header;

@@ -57,7 +57,7 @@ echo "run_under_wine: running the end-to-end cases under $(basename "$wine")"
 # output (seen once in hundreds of runs, never reproduced). The cases that
 # fail are run once more, and the run says which; a case that fails twice
 # fails the run.
-if ! ctest --test-dir "$native" -R '^EndToEnd/' --no-tests=error --timeout 120 \
+if ! ctest --test-dir "$native" -R '^EndToEnd' --no-tests=error --timeout 120 \
   --output-on-failure --output-junit "$home/results.xml" </dev/null; then
   echo "run_under_wine: running the failed cases once more"
   ctest --test-dir "$native" --rerun-failed --timeout 120 --output-on-failure </dev/null

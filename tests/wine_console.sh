@@ -56,7 +56,7 @@ expect $'\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xA
 expect "orvencut: cannot open missing.d88: No such file or directory"
 passed "the open-failure message reads in Japanese"
 pane send-keys -t test "$(dos "$D88_D88INFO") $japanese" Enter
-expect "$japanese: 1 disk image"
+expect "$japanese: D88 file, 1 disk image, whole"
 expect "  disk size 688 bytes, not write-protected"
 passed "d88info shows a Japanese file name as it is"
 if screen | grep -qF "Press Enter"; then
@@ -99,4 +99,18 @@ if [[ ! -f set/DRIVER.BIN || ! -f set/MDAT10 || -n $(ls elsewhere) ]]; then
   exit 1
 fi
 passed "a drop is read in the order of the names and writes beside the disks"
+pane kill-server
+
+# A disk dropped on d88info: the window stops at its end, so the lines of
+# the file and its images are said again there, above "Press Enter".
+console "$D88_RUNNER $(printf %q "$D88_D88INFO") $(printf %q "$(dos "$work/set/disk4.d88")"); echo exited with \$?; sleep 600"
+expect "Press Enter to close this window."
+if ! screen | grep -B4 -F "Press Enter" | grep -qF 'disk4.d88: D88 file, 1 disk image, whole'; then
+  echo "wine_console: a drop on d88info did not repeat its first lines at the end" >&2
+  screen >&2
+  exit 1
+fi
+pane send-keys -t test Enter
+expect "exited with 0"
+passed "a drop on d88info repeats the file's lines where the window stops"
 echo "wine_console: $checks passed, 0 failed"
