@@ -96,30 +96,4 @@ ReadResult JoinedSource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
   return result;
 }
 
-bool FileSet::Open(const platform::PathRef* paths, int32_t count, int32_t& failed) {
-  Close();
-  failed = -1;
-  if (count < 1 || count > kMaxFiles) {
-    errno = EINVAL;
-    return false;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    FileSource& file = files_[i];
-    if (!file.Open(paths[i])) {
-      const int error = errno;
-      Close();
-      failed = i;
-      errno = error;
-      return false;
-    }
-    Add(file);
-  }
-  return true;
-}
-
-void FileSet::Close() {
-  for (FileSource& file : files_) file.Close();
-  Clear();
-}
-
 }  // namespace d88

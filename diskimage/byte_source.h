@@ -1,5 +1,6 @@
 // The bytes a reader reads, wherever they lie: in a file, in several files
-// read one after another, or in memory. A read names its offset; a source
+// read one after another (file_set.h for files opened by name), or in
+// memory. A read names its offset; a source
 // keeps no position that a caller must mind.
 #pragma once
 
@@ -106,27 +107,5 @@ class JoinedSource : public ByteSource {
   int32_t count_ = 0;
 };
 
-// Files opened by name and read as one: a set of disk files.
-class FileSet final : public JoinedSource {
- public:
-  static constexpr int32_t kMaxFiles = kMaxParts;
-
-  FileSet() = default;
-  FileSet(const FileSet&) = delete;
-  FileSet& operator=(const FileSet&) = delete;
-
-  // Opens `count` files (1 to kMaxFiles), in order ("-" is standard input;
-  // what is no regular file is read into memory). False, with errno telling
-  // why and `failed` naming the file by its index, when one does not open or
-  // is a folder; nothing is then open.
-  bool Open(const platform::PathRef* paths, int32_t count, int32_t& failed);
-  void Close();
-  bool IsOpen() const { return PartCount() > 0; }
-  // File `index` of the set, to be read on its own.
-  FileSource& File(int32_t index) { return files_[index]; }
-
- private:
-  FileSource files_[kMaxFiles];
-};
 
 }  // namespace d88

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "diskimage/byte_source.h"
+#include "diskimage/file_set.h"
 #include "diskimage/d88_format.h"
 #include "platform/file.h"
 
@@ -126,6 +127,11 @@ class D88File {
   ByteSource* Source() const { return source; }
   // The files the last Open(paths, count) opened, each to be read on its own.
   FileSet& Files() { return files; }
+  // What file `file` of the open source was read as (see FileSet::Read);
+  // null where the source is not the files opened by name.
+  const FormatRead* ReadOf(int32_t file) const {
+    return source == &files && file >= 0 && file < files.PartCount() ? &files.Read(file) : nullptr;
+  }
 
   // The files of the open source (its parts), and where each image lies
   // among them: 1 for a source of one file, 0 when none is open.

@@ -36,17 +36,19 @@ struct Signature {
   std::string_view bytes;
   Kind kind;
   const char* what;
+  Format format = Format::kNone;
 };
 
 constexpr Signature kSignatures[] = {
     // Disk images of other formats, as the machines of D88 files were dumped.
-    {0, "T98FDDIMAGE.R0", Kind::kFormat, "an NFD r0 disk image"},
-    {0, "T98FDDIMAGE.R1", Kind::kFormat, "an NFD r1 disk image"},
-    {0, "VFD1.0", Kind::kFormat, "a Virtual98 FDD disk image"},
-    {0xAB, "DIFC HEADER", Kind::kFormat, "a DIM disk image"},
-    {0, "IMD ", Kind::kFormat, "an IMD disk image"},
-    {0, std::string_view("TD\0", 3), Kind::kFormat, "a TeleDisk image"},
-    {0, std::string_view("td\0", 3), Kind::kFormat, "a TeleDisk image (compressed)"},
+    {0, "T98FDDIMAGE.R0", Kind::kFormat, "an NFD r0 disk image", Format::kNfd0},
+    {0, "T98FDDIMAGE.R1", Kind::kFormat, "an NFD r1 disk image", Format::kNfd1},
+    {0, "VFD1.0", Kind::kFormat, "a Virtual98 FDD disk image", Format::kVfd},
+    {0xAB, "DIFC HEADER", Kind::kFormat, "a DIM disk image", Format::kDim},
+    {0, "IMD ", Kind::kFormat, "an IMD disk image", Format::kImd},
+    {0, std::string_view("TD\0", 3), Kind::kFormat, "a TeleDisk image", Format::kTeleDisk},
+    {0, std::string_view("td\0", 3), Kind::kFormat, "a TeleDisk image (compressed)",
+     Format::kTeleDiskCompressed},
     {0, "HXCPICFE", Kind::kFormat, "an HFE disk image"},
     {0, "HXCHFEV3", Kind::kFormat, "an HFE v3 disk image"},
     {0, "MV - CPC", Kind::kFormat, "a CPC DSK disk image"},
@@ -83,6 +85,8 @@ constexpr Signature kSignatures[] = {
 // outweighs it.
 bool IsD88Beyond(const Head& head, const Reader& read, int64_t offset, int64_t end);
 
+constexpr char kFdiWhat[] = "an FDI disk image (PC-98)";
+
 // The PC-98 FDI header (Anex86) and the HDI hard-disk header share a layout:
 // 0, a type, the header's size, the data's size, then the sector size,
 // sectors, heads and cylinders, the data their product.
@@ -100,11 +104,12 @@ const char* FdiOrHdi(const Head& head, int64_t size) {
       cylinders == 0 || cylinders > 4096 || sectorSize * sectors * heads * cylinders != dataSize) {
     return nullptr;
   }
-  if (size >= 0 && headerSize + dataSize > static_cast<uint64_t>(size) + sectorSize) return nullptr;
+  // A file cut short is still one: it must hold the header, not all its data.
+  if (size >= 0 && headerSize > static_cast<uint64_t>(size)) return nullptr;
   // Floppy types of FDI; a hard disk has more cylinders than a floppy.
   const uint32_t type = head.Le32(4);
   const bool floppy = type == 0x10 || type == 0x30 || type == 0x90 || cylinders <= 84;
-  return floppy ? "an FDI disk image (PC-98)" : "an HDI hard-disk image (PC-98)";
+  return floppy ? kFdiWhat : "an HDI hard-disk image (PC-98)";
 }
 
 // Sizes of other machines' disk images that no sector layout explains.
@@ -416,12 +421,14 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     if (head.Holds(signature.offset, signature.bytes)) {
       identity.kind = signature.kind;
       identity.what = signature.what;
+      identity.format = signature.format;
       return identity;
     }
   }
   if (const char* what = FdiOrHdi(head, identity.size); what != nullptr) {
     identity.kind = Kind::kFormat;
     identity.what = what;
+    if (what == std::string_view(kFdiWhat)) identity.format = Format::kFdi;
     return identity;
   }
   if (head.count >= 0x60 && head.Holds(0, "BM") && head.Le32(2) == identity.size) {
@@ -440,7 +447,10 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     return identity;
   }
   // 2. Raw sector images, by their size.
-  if (RawImage(head, identity.size, identity)) return identity;
+  if (RawImage(head, identity.size, identity)) {
+    identity.format = Format::kRaw;
+    return identity;
+  }
   for (const SizeOf& other : kOtherSizes) {
     if (other.size == identity.size) {
       identity.kind = Kind::kFormat;
@@ -469,14 +479,13 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
   return identity;
 }
 
-// "77 × 2 × 8 × 1,024 (PC-98 2HD)"
-std::string LayoutText(const RawLayout& layout) {
+}  // namespace
+
+std::string LayoutWords(const RawLayout& layout) {
   return std::to_string(layout.cylinders) + " \u00D7 " + std::to_string(layout.heads) + " \u00D7 " +
          std::to_string(layout.sectors) + " \u00D7 " + Thousands(layout.sectorSize) + " (" +
          layout.name + ")";
 }
-
-}  // namespace
 
 std::string Thousands(int64_t value) {
   const std::string digits = std::to_string(value);
@@ -526,7 +535,7 @@ std::string Words(const Identity& identity) {
       // other size, bytes of one value hold no disk either.
       const std::string text = "it is " + size + " bytes, all " + Hex(identity.fill);
       if (identity.layoutCount == 0) return text + ": no disk image";
-      return text + ": a blank formatted raw image of " + LayoutText(*identity.layouts[0]);
+      return text + ": a blank formatted raw image of " + LayoutWords(*identity.layouts[0]);
     }
     case Kind::kFormat:
     case Kind::kFile:
@@ -534,7 +543,7 @@ std::string Words(const Identity& identity) {
     case Kind::kRaw: {
       std::string text = "it is a raw sector image of " + size + " bytes: ";
       for (int32_t i = 0; i < identity.layoutCount; ++i) {
-        text += (i > 0 ? " or " : "") + LayoutText(*identity.layouts[i]);
+        text += (i > 0 ? " or " : "") + LayoutWords(*identity.layouts[i]);
       }
       if (identity.boot != nullptr) text += std::string(", with ") + identity.boot;
       return text + ", no D88 header";
@@ -549,6 +558,20 @@ std::string Words(const Identity& identity) {
            std::to_string(identity.tableEntries) + " tracks";
   }
   return "its " + identity.fields + " make no sense for a D88 image";
+}
+
+bool MightBeFormat(const std::vector<uint8_t>& first, int64_t size) {
+  Head head;
+  head.count = static_cast<int64_t>(std::min(first.size(), sizeof head.bytes));
+  std::copy_n(first.begin(), head.count, head.bytes);
+  for (const Signature& signature : kSignatures) {
+    if (signature.format != Format::kNone && head.Holds(signature.offset, signature.bytes)) {
+      return true;
+    }
+  }
+  if (head.count >= 4 && head.Le32(0) == 0) return true;  // an FDI header, perhaps
+  return std::any_of(std::begin(kRawLayouts), std::end(kRawLayouts),
+                     [size](const RawLayout& layout) { return layout.Size() == size; });
 }
 
 }  // namespace d88

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "diskimage/byte_source.h"
 #include "diskimage/d88_format.h"
@@ -39,6 +40,21 @@ enum class Kind : uint8_t {
   kNoHeader,    // none of these: bytes that make no D88 image header
 };
 
+// The disk-image formats besides D88 that the reader reads (see
+// formats/formats.h), as Identify finds them.
+enum class Format : uint8_t {
+  kNone,               // none that is read: a D88 file, or a file of no such format
+  kRaw,                // a raw sector image of a common layout
+  kFdi,                // the PC-98 FDI image (a header with its geometry, then raw sectors)
+  kDim,                // the DIM image (a media type and track flags, then raw sectors)
+  kNfd0,               // NFD r0
+  kNfd1,               // NFD r1
+  kVfd,                // Virtual98 FDD
+  kImd,                // IMD
+  kTeleDisk,           // TeleDisk, its data as it is
+  kTeleDiskCompressed, // TeleDisk with advanced compression
+};
+
 // A layout of a raw sector image: every track of every cylinder and head
 // the same sectors, stored one after another.
 struct RawLayout {
@@ -54,6 +70,7 @@ struct RawLayout {
 // What Identify found, and the facts its words are made of.
 struct Identity {
   Kind kind = Kind::kNoHeader;
+  Format format = Format::kNone;  // kFormat, kRaw: the format it is read as, where it is
   int64_t size = -1;  // the bytes looked at; -1 where not known
   std::string what;   // kFormat, kFile: "an FDI disk image", "a PNG image"
   uint8_t fill = 0;   // kFill: the byte value
@@ -92,6 +109,15 @@ Identity Identify(D88File& reader, int32_t index);
 // it: "its track table points outside the image for 97 of 164 tracks".
 // Empty for a whole D88 image. UTF-8.
 std::string Words(const Identity& identity);
+
+// True where a file that starts with `first` (its first bytes, up to 1 KiB)
+// and holds `size` bytes may be of a format read as a D88 image (see
+// Format): it starts with such a format's signature or an FDI header, or
+// has the size of a raw layout. Identify says whether it is.
+bool MightBeFormat(const std::vector<uint8_t>& first, int64_t size);
+
+// "77 × 2 × 8 × 1,024 (PC-98 2HD)"
+std::string LayoutWords(const RawLayout& layout);
 
 // The words between a file's name and the words of its identity.
 inline constexpr char kNotD88[] = " does not look like a D88 file: ";

@@ -253,6 +253,9 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
     case Why::kNotD88:
       input() << d88::kNotD88 << Utf8Text{d88::Words(refusal.identity)};
       break;
+    case Why::kUnreadable:
+      input() << " " << Utf8Text{refusal.detail};
+      break;
     case Why::kGivenTwice:
       name(text, refusal.file) << " is given twice";
       break;
@@ -583,6 +586,13 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     return Refuse(
         run,
         {.why = Refusal::Why::kCannotOpen, .file = static_cast<int32_t>(failed), .error = error});
+  }
+  // A file of another format that cannot be read as one would be read as
+  // the D88 file it is not.
+  for (int32_t i = 0; i < files; ++i) {
+    if (const std::string words = d88::UnreadableWords(reader.Files().Read(i)); !words.empty()) {
+      return Refuse(run, {.why = Refusal::Why::kUnreadable, .file = i, .detail = words});
+    }
   }
   // Each of several is looked at on its own first, so that a wrong one is
   // named before anything is written.

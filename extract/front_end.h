@@ -133,6 +133,7 @@ struct Refusal {
     kCannotOpen,    // `file` cannot be opened: `error` (an errno value)
     kNoImage,       // `file` holds no complete disk image
     kNotD88,        // `file` does not look like a D88 file: `identity`
+    kUnreadable,    // `file` is of a format read here, but cannot be read: `detail`
     kGivenTwice,    // `file` is given twice
     kSameDisk,      // `file` and `other` are the same disk
     kNothingRead,   // the files hold none of the sectors the program reads
@@ -143,6 +144,7 @@ struct Refusal {
   int32_t count = 0;
   int error = 0;
   d88::Identity identity{};
+  std::string detail{};
 
   explicit operator bool() const { return why != Why::kNone; }
 };

@@ -108,6 +108,10 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
     Complain(Utf8() << "d88info: " << path << d88::kNoImage << "\n");
     return false;
   }
+  if (const std::string words = d88::UnreadableWords(reader.Files().Read(0)); !words.empty()) {
+    Complain(Utf8() << "d88info: " << path << " " << words << "\n");
+    return false;
+  }
   const info::Survey survey = info::SurveyFile(reader);
   // A file that is no D88 file at all would list as tracks of garbage.
   if (!survey.first.IsD88() && !options.force) {

@@ -722,6 +722,10 @@ Survey SurveyFile(d88::D88File& reader) {
   if (count == 0) return survey;
   survey.first = d88::Identify(reader, 0);
   survey.images = 1;
+  if (const d88::FormatRead* read = reader.ReadOf(0);
+      read != nullptr && reader.FileCount() == 1 && read->model != nullptr) {
+    survey.format = read->description;
+  }
   const bool one = reader.FileCount() == 1;
   // Of one file, the images up to the first whose bytes are no D88 header:
   // zeros, junk, or a header that a disk size of 0 repeats. A set's files
@@ -769,7 +773,7 @@ std::string FileLine(const Survey& survey) {
     return images +
            ", listed with --force: it does not look like a D88 file: " + d88::Words(survey.first);
   }
-  std::string line = "D88 file, " + images + ", ";
+  std::string line = (survey.format.empty() ? "D88 file" : survey.format) + ", " + images + ", ";
   if (survey.images == 1) return line + ConditionText(survey.conditions[0]);
   std::vector<std::string> broken;
   for (size_t i = 0; i < survey.conditions.size(); ++i) {

@@ -1,6 +1,6 @@
 // The byte sources: memory, files, and parts read as one, as `cat` joins
 // them; and a read that fails, told apart from the end.
-#include "diskimage/byte_source.h"
+#include "diskimage/file_set.h"
 
 #include <gtest/gtest.h>
 

@@ -105,6 +105,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
     refusal = "cannot be read";
   } else if (reader.ImageCount() == 0) {
     refusal = d88::kNoImage + 1;
+  } else if (const std::string words = d88::UnreadableWords(reader.Files().Read(0));
+             !words.empty()) {
+    refusal = words;
   } else if (const d88::Identity identity = d88::Identify(reader, 0); !identity.IsD88()) {
     refusal = std::string(d88::kNotD88 + 1) + d88::Words(identity);
   } else {

@@ -1,0 +1,42 @@
+// The disk files a program is given, opened by name and read as one: each
+// a D88 file, or a file of another format read as the D88 image of the same
+// records (formats/formats.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "diskimage/byte_source.h"
+#include "diskimage/formats/formats.h"
+#include "platform/file.h"
+
+namespace d88 {
+
+class FileSet final : public JoinedSource {
+ public:
+  static constexpr int32_t kMaxFiles = kMaxParts;
+
+  FileSet() = default;
+  FileSet(const FileSet&) = delete;
+  FileSet& operator=(const FileSet&) = delete;
+
+  // Opens `count` files (1 to kMaxFiles), in order ("-" is standard input;
+  // what is no regular file is read into memory), each read as its format.
+  // False, with errno telling why and `failed` naming the file by its index,
+  // when one does not open or is a folder; nothing is then open. A file of
+  // a format read here that cannot be read as it opens all the same, as its
+  // own bytes: Read(i) says why.
+  bool Open(const platform::PathRef* paths, int32_t count, int32_t& failed);
+  void Close();
+  bool IsOpen() const { return PartCount() > 0; }
+  // File `index` of the set, its own bytes, to be read on its own.
+  FileSource& File(int32_t index) { return files_[index]; }
+  // What file `index` was read as: no format for a D88 file.
+  const FormatRead& Read(int32_t index) const { return reads_[index]; }
+
+ private:
+  FileSource files_[kMaxFiles];
+  FormatRead reads_[kMaxFiles];
+};
+
+}  // namespace d88

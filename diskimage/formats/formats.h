@@ -1,0 +1,46 @@
+// The disk-image formats besides D88 that the programs read: each is read
+// into a DiskModel, which serves the D88 image of the same records, so that
+// everything past the reader reads every format as D88.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "diskimage/byte_source.h"
+#include "diskimage/formats/disk_model.h"
+#include "diskimage/identify.h"
+
+namespace d88 {
+
+// What reading a file of another format came to: the model of its disk, or
+// why there is none.
+struct FormatRead {
+  Format format = Format::kNone;
+  std::unique_ptr<DiskModel> model;  // null where the file cannot be read
+  // Why not, in words that follow "it is an NFD r0 disk image, but": "its
+  // track table points past the end of the file".
+  std::string damage;
+  // Said of a model read: "IDs implied", "2 tracks past the 164 of a D88
+  // image left out"; empty where there is nothing to say.
+  std::string notes;
+  // What the file is, as Identify says it: "an NFD r0 disk image".
+  std::string what;
+  // The format as a listing's first line says it: "raw sector image of 77 ×
+  // 2 × 8 × 1,024 (PC-98 2HD), IDs implied".
+  std::string description;
+};
+
+// Where a file of a format read here cannot be read: "is an NFD r0 disk
+// image that cannot be read: its track table points past the end of the
+// file", to follow the file's name; empty where it can.
+std::string UnreadableWords(const FormatRead& read);
+
+// Reads `file` as `identity` names it, when that is a format read here;
+// a result with no format otherwise.
+FormatRead ReadFormat(ByteSource& file, const Identity& identity);
+
+// The format's name as a listing's first line starts: "NFD r0 image",
+// "raw sector image"; "D88 file" for kNone.
+const char* FormatName(Format format);
+
+}  // namespace d88

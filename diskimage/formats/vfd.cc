@@ -1,0 +1,65 @@
+// Virtual98 FDD:
+//
+//   0x00  "VFD1.0", then a comment and the emulator's settings
+//   0xDC  160 tracks of 26 sector entries, 12 bytes each:
+//           C H R N, a fill byte, three bytes of no meaning here, and the
+//           32-bit offset of the sector's data in the file
+//         C 0xFF marks an entry of no sector. A fill byte other than 0xFF
+//         stands for a sector of that byte only, its data not stored (its
+//         offset 0xFFFFFFFF).
+// The data lie wherever the offsets say; every one is checked against the
+// end of the file.
+#include <string>
+
+#include "diskimage/formats/readers.h"
+
+namespace d88::formats {
+namespace {
+
+constexpr int64_t kTableOffset = 0xDC;
+constexpr int32_t kTracks = 160;
+constexpr int32_t kSectors = 26;
+constexpr int32_t kEntrySize = 12;
+
+}  // namespace
+
+bool ReadVfd(ByteSource& file, DiskModel& model, std::string& damage) {
+  Cursor table(file, kTableOffset);
+  for (int32_t track = 0; track < kTracks; ++track) {
+    for (int32_t s = 0; s < kSectors; ++s) {
+      uint8_t entry[kEntrySize];
+      if (!table.Read(entry, sizeof entry)) {
+        damage = "its sector table is cut short";
+        return false;
+      }
+      if (entry[0] == 0xFF) continue;  // no sector
+      if (entry[3] > 7) {
+        damage = "a sector of track " + std::to_string(track) + " has the size code " +
+                 std::to_string(entry[3]) + ", larger than any";
+        return false;
+      }
+      ModelRecord record;
+      record.track = track;
+      record.id = {entry[0], entry[1], entry[2], entry[3]};
+      record.size = int32_t{128} << entry[3];
+      const uint32_t offset = ReadLe32(entry + 8);
+      if (entry[4] != 0xFF) {
+        record.from = ModelRecord::From::kFill;
+        record.fill = entry[4];
+      } else if (offset < kTableOffset + kTracks * kSectors * kEntrySize ||
+                 int64_t{offset} + record.size > file.Size()) {
+        damage = "the data of sector C" + std::to_string(entry[0]) + " H" +
+                 std::to_string(entry[1]) + " R" + std::to_string(entry[2]) + " of track " +
+                 std::to_string(track) + " lie outside the file";
+        return false;
+      } else {
+        record.at = offset;
+      }
+      if (!model.Add(record)) return false;
+    }
+  }
+  model.Finish(file.Size());
+  return true;
+}
+
+}  // namespace d88::formats

@@ -1,0 +1,312 @@
+// The other formats: a disk written in each and read back is the D88 image
+// of the same records, byte for byte; a damaged file of each is refused in
+// its own words, or read as far as it goes.
+#include "diskimage/formats/formats.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "diskimage/d88_file.h"
+#include "diskimage/formats/lzhuf.h"
+#include "sampledisk/format_writers.h"
+#include "tests/test_support.h"
+
+namespace d88 {
+namespace {
+
+using test::PrintTo;
+
+// 77 cylinders of 8 sectors of 1,024 bytes: what raw, FDI and DIM images
+// hold, their IDs implied.
+DiskImage Plain2HD() { return StandardImage(0, "", 77, 8, 3); }
+
+// A 2D disk whose records are not all plain: a data CRC error, deleted
+// data, an FM track, a sector whose ID names another cylinder, one of a
+// single byte value, one of runs, and one whose data could not be read.
+DiskImage Marked(bool statuses = true, bool noData = true) {
+  DiskImage image = StandardImage(0, "", 40, 16, 1);
+  image.mediaType = kMedia2D;
+  if (statuses) {
+    image.tracks[3][1].status = kStatusDataCrcError;
+    image.tracks[5][0].deletedMark = kDeletedMark;
+    image.tracks[5][0].status = kStatusDeletedData;
+    for (SectorRecord& record : image.tracks[7]) {
+      record.density = kDensitySingle;
+      record.id.n = 0;
+      record.data.resize(128);
+    }
+  }
+  image.tracks[9][2].id.c = 99;
+  image.tracks[11][3].data.assign(256, 0xE5);
+  Bytes& runs = image.tracks[13][0].data;
+  std::fill(runs.begin() + 16, runs.begin() + 200, 0x20);
+  if (noData) {
+    image.tracks[15][4].status = 0xF0;
+    image.tracks[15][4].data.clear();
+  }
+  return image;
+}
+
+// A record's data lost to a format's reader: the status it has no place
+// for, and no data where it could not be read.
+DiskImage IdsAndData() { return Marked(false, false); }
+
+// What reading `bytes` serves: the D88 image of its records.
+Bytes ReadBack(const Bytes& bytes, FormatRead& read) {
+  MemorySource source(bytes);
+  read = ReadFormat(source, Identify(source, 0, source.Size()));
+  if (read.model == nullptr) return {};
+  Bytes served(static_cast<size_t>(read.model->Size()));
+  read.model->ReadAt(0, served.data(), read.model->Size());
+  return served;
+}
+
+struct RoundTrip {
+  const char* what;
+  std::function<Bytes(const DiskImage&)> write;
+  std::function<DiskImage()> disk;
+  Format format;
+  std::string description;
+  uint8_t media;
+  uint8_t protect = 0;
+};
+
+const RoundTrip kRoundTrips[] = {
+    {"raw", WriteRaw, Plain2HD, Format::kRaw,
+     "raw sector image of 77 \u00D7 2 \u00D7 8 \u00D7 1,024 (PC-98 2HD), IDs implied", kMedia2HD},
+    {"FDI", [](const DiskImage& image) { return WriteFdi(image); }, Plain2HD, Format::kFdi,
+     "FDI image, IDs implied", kMedia2HD},
+    {"DIM", [](const DiskImage& image) { return WriteDim(image); }, Plain2HD, Format::kDim,
+     "DIM image, IDs implied", kMedia2HD},
+    {"NFD r0", WriteNfd0, [] { return Marked(true, false); }, Format::kNfd0, "NFD r0 image",
+     kMedia2D},
+    {"NFD r1", WriteNfd1, [] { return Marked(true, false); }, Format::kNfd1, "NFD r1 image",
+     kMedia2D},
+    {"NFD r1, write-protected", WriteNfd1,
+     [] {
+       DiskImage image = Marked(true, false);
+       image.writeProtect = kWriteProtected;
+       return image;
+     },
+     Format::kNfd1, "NFD r1 image", kMedia2D, kWriteProtected},
+    {"Virtual98 FDD", WriteVfd, IdsAndData, Format::kVfd, "Virtual98 FDD image", kMedia2D},
+    {"IMD", WriteImd, [] { return Marked(); }, Format::kImd, "IMD image", kMedia2D},
+    {"TeleDisk", [](const DiskImage& image) { return WriteTeleDisk(image, false); },
+     [] { return Marked(); }, Format::kTeleDisk, "TeleDisk image", kMedia2D},
+    {"TeleDisk, compressed", [](const DiskImage& image) { return WriteTeleDisk(image, true); },
+     [] { return Marked(); }, Format::kTeleDiskCompressed, "TeleDisk image (compressed)", kMedia2D},
+    {"an 80-track disk in IMD", WriteImd, [] { return StandardImage(0, "", 80, 5, 3); },
+     Format::kImd, "IMD image", kMedia2DD},
+    {"a one-sided disk in NFD r1", WriteNfd1,
+     [] {
+       DiskImage image = StandardImage(0, "", 40, 16, 1);
+       std::erase_if(image.tracks, [](const auto& track) { return track.first % 2 == 1; });
+       return image;
+     },
+     Format::kNfd1, "NFD r1 image", kMedia1D},
+};
+
+class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
+
+// The image read back is the D88 image of the same records: the same IDs,
+// densities, marks, statuses and data, in the same order.
+TEST_P(RoundTripTest, ReadBackAsTheSameRecords) {
+  const RoundTrip& c = GetParam();
+  DiskImage disk = c.disk();
+  FormatRead read;
+  const Bytes served = ReadBack(c.write(disk), read);
+  ASSERT_NE(read.model, nullptr) << read.damage;
+  EXPECT_EQ(read.format, c.format);
+  EXPECT_EQ(read.description, c.description);
+  disk.mediaType = c.media;
+  disk.writeProtect = c.protect;
+  const Bytes want = EncodeImage(disk);
+  ASSERT_EQ(served.size(), want.size());
+  EXPECT_TRUE(served == want) << "the first difference at byte "
+                              << std::mismatch(served.begin(), served.end(), want.begin()).first -
+                                     served.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, ::testing::ValuesIn(kRoundTrips),
+                         test::NameFromWhat());
+
+// Files of each format opened by name are read as their D88 images: one
+// set of several formats lists as the D88 images joined.
+TEST(FormatSetTest, FilesOfSeveralFormatsJoin) {
+  test::TempDir dir;
+  const DiskImage disk = Marked(true, false);
+  const std::string paths[] = {
+      dir.Write("a.nfd", WriteNfd0(disk)), dir.Write("b.imd", WriteImd(disk)),
+      dir.Write("c.d88", EncodeImage(disk)), dir.Write("d.td0", WriteTeleDisk(disk, true))};
+  std::vector<platform::PathRef> refs;
+  for (const std::string& path : paths) refs.emplace_back(path.c_str());
+  D88File reader;
+  ASSERT_TRUE(reader.Open(refs.data(), 4));
+  ASSERT_EQ(reader.ImageCount(), 4);
+  const Bytes one = EncodeImage(disk);
+  for (int32_t i = 0; i < 4; ++i) {
+    Bytes image(one.size());
+    ASSERT_EQ(reader.ReadBytes(i, reader.ImageOffset(i), image.data(),
+                               static_cast<int64_t>(image.size())),
+              static_cast<int64_t>(image.size()));
+    EXPECT_TRUE(std::equal(image.begin() + D88Header::kTrackTableOffset, image.end(),
+                           one.begin() + D88Header::kTrackTableOffset))
+        << "image " << i;
+  }
+  EXPECT_EQ(reader.ReadOf(0)->format, Format::kNfd0);
+  EXPECT_EQ(reader.ReadOf(2)->format, Format::kNone);
+}
+
+// A file cut short in a sector's data is read as the D88 image cut short
+// there, as a D88 file would be: the listing and the cutters then say so.
+TEST(FormatCutShortTest, ServedUpToTheFilesEnd) {
+  const Bytes whole = WriteNfd1(Marked(true, false));
+  Bytes cut(whole.begin(), whole.end() - 1000);
+  FormatRead read;
+  const Bytes served = ReadBack(cut, read);
+  ASSERT_NE(read.model, nullptr);
+  const Bytes want = EncodeImage(Marked(true, false));
+  EXPECT_EQ(read.model->ImageSize(), static_cast<int64_t>(want.size()));
+  // Short of the whole by the bytes cut, and the headers of the records
+  // whose data they held.
+  EXPECT_LT(served.size(), want.size() - 1000);
+  EXPECT_GT(served.size(), want.size() - 1000 - 5 * SectorHeader::kSize);
+  EXPECT_TRUE(std::equal(served.begin() + D88Header::kTrackTableOffset, served.end(),
+                         want.begin() + D88Header::kTrackTableOffset));
+}
+
+// Damaged files: one way per row, and the words that say what is wrong.
+struct Damage {
+  const char* what;
+  std::function<Bytes()> bytes;
+  std::string words;  // UnreadableWords; empty: read, with `notes`
+  std::string notes = "";
+};
+
+Bytes Changed(Bytes bytes, size_t at, std::initializer_list<uint8_t> values) {
+  std::copy(values.begin(), values.end(), bytes.begin() + static_cast<long>(at));
+  return bytes;
+}
+
+Bytes Cut(const Bytes& bytes, size_t size) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(size));
+}
+
+const Damage kDamages[] = {
+    {"an FDI header of no floppy's geometry",
+     [] {
+       // Three heads, and the size of their sectors: an FDI header still.
+       return Changed(Changed(WriteFdi(Plain2HD()), 0x18, {3, 0, 0, 0}), 0x0C,
+                      {0x00, 0xE0, 0x1C, 0x00});
+     },
+     "is an FDI disk image (PC-98) that cannot be read: its geometry (77 cylinders, 3 heads, 8 "
+     "sectors of 1024 bytes) is none a floppy disk has"},
+    {"an FDI cut short", [] { return Cut(WriteFdi(Plain2HD()), 600000); }, "", "IDs implied"},
+    {"a DIM of an unknown media type", [] { return Changed(WriteDim(Plain2HD()), 0, {5}); },
+     "is a DIM disk image that cannot be read: its media type 5 is none that DIM files hold"},
+    {"an NFD r0 sector of a size past any",
+     [] { return Changed(WriteNfd0(Marked(true, false)), 0x120 + 3, {9}); },
+     "is an NFD r0 disk image that cannot be read: a sector has the size code 9, larger than any"},
+    {"an NFD r0 header size past the end",
+     [] {
+       return Changed(WriteNfd0(Marked(true, false)), 0x110, {0, 0, 0, 0x10});
+     },
+     "is an NFD r0 disk image that cannot be read: its header size 268435456 runs past the end of "
+     "the file"},
+    {"an NFD r1 track past the end",
+     [] {
+       return Changed(WriteNfd1(Marked(true, false)), 0x120 + 4 * 7, {0, 0, 0, 0x10});
+     },
+     "is an NFD r1 disk image that cannot be read: its track table points past the end of the "
+     "file for track 7"},
+    {"an NFD r1 count of sectors past any",
+     [] {
+       const Bytes bytes = WriteNfd1(Marked(true, false));
+       return Changed(bytes, ReadLe32(&bytes[0x120]), {0x00, 0x10});
+     },
+     "is an NFD r1 disk image that cannot be read: track 0 has 4096 sectors and 0 diagnostic "
+     "reads, more than any"},
+    {"a Virtual98 sector outside the file",
+     [] {
+       return Changed(WriteVfd(IdsAndData()), 0xDC + 8, {0, 0, 0, 0x40});
+     },
+     "is a Virtual98 FDD disk image that cannot be read: the data of sector C0 H0 R1 of track 0 "
+     "lie outside the file"},
+    {"an IMD comment that never ends",
+     [] {
+       std::string text = "IMD 1.18: 14/12/2026 12:00:00\r\n" + std::string(1000, 'x');
+       return Bytes(text.begin(), text.end());
+     },
+     "is an IMD disk image that cannot be read: its comment never ends (no 0x1A)"},
+    {"an IMD track header of nonsense",
+     [] {
+       const Bytes bytes = WriteImd(Marked());
+       const size_t first =
+           static_cast<size_t>(std::find(bytes.begin(), bytes.end(), 0x1A) - bytes.begin() + 1);
+       return Changed(bytes, first, {9});
+     },
+     "is an IMD disk image that cannot be read: a track header that makes no sense (mode 9, head "
+     "byte 0, size code 1) in the track after 0 tracks"},
+    {"an IMD cut short in a track header",
+     [] {
+       // The second track's header begins 5 + 16 + 16 * (1 + 256) bytes
+       // after the first's.
+       const Bytes bytes = WriteImd(StandardImage(0, "", 1, 16, 1));
+       const size_t first =
+           static_cast<size_t>(std::find(bytes.begin(), bytes.end(), 0x1A) - bytes.begin() + 1);
+       return Cut(bytes, first + 5 + 16 + 16 * 257 + 2);
+     },
+     "", "cut short after 1 track"},
+    {"a TeleDisk sector of an unknown encoding",
+     [] {
+       DiskImage one = StandardImage(0, "", 1, 16, 1);
+       one.tracks.erase(1);
+       Bytes bytes = WriteTeleDisk(one, false);
+       // header 12, comment 10 + 21, track 4, sector 6, length 2, then the encoding
+       return Changed(bytes, 12 + 31 + 4 + 6 + 2, {7});
+     },
+     "is a TeleDisk image that cannot be read: the data of sector C0 H0 R1 of track 0 cannot be "
+     "decoded"},
+    {"TeleDisk compressed the old way",
+     [] { return Changed(WriteTeleDisk(Marked(), true), 4, {15}); },
+     "is a TeleDisk image (compressed) that cannot be read: it is compressed the way of TeleDisk "
+     "before 2.0, which is not read here"},
+    {"a TeleDisk cut short", [] { return Cut(WriteTeleDisk(Marked(), false), 4000); }, "",
+     "cut short in track 0"},
+};
+
+class DamageTest : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamageTest, SaysWhatIsWrong) {
+  const Damage& c = GetParam();
+  FormatRead read;
+  ReadBack(c.bytes(), read);
+  EXPECT_EQ(UnreadableWords(read), c.words);
+  EXPECT_EQ(read.notes, c.notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DamageTest, ::testing::ValuesIn(kDamages), test::NameFromWhat());
+
+// LZHUF: what the coder writes, the decoder reads back, matches and all.
+TEST(LzhufTest, DecodesWhatTheCoderWrites) {
+  Bytes data;
+  for (int i = 0; i < 20000; ++i) data.push_back(static_cast<uint8_t>("abcabcabd  "[i % 11]));
+  const Bytes noise = test::Noise(5000, 4);
+  data.insert(data.end(), noise.begin(), noise.end());
+  const Bytes coded = LzhufEncode(data);
+  EXPECT_LT(coded.size(), data.size() / 2);
+  MemorySource source(coded);
+  Bytes decoded;
+  ASSERT_TRUE(lzhuf::Decode(source, 0, source.Size(), 1 << 20, decoded));
+  ASSERT_GE(decoded.size(), data.size());
+  decoded.resize(data.size());  // the padding bits of the last byte may decode to more
+  EXPECT_TRUE(decoded == data);
+  EXPECT_FALSE(lzhuf::Decode(source, 0, source.Size(), 1000, decoded)) << "past the limit";
+}
+
+}  // namespace
+}  // namespace d88
