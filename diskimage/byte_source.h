@@ -107,5 +107,4 @@ class JoinedSource : public ByteSource {
   int32_t count_ = 0;
 };
 
-
 }  // namespace d88

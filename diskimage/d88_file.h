@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "diskimage/byte_source.h"
-#include "diskimage/file_set.h"
 #include "diskimage/d88_format.h"
+#include "diskimage/file_set.h"
 #include "platform/file.h"
 
 namespace d88 {

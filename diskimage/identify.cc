@@ -187,8 +187,7 @@ bool AllOf(const Reader& read, int64_t offset, int64_t end, uint8_t value) {
     const int64_t want = std::min<int64_t>(static_cast<int64_t>(chunk.size()), end - at);
     const int64_t got = read(at, chunk.data(), want);
     if (got <= 0) return false;
-    if (!std::all_of(chunk.data(), chunk.data() + got,
-                     [value](uint8_t b) { return b == value; })) {
+    if (!std::all_of(chunk.data(), chunk.data() + got, [value](uint8_t b) { return b == value; })) {
       return false;
     }
     at += got;

@@ -43,16 +43,16 @@ enum class Kind : uint8_t {
 // The disk-image formats besides D88 that the reader reads (see
 // formats/formats.h), as Identify finds them.
 enum class Format : uint8_t {
-  kNone,               // none that is read: a D88 file, or a file of no such format
-  kRaw,                // a raw sector image of a common layout
-  kFdi,                // the PC-98 FDI image (a header with its geometry, then raw sectors)
-  kDim,                // the DIM image (a media type and track flags, then raw sectors)
-  kNfd0,               // NFD r0
-  kNfd1,               // NFD r1
-  kVfd,                // Virtual98 FDD
-  kImd,                // IMD
-  kTeleDisk,           // TeleDisk, its data as it is
-  kTeleDiskCompressed, // TeleDisk with advanced compression
+  kNone,                // none that is read: a D88 file, or a file of no such format
+  kRaw,                 // a raw sector image of a common layout
+  kFdi,                 // the PC-98 FDI image (a header with its geometry, then raw sectors)
+  kDim,                 // the DIM image (a media type and track flags, then raw sectors)
+  kNfd0,                // NFD r0
+  kNfd1,                // NFD r1
+  kVfd,                 // Virtual98 FDD
+  kImd,                 // IMD
+  kTeleDisk,            // TeleDisk, its data as it is
+  kTeleDiskCompressed,  // TeleDisk with advanced compression
 };
 
 // A layout of a raw sector image: every track of every cylinder and head
@@ -71,9 +71,9 @@ struct RawLayout {
 struct Identity {
   Kind kind = Kind::kNoHeader;
   Format format = Format::kNone;  // kFormat, kRaw: the format it is read as, where it is
-  int64_t size = -1;  // the bytes looked at; -1 where not known
-  std::string what;   // kFormat, kFile: "an FDI disk image", "a PNG image"
-  uint8_t fill = 0;   // kFill: the byte value
+  int64_t size = -1;              // the bytes looked at; -1 where not known
+  std::string what;               // kFormat, kFile: "an FDI disk image", "a PNG image"
+  uint8_t fill = 0;               // kFill: the byte value
   // kRaw: the layouts its size fits (where two do and nothing tells them
   // apart, both), and its boot sector, where one is there ("a FAT boot
   // sector", "a PC-98 IPL").

@@ -65,9 +65,9 @@ std::string ConditionText(const Condition& condition);
 // What a file holds at a glance: how many of the directory's images are
 // disks, what the first is, and what lies after the last.
 struct Survey {
-  std::string format;  // of a file of another format, what it is ("NFD r0 image"); else empty
-  int32_t images = 0;                 // images 0 to images - 1 are the file's disks
-  d88::Identity first;                // what image 0 is (a D88 image, or what else)
+  std::string format;   // of a file of another format, what it is ("NFD r0 image"); else empty
+  int32_t images = 0;   // images 0 to images - 1 are the file's disks
+  d88::Identity first;  // what image 0 is (a D88 image, or what else)
   std::vector<Condition> conditions;  // of each of those images
   // After the last image: nothing, zero bytes, bytes too few for another
   // image, bytes that are no D88 header, or bytes the directory does not

@@ -1,13 +1,12 @@
 // The byte sources: memory, files, and parts read as one, as `cat` joins
 // them; and a read that fails, told apart from the end.
-#include "diskimage/file_set.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "diskimage/file_set.h"
 #include "tests/test_support.h"
 
 namespace d88 {
