@@ -1,10 +1,35 @@
 #include "diskimage/file_set.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "diskimage/identify.h"
 
 namespace d88 {
+namespace {
+
+// True when the two open files hold the same bytes. Disks of a set differ
+// early, in the first bytes that each file keeps; past those, the blocks
+// compared grow.
+bool SameBytes(FileSource& a, FileSource& b) {
+  if (a.Size() != b.Size() || a.Size() < 0 || a.First() != b.First()) return false;
+  constexpr int64_t kLargest = 64 * 1024;
+  std::vector<uint8_t> x(kLargest);
+  std::vector<uint8_t> y(kLargest);
+  for (int64_t at = static_cast<int64_t>(a.First().size()), chunk = 4096; at < a.Size();
+       at += chunk, chunk = std::min(chunk * 4, kLargest)) {
+    const ReadResult got = a.ReadAt(at, x.data(), chunk);
+    if (got.failed || b.ReadAt(at, y.data(), chunk).count != got.count ||
+        std::memcmp(x.data(), y.data(), static_cast<size_t>(got.count)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 bool FileSet::Open(const platform::PathRef* paths, int32_t count, int32_t& failed) {
   Close();
@@ -34,6 +59,17 @@ bool FileSet::Open(const platform::PathRef* paths, int32_t count, int32_t& faile
     }
   }
   return true;
+}
+
+bool FileSet::SameDisk(int32_t a, int32_t b) {
+  return files_[a].Identity().SameAs(files_[b].Identity()) || SameBytes(files_[a], files_[b]);
+}
+
+bool SameDisk(platform::PathRef a, platform::PathRef b) {
+  FileSource x;
+  FileSource y;
+  if (!x.Open(a) || !y.Open(b)) return false;
+  return x.Identity().SameAs(y.Identity()) || SameBytes(x, y);
 }
 
 void FileSet::Close() {

@@ -33,10 +33,16 @@ class FileSet final : public JoinedSource {
   FileSource& File(int32_t index) { return files_[index]; }
   // What file `index` was read as: no format for a D88 file.
   const FormatRead& Read(int32_t index) const { return reads_[index]; }
+  // True when files `a` and `b` are one disk: the same file under two names,
+  // or the same bytes.
+  bool SameDisk(int32_t a, int32_t b);
 
  private:
   FileSource files_[kMaxFiles];
   FormatRead reads_[kMaxFiles];
 };
+
+// The same for two files by name; false where either does not open.
+bool SameDisk(platform::PathRef a, platform::PathRef b);
 
 }  // namespace d88

@@ -320,39 +320,17 @@ bool RefusedPart(Run& run, int32_t file) {
   return false;
 }
 
-// True when the two open files hold the same bytes. Disks of a set differ
-// early, so the first blocks compared are small.
-bool SameBytes(d88::FileSource& a, d88::FileSource& b) {
-  if (a.Size() != b.Size() || a.Size() < 0) return false;
-  constexpr int64_t kLargest = 64 * 1024;
-  std::vector<uint8_t> x(kLargest);
-  std::vector<uint8_t> y(kLargest);
-  for (int64_t at = 0, chunk = 1024; at < a.Size();
-       at += chunk, chunk = std::min(chunk * 4, kLargest)) {
-    const d88::ReadResult got = a.ReadAt(at, x.data(), chunk);
-    if (got.failed || b.ReadAt(at, y.data(), chunk).count != got.count ||
-        std::memcmp(x.data(), y.data(), static_cast<size_t>(got.count)) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // A disk given twice would count twice in the set: the same name, the same
 // file under two names, or the same bytes in two files. True, and which,
 // when two of the files are one disk.
-// `firsts` holds each file's first bytes, in which most disks differ.
-bool RefusedTwice(Run& run, const std::vector<NativeChar*>& paths, d88::FileSet& files,
-                  const std::vector<std::vector<uint8_t>>& firsts) {
+bool RefusedTwice(Run& run, const std::vector<NativeChar*>& paths, d88::FileSet& files) {
   for (size_t j = 1; j < paths.size(); ++j) {
     for (size_t i = 0; i < j; ++i) {
       if (platform::NativeString(paths[i]) == paths[j]) {
         Refuse(run, {.why = Refusal::Why::kGivenTwice, .file = static_cast<int32_t>(i)});
         return true;
       }
-      d88::FileSource& a = files.File(static_cast<int32_t>(i));
-      d88::FileSource& b = files.File(static_cast<int32_t>(j));
-      if (a.Identity().SameAs(b.Identity()) || (firsts[i] == firsts[j] && SameBytes(a, b))) {
+      if (files.SameDisk(static_cast<int32_t>(i), static_cast<int32_t>(j))) {
         Refuse(run, {.why = Refusal::Why::kSameDisk,
                      .file = static_cast<int32_t>(i),
                      .other = static_cast<int32_t>(j)});
@@ -597,20 +575,10 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   // Each of several is looked at on its own first, so that a wrong one is
   // named before anything is written.
   if (files > 1) {
-    std::vector<std::vector<uint8_t>> firsts(order.size());
     for (int32_t i = 0; i < files; ++i) {
       if (RefusedPart(run, i)) return 1;
-      // Its first bytes, which the reader holds now: where two files
-      // differ in them, they are no copies of each other.
-      int32_t image = 0;
-      while (image < reader.ImageCount() && reader.FileOfImage(image) != i) ++image;
-      if (image == reader.ImageCount()) continue;  // past the 64 images of a directory
-      std::vector<uint8_t>& first = firsts[static_cast<size_t>(i)];
-      first.resize(1024);
-      first.resize(static_cast<size_t>(
-          reader.ReadBytes(image, reader.ImageOffset(image), first.data(), 1024)));
     }
-    if (RefusedTwice(run, order, reader.Files(), firsts)) return 1;
+    if (RefusedTwice(run, order, reader.Files())) return 1;
   }
   // A drop writes beside the disks, not where Windows starts the program.
   if (run.drop) platform::MoveToFolderOf(order[0]);
@@ -807,13 +775,6 @@ std::string WhatItReads(const Program& program, d88::D88File& reader) {
     }
   }
   return std::string(program.name) + " reads " + Listed(images);
-}
-
-bool SameDisk(platform::PathRef a, platform::PathRef b) {
-  d88::FileSource x;
-  d88::FileSource y;
-  if (!x.Open(a) || !y.Open(b)) return false;
-  return x.Identity().SameAs(y.Identity()) || SameBytes(x, y);
 }
 
 std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader) {

@@ -182,9 +182,6 @@ int32_t SetSize(const Program& program);
 // the set lacks an image, "... and image 3, which the set lacks".
 std::string WhatItReads(const Program& program, d88::D88File& reader);
 
-// True when the two files are one disk: the same file, or the same bytes.
-bool SameDisk(platform::PathRef a, platform::PathRef b);
-
 // Runs `program` with the process's arguments and returns its exit status:
 // 0 when every file was written and every byte of it read from the disk
 // image; 1 for no argument, an input that does not open or from which the

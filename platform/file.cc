@@ -381,6 +381,107 @@ void Output::Discard() {
   errno = error;
 }
 
+bool OutputFile::Create(PathRef path) {
+  Discard();
+#if defined(_WIN32)
+  if (path.wide_ != nullptr) {
+    path_ = path.wide_;
+  } else if (path.narrow_ != nullptr) {
+    path_.assign(path.narrow_, path.narrow_ + std::strlen(path.narrow_));  // ASCII paths only
+  }
+#else
+  if (path.narrow_ != nullptr) path_ = path.narrow_;
+#endif
+  if (path_.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+#if defined(_WIN32)
+    temporary_ =
+        path_ + L".tmp-" + std::to_wstring(CurrentProcess()) + L"-" + std::to_wstring(attempt);
+    fd_ = _wopen(temporary_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                 _S_IREAD | _S_IWRITE);
+#else
+    temporary_ = path_ + ".tmp-" + std::to_string(CurrentProcess()) + "-" + std::to_string(attempt);
+    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    temporary_.clear();
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::Append(const uint8_t* data, size_t size) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (WriteAll(fd_, data, size)) return true;
+  Discard();
+  return false;
+}
+
+bool OutputFile::Commit(bool replace) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  const int closed = CloseFile(fd_);
+  fd_ = -1;
+  bool named = closed == 0;
+#if defined(_WIN32)
+  // Without MOVEFILE_REPLACE_EXISTING, a file of the name stays as it is.
+  if (named &&
+      !MoveFileExW(temporary_.c_str(), path_.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST
+            : error == ERROR_ACCESS_DENIED                              ? EACCES
+                                                                        : EIO;
+    named = false;
+  }
+#else
+  if (named && replace) {
+    named = std::rename(temporary_.c_str(), path_.c_str()) == 0;
+  } else if (named) {
+    // A link fails where the name is taken; some file systems have none.
+    named = link(temporary_.c_str(), path_.c_str()) == 0;
+    if (named) {
+      unlink(temporary_.c_str());
+    } else if (errno != EEXIST) {
+      struct stat status;
+      if (lstat(path_.c_str(), &status) == 0) {
+        errno = EEXIST;
+      } else {
+        named = std::rename(temporary_.c_str(), path_.c_str()) == 0;
+      }
+    }
+  }
+#endif
+  if (named) {
+    temporary_.clear();
+    return true;
+  }
+  Discard();
+  return false;
+}
+
+void OutputFile::Discard() {
+  const int error = errno;
+  if (fd_ >= 0) CloseFile(fd_);
+  fd_ = -1;
+#if defined(_WIN32)
+  if (!temporary_.empty()) _wremove(temporary_.c_str());
+#else
+  if (!temporary_.empty()) std::remove(temporary_.c_str());
+#endif
+  temporary_.clear();
+  errno = error;
+}
+
 bool Exists(PathRef path) {
 #if defined(_WIN32)
   if (path.wide_ != nullptr) return GetFileAttributesW(path.wide_) != INVALID_FILE_ATTRIBUTES;

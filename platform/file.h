@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
@@ -25,6 +26,7 @@ class PathRef {
 
  private:
   friend class File;
+  friend class OutputFile;
   friend bool Exists(PathRef path);
   const char* narrow_ = nullptr;
   const wchar_t* wide_ = nullptr;
@@ -111,6 +113,41 @@ class Output {
  private:
   char name_[64] = {};
   char temporary_[96] = {};
+};
+
+// A file written in pieces to a path the user gave, under a temporary name
+// beside it, then given its name: a converter's output, replaced only by a
+// complete file.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { Discard(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the temporary file beside `path`. False, with errno telling why,
+  // where it cannot.
+  bool Create(PathRef path);
+  // Appends `size` bytes; false, with errno telling why, where they cannot
+  // be written (the file is then discarded).
+  bool Append(const uint8_t* data, size_t size);
+  // Closes the file and gives it its name: with `replace`, in place of a
+  // file of that name; without, only where there is none (EEXIST). False,
+  // with errno telling why, where it cannot; the temporary file is then
+  // removed.
+  bool Commit(bool replace);
+  // Removes the temporary file, if one is there.
+  void Discard();
+
+ private:
+#if defined(_WIN32)
+  std::wstring path_;
+  std::wstring temporary_;
+#else
+  std::string path_;
+  std::string temporary_;
+#endif
+  int fd_ = -1;
 };
 
 // True when something (a file, a folder) has the name `path`.

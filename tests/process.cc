@@ -43,6 +43,7 @@ std::string ProgramPath(const std::string& name) {
   if (const char* path = std::getenv(variable.c_str())) return path;
   if (name == "orvencut") return ORVENCUT_PATH;
   if (name == "telpcut") return TELPCUT_PATH;
+  if (name == "tod88") return TOD88_PATH;
   return D88INFO_PATH;
 }
 

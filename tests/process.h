@@ -2,7 +2,8 @@
 //
 // Which programs, and how, come from the environment, so that the same cases
 // run against the Windows build under Wine:
-//   D88_ORVENCUT, D88_TELPCUT, D88_D88INFO  a program (default: the one built here)
+//   D88_ORVENCUT, D88_TELPCUT, D88_D88INFO, D88_TOD88  a program (default: the one
+//                  built here)
 //   D88_RUNNER     a command that runs them, e.g. "wine"
 //   D88_LINE_END   "crlf" where the console ends lines with CR LF
 // Under a runner the programs are Windows programs, run in an English
@@ -16,7 +17,7 @@
 
 namespace d88::test {
 
-// Where the program `name` ("orvencut", "telpcut", "d88info") is.
+// Where the program `name` ("orvencut", "telpcut", "d88info", "tod88") is.
 std::string ProgramPath(const std::string& name);
 bool UnderRunner();
 // `text` with each line feed as the programs' console writes it.

@@ -50,6 +50,7 @@ echo "run_under_wine: setting up a fresh Wine prefix"
 export D88_ORVENCUT=$windows/extract/orvencut.exe
 export D88_TELPCUT=$windows/extract/telpcut.exe
 export D88_D88INFO=$windows/info/d88info.exe
+export D88_TOD88=$windows/convert/tod88.exe
 export D88_RUNNER=$wine
 export D88_LINE_END=crlf
 echo "run_under_wine: running the end-to-end cases under $(basename "$wine")"

@@ -112,7 +112,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
     refusal = std::string(d88::kNotD88 + 1) + d88::Words(identity);
   } else {
     for (size_t i = 1; i < list.size() && refusal.empty(); ++i) {
-      if (extract::SameDisk(list[0].c_str(), list[i].c_str())) {
+      if (d88::SameDisk(list[0].c_str(), list[i].c_str())) {
         refusal = "is the same disk as " + list[i];
       }
     }

@@ -1,0 +1,241 @@
+// tod88: writes one D88 file of the disk images of the files given, each
+// in any format the reader reads. A D88 image is copied as it is, byte for
+// byte; an image of another format is written as the D88 image of the same
+// records (formats/disk_model.h): its IDs, densities, deleted marks and
+// statuses where the format has them, and a media byte from its geometry.
+// Several files are joined as the cutters join them: each file its own
+// images, in the order given.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "diskimage/d88_file.h"
+#include "diskimage/identify.h"
+#include "info/listing.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/main.h"
+
+namespace {
+
+using platform::NativeChar;
+using platform::Path;
+using platform::Text;
+
+Text Utf8() { return Text(platform::Encoding::kUtf8); }
+
+constexpr char kUsage[] = "usage: tod88 FILE... -o OUT.d88 [--image N] [--force]\n";
+constexpr char kHelp[] =
+    "Writes OUT.d88, a D88 file of the disk images of the files given, in\n"
+    "the order given: D88 files as they are, byte for byte, and files of the\n"
+    "other formats read here (raw sector images, FDI, DIM, NFD r0 and r1,\n"
+    "Virtual98 FDD, IMD, TeleDisk) as D88 images of the same sectors, with\n"
+    "their IDs, densities, deleted marks and statuses where the format keeps\n"
+    "them, and a media byte from the geometry. Each file holds its own\n"
+    "images, as when the cutters are given a set. FILE - reads standard input.\n"
+    "\nOUT.d88 is written whole under a temporary name first, then given its\n"
+    "name; an existing file of that name is left as it is unless --force is\n"
+    "given.\n"
+    "\nExit status:\n"
+    "  0  OUT.d88 was written, every image in it whole\n"
+    "  1  an image in it is not whole (cut short in the file given), or\n"
+    "     nothing was written: a wrong command line, a file that cannot be\n"
+    "     read as a disk image, one disk given twice, or OUT.d88 that exists\n"
+    "     or cannot be written\n"
+    "\nOptions:\n"
+    "  -o OUT.d88  the file to write\n"
+    "  --image N   only image N (counted from 0) of the images of the files\n"
+    "  --force     replace OUT.d88 where it exists\n"
+    "  -h, --help  this help (on Windows also /?)\n"
+    "  --version   the version\n";
+
+int Fail(const Text& text) {
+  std::fflush(stdout);
+  text.WriteTo(stderr);
+  return 1;
+}
+
+// A decimal image index of at most four digits, or -1.
+int32_t ParseIndex(const NativeChar* text) {
+  int32_t value = 0;
+  int32_t digits = 0;
+  for (; *text != 0; ++text, ++digits) {
+    if (*text < '0' || *text > '9' || digits == 4) return -1;
+    value = value * 10 + static_cast<int32_t>(*text - '0');
+  }
+  return digits > 0 ? value : -1;
+}
+
+struct Options {
+  std::vector<NativeChar*> files;
+  const NativeChar* out = nullptr;
+  int32_t only = -1;
+  bool force = false;
+};
+
+// Why file `file` of the open set is no disk image to write; empty where it is one.
+std::string Refusal(d88::D88File& reader, int32_t file) {
+  if (const std::string words = d88::UnreadableWords(reader.Files().Read(file)); !words.empty()) {
+    return " " + words;
+  }
+  int32_t first = 0;
+  while (first < reader.ImageCount() && reader.FileOfImage(first) != file) ++first;
+  if (first == reader.ImageCount()) return std::string(d88::kNoImage) + " in it";
+  if (const d88::Identity identity = d88::Identify(reader, first); !identity.IsD88()) {
+    return d88::kNotD88 + d88::Words(identity);
+  }
+  return {};
+}
+
+int Convert(const Options& options) {
+  const auto count = static_cast<int32_t>(options.files.size());
+  std::vector<platform::PathRef> paths(options.files.begin(), options.files.end());
+  d88::D88File reader;
+  if (!reader.Open(paths.data(), count)) {
+    const int error = errno;
+    return Fail(Utf8() << "tod88: cannot open "
+                       << Path{options.files[static_cast<size_t>(std::max(reader.FailedFile(), 0))]}
+                       << ": " << std::strerror(error) << "\n");
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    if (const std::string why = Refusal(reader, i); !why.empty()) {
+      return Fail(Utf8() << "tod88: " << Path{options.files[static_cast<size_t>(i)]} << why
+                         << "; nothing written\n");
+    }
+    for (int32_t j = 0; j < i; ++j) {
+      if (platform::NativeString(options.files[static_cast<size_t>(i)]) ==
+          options.files[static_cast<size_t>(j)]) {
+        return Fail(Utf8() << "tod88: " << Path{options.files[static_cast<size_t>(i)]}
+                           << " is given twice; nothing written\n");
+      }
+      if (reader.Files().SameDisk(j, i)) {
+        return Fail(Utf8() << "tod88: " << Path{options.files[static_cast<size_t>(j)]} << " and "
+                           << Path{options.files[static_cast<size_t>(i)]}
+                           << " are the same disk; nothing written\n");
+      }
+    }
+  }
+  // The images: of one file, those up to the first bytes that are no D88
+  // header (zeros or junk after its last image).
+  const info::Survey survey = info::SurveyFile(reader);
+  const int32_t images = survey.images;
+  if (options.only >= images) {
+    return Fail(Utf8() << "tod88: the files hold " << std::to_string(images) << " image"
+                       << (images == 1 ? "" : "s") << ", numbered from 0; nothing written\n");
+  }
+  const int32_t first = options.only >= 0 ? options.only : 0;
+  const int32_t last = options.only >= 0 ? options.only : images - 1;
+  const Path out{options.out};
+  if (!options.force && platform::Exists(options.out)) {
+    return Fail(Utf8() << "tod88: " << out << " exists; --force replaces it; nothing written\n");
+  }
+  platform::OutputFile output;
+  if (!output.Create(options.out)) {
+    const int error = errno;
+    return Fail(Utf8() << "tod88: cannot write " << out << ": " << std::strerror(error) << "\n");
+  }
+  int status = 0;
+  int64_t written = 0;
+  std::vector<uint8_t> chunk(64 * 1024);
+  for (int32_t i = first; i <= last; ++i) {
+    d88::D88Header header;
+    if (!reader.ReadImageHeader(i, header)) {
+      return Fail(Utf8() << "tod88: image " << std::to_string(i)
+                         << " cannot be read; nothing written\n");
+    }
+    const int64_t start = reader.ImageOffset(i);
+    const int64_t end = reader.ImageEnd(i);
+    int64_t size = header.DiskSize();
+    const info::Condition& condition = survey.conditions[static_cast<size_t>(i)];
+    if (!condition.Whole()) {
+      status = 1;
+      (Utf8() << "tod88: warning: image " << std::to_string(i) << " ("
+              << Path{options.files[static_cast<size_t>(reader.FileOfImage(i))]}
+              << ") is not whole: " << info::ConditionText(condition)
+              << "; written as far as the file holds it\n")
+          .WriteTo(stderr);
+    }
+    // An image cut short is written as far as it goes; where another image
+    // follows it, its disk size says so, so that the next one is found.
+    const int64_t held = end >= 0 ? std::min(size, end - start) : size;
+    if (held < size && i < last) {
+      size = held;
+      d88::WriteLe32(header.bytes + d88::D88Header::kDiskSizeOffset, static_cast<uint32_t>(size));
+    }
+    for (int64_t at = 0; at < held;) {
+      const int64_t want = std::min<int64_t>(static_cast<int64_t>(chunk.size()), held - at);
+      const int64_t got = reader.ReadBytes(i, start + at, chunk.data(), want);
+      if (got <= 0) break;
+      if (at == 0) {
+        std::copy_n(header.bytes, std::min<int64_t>(got, d88::D88Header::kSize), chunk.data());
+      }
+      if (!output.Append(chunk.data(), static_cast<size_t>(got))) {
+        const int error = errno;
+        return Fail(Utf8() << "tod88: cannot write " << out << ": " << std::strerror(error)
+                           << "; nothing written\n");
+      }
+      at += got;
+      written += got;
+    }
+  }
+  if (!output.Commit(options.force)) {
+    const int error = errno;
+    return Fail(
+        Utf8() << "tod88: cannot write " << out << ": "
+               << (error == EEXIST ? "it exists now; --force replaces it" : std::strerror(error))
+               << "; nothing written\n");
+  }
+  const int32_t copied = last - first + 1;
+  (Utf8() << out << " is created: " << std::to_string(copied) << " disk image"
+          << (copied == 1 ? "" : "s") << ", " << d88::Thousands(written) << " bytes\n")
+      .WriteTo(stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 1;
+}
+
+int Run(int argc, NativeChar** argv) {
+  if (argc == 2 && platform::IsHelpOption(argv[1])) {
+    (Utf8() << kUsage << kHelp).WriteTo(stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
+    (Utf8() << "tod88 " << D88CUT_VERSION << "\n").WriteTo(stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  Options options;
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    NativeChar* arg = argv[i];
+    if (optionsEnd || arg[0] != '-' || arg[1] == 0) {
+      options.files.push_back(arg);
+    } else if (platform::IsArgument(arg, "--")) {
+      optionsEnd = true;
+    } else if (platform::IsArgument(arg, "-o") && i + 1 < argc && options.out == nullptr) {
+      options.out = argv[++i];
+    } else if (platform::IsArgument(arg, "--image") && i + 1 < argc &&
+               ParseIndex(argv[i + 1]) >= 0) {
+      options.only = ParseIndex(argv[++i]);
+    } else if (platform::IsArgument(arg, "--force")) {
+      options.force = true;
+    } else {
+      return Fail(Utf8() << "tod88: unknown option " << Path{arg} << "\n" << kUsage);
+    }
+  }
+  if (options.files.empty() || options.out == nullptr) return Fail(Utf8() << kUsage);
+  if (static_cast<int32_t>(options.files.size()) > d88::D88File::kMaxFiles) {
+    return Fail(Utf8() << "tod88: " << std::to_string(options.files.size())
+                       << " files given; at most " << std::to_string(d88::D88File::kMaxFiles)
+                       << " are read at once\n");
+  }
+  return Convert(options);
+}
+
+}  // namespace
+
+int ProgramMain(int argc, platform::NativeChar** argv) {
+  const int status = Run(argc, argv);
+  platform::HoldOwnWindow(Text());  // a window of its own would close unread
+  return status;
+}
