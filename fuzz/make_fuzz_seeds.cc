@@ -1,10 +1,12 @@
-// Writes the fuzz target's seed corpus into the folder named on the command
-// line: small good D88 files, each with a script of calls appended.
+// Writes the fuzz targets' seed corpus into the folder named on the command
+// line: small good D88 files, each with a script of calls appended; and a
+// disk in each other format, its format byte (format_fuzz's) first.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "sampledisk/d88_writer.h"
+#include "sampledisk/format_writers.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -39,6 +41,32 @@ int main(int argc, char** argv) {
       }
       ++written;
     }
+  }
+  // The formats in format_fuzz's order: raw (of its second layout), FDI,
+  // DIM, NFD r0 and r1, Virtual98 FDD, IMD, TeleDisk as it is and compressed.
+  DiskImage marked = d88::StandardImage(0, "", 2, 4, 1);
+  marked.tracks[1][2].status = d88::kStatusDataCrcError;
+  marked.tracks[2][0].deletedMark = d88::kDeletedMark;
+  marked.tracks[2][1].data.assign(256, 0xE5);
+  const DiskImage plain = d88::StandardImage(0, "", 2, 4, 1);
+  const std::vector<std::vector<uint8_t>> formats = {d88::WriteRaw(plain),
+                                                     d88::WriteFdi(plain),
+                                                     d88::WriteDim(marked, 17),
+                                                     d88::WriteNfd0(marked),
+                                                     d88::WriteNfd1(marked),
+                                                     d88::WriteVfd(marked),
+                                                     d88::WriteImd(marked),
+                                                     d88::WriteTeleDisk(marked, false),
+                                                     d88::WriteTeleDisk(marked, true)};
+  for (size_t f = 0; f < formats.size(); ++f) {
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(f == 0 ? 9 + f : f)};
+    bytes.insert(bytes.end(), formats[f].begin(), formats[f].end());
+    const std::string path = std::string(argv[1]) + "/format" + std::to_string(f) + ".bin";
+    if (!d88::WriteBytes(path, bytes)) {
+      std::perror(path.c_str());
+      return 1;
+    }
+    ++written;
   }
   std::printf("%d seeds written to %s\n", written, argv[1]);
   return 0;

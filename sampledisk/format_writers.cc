@@ -175,7 +175,7 @@ class BitWriter {
  public:
   void Put(uint32_t value, int32_t bits) {
     for (int32_t i = bits - 1; i >= 0; --i) {
-      byte_ = static_cast<uint8_t>((byte_ << 1) | ((value >> i) & 1));
+      byte_ = static_cast<uint8_t>((static_cast<uint32_t>(byte_) << 1) | ((value >> i) & 1u));
       if (++count_ == 8) {
         out_.push_back(byte_);
         byte_ = 0;
