@@ -272,6 +272,8 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
   const Survey survey = SurveyFile(reader);
   out += ",\n  \"image_count\": ";
   AppendNumber(out, survey.images);
+  out += ",\n  \"format\": ";
+  AppendJsonString(out, survey.format.empty() ? "D88 file" : survey.format);
   out += ",\n  \"whole\": ";
   out += survey.AllWhole() ? "true" : "false";
   out += ",\n  \"summary\": ";

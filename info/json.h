@@ -2,7 +2,8 @@
 //
 //   {
 //     "file": "disk.d88", "file_size": 3330752, "image_count": 4,
-//     "whole": true, "summary": "D88 file, 4 disk images, all whole",
+//     "format": "D88 file", "whole": true,
+//     "summary": "D88 file, 4 disk images, all whole",
 //     "verdicts": [],
 //     "images": [
 //       {"index": 0, "offset": 0, "readable": true, "name": "SYSTEM",
@@ -19,19 +20,18 @@
 //             "empty": false},
 //            ...]}]}]}
 //
-// "image_count" counts the file's disks: the images up to the first whose
-// bytes are no D88 header (zeros or junk after the last image), which the
-// file's "verdicts" name. "whole" is true where every image is whole: no
-// track cut short or past the end of the file, a disk size within it, a
-// track table inside the image; each image says which in "whole",
-// "cut_short_in_track" (null where none is), "tracks_past_end" and
-// "condition" (the listing's words), and "summary" is the listing's first
-// line. "name_hex" is all 17 bytes of the name field.
-// Numbers are the raw unsigned values of the file's fields; "media_name"
-// and "protection" are the text listing's words for two of them. An image
-// listed whole also has "present_tracks" and its words, "tracks_text"; a
-// track its "cylinder" and "head" (track / 2 and track % 2), and, where
-// records that are no sector (all 16 header bytes zero, "empty") follow one
+// "format" is what the file is read as: "D88 file", or another format as the
+// first line names it ("NFD r0 image"); offsets are then those of the D88
+// image of its records, as tod88 writes it. "image_count" counts the file's disks: the images up to
+// the first whose bytes are no D88 header (zeros or junk after the last image), which the file's
+// "verdicts" name. "whole" is true where every image is whole: no track cut short or past the end
+// of the file, a disk size within it, a track table inside the image; each image says which in
+// "whole", "cut_short_in_track" (null where none is), "tracks_past_end" and "condition" (the
+// listing's words), and "summary" is the listing's first line. "name_hex" is all 17 bytes of the
+// name field. Numbers are the raw unsigned values of the file's fields; "media_name" and
+// "protection" are the text listing's words for two of them. An image listed whole also has
+// "present_tracks" and its words, "tracks_text"; a track its "cylinder" and "head" (track / 2 and
+// track % 2), and, where records that are no sector (all 16 header bytes zero, "empty") follow one
 // another, "empty_runs": [{"first", "count", "text"}]. An image
 // whose header cannot be read holds only index, offset and readable. A
 // track is every track the reader can walk, its offset the track-table

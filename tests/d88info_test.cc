@@ -796,8 +796,9 @@ std::string Document(const std::string& file, size_t fileSize, int images,
                                : "D88 file, " + std::to_string(images) + " disk images, all whole";
   return "{\n  \"file\": \"" + file + "\",\n  \"file_size\": " + std::to_string(fileSize) +
          ",\n  \"image_count\": " + std::to_string(images) +
-         ",\n  \"whole\": " + (summary.empty() ? "true" : "false") + ",\n  \"summary\": \"" + line +
-         "\",\n  \"verdicts\": [],\n  \"images\": [\n" + imageLines + "\n  ]\n}\n";
+         ",\n  \"format\": \"D88 file\",\n  \"whole\": " + (summary.empty() ? "true" : "false") +
+         ",\n  \"summary\": \"" + line + "\",\n  \"verdicts\": [],\n  \"images\": [\n" +
+         imageLines + "\n  ]\n}\n";
 }
 
 // One image with no track, named `name`.
