@@ -13,7 +13,9 @@
 #   peak memory (RSS) of orvencut, telpcut and d88info on every file: at
 #     most 2 MiB above a static program that does nothing, beyond the
 #     reader's 64 KiB block buffer
-# The files (1.3 GB in all) go to a temporary folder, removed at the end.
+#   peak memory of d88info and tod88 on an IMD and an NFD r1 file of over
+#     1 GiB each: at most 16 MiB
+# The files (3.4 GB in all) go to a temporary folder, removed at the end.
 # Needs: hyperfine and /usr/bin/time (Debian: hyperfine time), python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +25,7 @@ for tool in hyperfine /usr/bin/time python3; do
 done
 
 cmake --preset demo >/dev/null
-cmake --build --preset demo --target orvencut telpcut d88info make_sample_disks floor \
+cmake --build --preset demo --target orvencut telpcut d88info tod88 make_sample_disks floor \
   make_bench_files alternate >/dev/null
 bin=$PWD/build/default
 work=$(mktemp -d)
@@ -36,7 +38,7 @@ echo 'int main() { return 0; }' >"$work/nothing.cc"
 g++ -O2 -static -o "$work/nothing" "$work/nothing.cc"
 set4=("$work/disk1.d88" "$work/disk2.d88" "$work/disk3.d88" "$work/disk4.d88")
 # The page cache holds every file before anything is timed.
-cat "$work"/*.d88 >/dev/null
+cat "$work"/*.d88 "$work"/big.* >/dev/null
 
 cd "$work/out"
 results=$work/results.txt
@@ -108,6 +110,19 @@ for run in "orvencut sample set:$bin/extract/orvencut ${set4[*]}" \
   # shellcheck disable=SC2086 # the command's words
   peak=$(rss ${run#*:})
   target "$name, KiB above the base" "$((peak - base))" "$limit"
+done
+
+echo
+echo "== peak memory on the other formats, over 1 GiB each"
+for run in "d88info big IMD:$bin/info/d88info $work/big.imd" \
+  "d88info --json big IMD:$bin/info/d88info --json $work/big.imd" \
+  "d88info big NFD r1:$bin/info/d88info $work/big.nfd" \
+  "tod88 big IMD:$bin/convert/tod88 --force $work/big.imd -o $work/out/imd.d88" \
+  "tod88 big NFD r1:$bin/convert/tod88 --force $work/big.nfd -o $work/out/nfd.d88"; do
+  name=${run%%:*}
+  # shellcheck disable=SC2086 # the command's words
+  peak=$(rss ${run#*:})
+  target "$name, KiB" "$peak" $((16 * 1024))
 done
 
 echo

@@ -248,9 +248,9 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
     return read;
   }
   if (model.LeftOut() > 0) {
-    read.notes += std::string(read.notes.empty() ? "" : ", ") + std::to_string(model.LeftOut()) +
+    read.notes += std::string(read.notes.empty() ? "" : ", ") + Thousands(model.LeftOut()) +
                   (model.LeftOut() == 1 ? " track" : " tracks") +
-                  " past the 164 of a D88 image left out";
+                  " left out (past the 164 of a D88 image, or a track given twice)";
   }
   read.description = FormatName(read.format);
   if (read.format == Format::kRaw) read.description += " of " + LayoutWords(*identity.layouts[0]);

@@ -20,8 +20,9 @@ struct FormatRead {
   // Why not, in words that follow "it is an NFD r0 disk image, but": "its
   // track table points past the end of the file".
   std::string damage;
-  // Said of a model read: "IDs implied", "2 tracks past the 164 of a D88
-  // image left out"; empty where there is nothing to say.
+  // Said of a model read: "IDs implied", "2 tracks left out (past the 164
+  // of a D88 image, or a track given twice)"; empty where there is nothing
+  // to say.
   std::string notes;
   // What the file is, as Identify says it: "an NFD r0 disk image".
   std::string what;
