@@ -80,7 +80,9 @@ bool WriteDense(const std::string& folder) {
 }
 
 // A buffer of `size` bytes of one value.
-std::vector<uint8_t> Filled(size_t size, uint8_t value) { return std::vector<uint8_t>(size, value); }
+std::vector<uint8_t> Filled(size_t size, uint8_t value) {
+  return std::vector<uint8_t>(size, value);
+}
 
 bool WriteBigImd(const std::string& folder) {
   constexpr int kTracks = 5000;
@@ -116,8 +118,17 @@ bool WriteBigNfd(const std::string& folder) {
     d88::WriteLe16(&header[at], kSectors);
     at += 16;
     for (int r = 1; r <= kSectors; ++r, at += 16) {
-      const uint8_t entry[] = {static_cast<uint8_t>(t / 2), static_cast<uint8_t>(t % 2),
-                               static_cast<uint8_t>(r), 6, 1, 0, 0, 0, 0, 0, kRetries};
+      const uint8_t entry[] = {static_cast<uint8_t>(t / 2),
+                               static_cast<uint8_t>(t % 2),
+                               static_cast<uint8_t>(r),
+                               6,
+                               1,
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               kRetries};
       std::copy(entry, entry + sizeof entry, header.begin() + static_cast<long>(at));
     }
   }
@@ -137,8 +148,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string folder = argv[1];
-  return WriteSet(folder) && WriteJunkTrack(folder) && WriteDense(folder) &&
-                 WriteBigImd(folder) && WriteBigNfd(folder)
+  return WriteSet(folder) && WriteJunkTrack(folder) && WriteDense(folder) && WriteBigImd(folder) &&
+                 WriteBigNfd(folder)
              ? 0
              : 1;
 }
