@@ -536,17 +536,20 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
     return Printed(Text() << program.name << " " << D88CUT_VERSION << "\n");
   }
-  if (argc < 2) {
+  // A first "--" ends the options: what follows are files, whatever they
+  // are called.
+  const int skip = argc >= 2 && platform::IsArgument(argv[1], "--") ? 2 : 1;
+  if (argc <= skip) {
     Say(Text() << program.usage << platform::UsageAdvice(program.name, program.give));
     return 1;
   }
-  const int32_t files = argc - 1;
+  const int32_t files = argc - skip;
   if (files > d88::D88File::kMaxFiles) {
     return Refuse(run, {.why = Refusal::Why::kTooManyFiles, .count = files});
   }
   // The order given, as `cat` reads files; only a drop, whose order Windows
   // makes up, is put in the order of the names.
-  std::vector<NativeChar*> order(argv + 1, argv + argc);
+  std::vector<NativeChar*> order(argv + skip, argv + argc);
   run.drop = platform::InOwnWindow();
   if (run.drop) {
     std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {

@@ -133,7 +133,8 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
   }
   // The file and its images at a glance, then each image in full.
   std::string head = separate ? "\n" : "";
-  head += info::Wrapped(platform::PathUtf8(file) + ":", info::FileLine(survey));
+  head += info::Wrapped(platform::PathUtf8(platform::ShownPath(file).c_str()) + ":",
+                        info::FileLine(survey));
   const int32_t first = options.only >= 0 ? options.only : 0;
   const int32_t last = options.only >= 0 ? options.only : survey.images - 1;
   // The summary needs each image walked; its full listing is kept from

@@ -10,10 +10,17 @@ bool IsArgument(const NativeChar* arg, const char* word) {
 }
 
 bool IsHelpOption(const NativeChar* arg) {
+  // The forms people bring from other programs: -h and --help, and -? and
+  // -help; on Windows also /?, /h and /help, which elsewhere are paths.
+  for (const char* word : {"--help", "-h", "-?", "-help"}) {
+    if (IsArgument(arg, word)) return true;
+  }
 #if defined(_WIN32)
-  if (IsArgument(arg, "/?")) return true;
+  for (const char* word : {"/?", "/h", "/help"}) {
+    if (IsArgument(arg, word)) return true;
+  }
 #endif
-  return IsArgument(arg, "--help") || IsArgument(arg, "-h");
+  return false;
 }
 
 }  // namespace platform

@@ -52,8 +52,25 @@ Text& Text::operator<<(const Text& other) {
   return *this;
 }
 
+NativeString ShownPath(const NativeChar* path) {
+  NativeString out;
+  if (path == nullptr) return out;
+  for (; *path != 0; ++path) {
+    const auto ch = static_cast<uint32_t>(*path);
+    if (ch >= 0x20 && ch != 0x7F) {
+      out += *path;
+      continue;
+    }
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (const char shown : {'\\', 'x', kDigits[ch >> 4], kDigits[ch & 0xF]}) {
+      out += static_cast<NativeChar>(shown);
+    }
+  }
+  return out;
+}
+
 Text& Text::operator<<(Path path) {
-  pieces_.push_back({{}, path.path != nullptr ? path.path : NativeString(), true});
+  pieces_.push_back({{}, ShownPath(path.path), true});
   return *this;
 }
 

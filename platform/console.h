@@ -114,6 +114,10 @@ const NativeChar* BaseName(const NativeChar* path);
 // telling why, when it cannot.
 bool MoveToFolderOf(const NativeChar* path);
 
+// A path as messages show it: a control character (a line feed, an escape
+// that a terminal would obey) as \xNN, the rest as it is.
+NativeString ShownPath(const NativeChar* path);
+
 // A path as UTF-8. Windows converts the UTF-16 that the program received;
 // elsewhere a path is bytes and is returned as it is, valid UTF-8 or not.
 std::string PathUtf8(const NativeChar* path);

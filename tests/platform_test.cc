@@ -45,15 +45,15 @@ TEST(WaitForEnter, OnlyInAConsoleOfItsOwn) {
   }
 }
 
-TEST(HelpOption, TheUsualSpellingsAndSlashQuestionOnWindows) {
-  EXPECT_TRUE(IsHelpOption(NATIVE("--help")));
-  EXPECT_TRUE(IsHelpOption(NATIVE("-h")));
-  EXPECT_FALSE(IsHelpOption(NATIVE("--helpme")));
-  EXPECT_FALSE(IsHelpOption(NATIVE("help")));
+TEST(HelpOption, TheUsualSpellingsAndSlashFormsOnWindows) {
+  for (const auto* word : {NATIVE("--help"), NATIVE("-h"), NATIVE("-?"), NATIVE("-help")})
+    EXPECT_TRUE(IsHelpOption(word));
+  for (const auto* word : {NATIVE("--helpme"), NATIVE("help"), NATIVE("-H"), NATIVE("?")})
+    EXPECT_FALSE(IsHelpOption(word));
 #if defined(_WIN32)
-  EXPECT_TRUE(IsHelpOption(L"/?"));
+  for (const auto* word : {L"/?", L"/h", L"/help"}) EXPECT_TRUE(IsHelpOption(word));
 #else
-  EXPECT_FALSE(IsHelpOption("/?"));  // a path here
+  for (const auto* word : {"/?", "/h", "/help"}) EXPECT_FALSE(IsHelpOption(word));  // paths here
 #endif
 }
 

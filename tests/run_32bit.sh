@@ -15,6 +15,7 @@
 #                                    needed, and leaves it up for a later run
 #                                    (its first boot makes a Wine prefix under
 #                                    emulation, which takes many minutes)
+# RUN32BIT_EMULATED=1 takes the emulated machine even where 32-bit code runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -31,7 +32,8 @@ find_run32() {
 }
 
 if [[ ${1:-} == --boot ]]; then
-  /usr/lib/wine/wine --version >/dev/null 2>&1 && exit 0  # 32-bit code runs here
+  [[ -z ${RUN32BIT_EMULATED:-} ]] && /usr/lib/wine/wine --version >/dev/null 2>&1 &&
+    exit 0 # 32-bit code runs here
   find_run32
   started=$SECONDS
   echo "run_32bit: booting the emulated machine"
@@ -43,7 +45,7 @@ native=$root/${1:-build/default}
 windows=$root/build/windows
 for program in "$windows"/extract/orvencut.exe "$windows"/extract/telpcut.exe \
   "$windows"/info/d88info.exe "$native"/extract/orvencut "$native"/info/d88info \
-  "$native"/sampledisk/make_sample_disks; do
+  "$windows"/convert/tod88.exe "$native"/convert/tod88 "$native"/sampledisk/make_sample_disks; do
   [[ -x $program ]] || { echo "run_32bit: $program is missing; build it first" >&2; exit 1; }
 done
 
@@ -59,18 +61,20 @@ fi
 
 work=$(mktemp -d "$root/build/run32bit.XXXXXX")
 started=$SECONDS
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+if [[ -z ${RUN32BIT_EMULATED:-} ]] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
   how="under 32-bit Wine, directly"
   export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   export WINESERVER=/usr/lib/wine/wineserver32 LANG=C.UTF-8
   unset DISPLAY
   trap '"$WINESERVER" -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
   /usr/lib/wine/wine wineboot -i >/dev/null 2>&1 </dev/null
-  "$WINESERVER" -p >/dev/null 2>&1
+  # A server kept up between runs; where wineboot's own is still up, that one.
+  "$WINESERVER" -p >/dev/null 2>&1 || true
   # runexe DIR PROGRAM ARGS...
   runexe() { (cd "$1" && shift && exec /usr/lib/wine/wine "$@" </dev/null); }
 else
-  how="under 32-bit Wine in an emulated x86-64 machine (this machine refuses 32-bit code)"
+  how="under 32-bit Wine in an emulated x86-64 machine"
+  if [[ -n ${RUN32BIT_EMULATED:-} ]]; then how+=" (as asked)"; else how+=" (this machine refuses 32-bit code)"; fi
   find_run32
   export RUN32_TIMEOUT=${RUN32_TIMEOUT:-300} LANG=C.UTF-8
   trap 'bash "$run32" stop >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
@@ -78,6 +82,15 @@ else
   bash "$run32" setup >"$work/setup.log" 2>&1 || { tail -n 30 "$work/setup.log" >&2; exit 1; }
   echo "run_32bit: the machine is up after $((SECONDS - started)) s"
   runexe() { local dir=$1; shift; bash "$run32" -C "$dir" "$@" </dev/null; }
+  # The machine reads this one's files over 9p, whose reads stop at its
+  # msize (512,000 bytes), and Wine loads a section with one read: code past
+  # that offset in a larger program would come up as zeros. The programs run
+  # from the machine's own memory instead.
+  shm=/dev/shm/run32bit-$$
+  bash "$run32" sh -c "rm -rf $shm && mkdir -p $shm/extract $shm/info $shm/convert &&
+    cp $windows/extract/*.exe $shm/extract/ && cp $windows/info/*.exe $shm/info/ &&
+    cp $windows/convert/*.exe $shm/convert/" </dev/null
+  windows=$shm
 fi
 echo "run_32bit: the shipped 32-bit programs run $how"
 
@@ -139,13 +152,19 @@ side() {
   done
   return 0
 }
-dirname_of() { [[ $1 == d88info ]] && echo info || echo extract; }
+dirname_of() {
+  case $1 in
+    d88info) echo info ;;
+    tod88) echo convert ;;
+    *) echo extract ;;
+  esac
+}
 
-for program in orvencut telpcut d88info; do
+for program in orvencut telpcut d88info tod88; do
   side "$program" --version
   check "$program --version"
 done
-for program in orvencut telpcut d88info; do
+for program in orvencut telpcut d88info tod88; do
   rm -rf "$work/win" && mkdir "$work/win"
   runexe "$work/win" "$windows/$(dirname_of "$program")/$program.exe" /? >"$work/win.out" 2>&1 ||
     true
@@ -173,6 +192,9 @@ for args in "orvencut-sample.d88" "--json orvencut-sample.d88" "$japanese" "--js
   side d88info $args
   check "d88info $args"
 done
+
+side tod88 disk1.d88 disk2.d88 -o set.d88
+check "tod88 joining two disk files"
 
 echo "run_32bit: $passed passed, $failed failed, in $((SECONDS - started)) s, $how"
 ((failed == 0))
