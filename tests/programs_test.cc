@@ -787,6 +787,12 @@ const CommandLineCase kCommandLines[] = {
      "",
      "usage: telpcut FILE.d88\n",
      true},
+    // A terminal would obey an escape in a file name; it is shown instead.
+    {"orvencut on a missing file whose name holds an escape",
+     &kOrvencut,
+     {"\x1B[31mred\n.d88"},
+     1,
+     CannotOpen("orvencut", "\\x1B[31mred\\x0A.d88")},
     // After "--" every argument is a file, "--help" too.
     {"orvencut, a file named --help after --",
      &kOrvencut,
