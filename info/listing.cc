@@ -112,6 +112,14 @@ void AppendTrack(std::string& out, const TrackListing& track) {
     }
     AppendWrapped(out, head, words);
 
+    // A track written in FM says so once, not on each of its sectors.
+    const bool allFm =
+        ids.size() > 1 && std::all_of(track.records.begin(), track.records.end(), [](const auto& h) {
+          return h.IsEmpty() || h.Density() == d88::kDensitySingle;
+        });
+    if (allFm) {
+      out += "      all " + std::to_string(ids.size()) + " sectors single density (FM)\n";
+    }
     // Under the track, in stored order: each record that is not plain, and
     // each run of empty records as one line.
     size_t empty = 0;
@@ -124,7 +132,9 @@ void AppendTrack(std::string& out, const TrackListing& track) {
       if (empty > 0) out += "      " + EmptyRunText(empty) + "\n";
       empty = 0;
       std::vector<std::string> marks;
-      for (const Mark& mark : RecordMarks(track, i)) marks.push_back(mark.text);
+      for (const Mark& mark : RecordMarks(track, i)) {
+        if (!allFm || mark.text != "single density") marks.push_back(mark.text);
+      }
       if (marks.empty()) continue;
       for (size_t m = 0; m + 1 < marks.size(); ++m) marks[m] += ",";
       AppendWrapped(out, "      " + IdText(header.Id()) + ":", marks, 8);
@@ -193,6 +203,11 @@ struct Shape {
   int32_t others = 0;       // formatted tracks of another layout
   bool cylinders[256] = {};
   bool heads[256] = {};
+  int32_t naming[256] = {};  // tracks whose IDs name each cylinder
+  // A cylinder that one or two tracks name, far from every other (a copy
+  // protection's ID, as C99 on a 40-cylinder disk), is said apart and not
+  // counted.
+  std::vector<int32_t> strays;
 
   size_t CylinderCount() const {
     return static_cast<size_t>(std::count(std::begin(cylinders), std::end(cylinders), true));
@@ -204,17 +219,45 @@ struct Shape {
 
 Verdict TrackEnd(const TrackListing& track);
 
+// Takes out of the count each cylinder that at most two tracks name and
+// that lies at least kStrayGap cylinders from every other named one, where
+// the others are many enough to be the disk.
+void SetStrays(Shape& shape) {
+  constexpr int32_t kStrayGap = 4;
+  constexpr int32_t kMostNaming = 2;
+  if (shape.CylinderCount() < 4) return;
+  for (int32_t c = 0; c < 256; ++c) {
+    if (!shape.cylinders[c] || shape.naming[c] > kMostNaming) continue;
+    bool near = false;
+    for (int32_t d = std::max(0, c - kStrayGap + 1); d <= std::min(255, c + kStrayGap - 1); ++d) {
+      near = near || (d != c && shape.cylinders[d]);
+    }
+    if (!near) shape.strays.push_back(c);
+  }
+  if (shape.strays.size() * 2 >= shape.CylinderCount()) {
+    shape.strays.clear();  // scattered IDs: no disk to stray from
+    return;
+  }
+  for (int32_t c : shape.strays) shape.cylinders[c] = false;
+}
+
 Shape ShapeOf(const ImageListing& image) {
   Shape shape;
   std::vector<std::pair<Layout, int32_t>> layouts;  // in order of first track, with counts
   std::optional<Layout> shortLayout;                // of the first track cut short
   for (const TrackListing& track : image.tracks) {
     if (track.Unformatted()) ++shape.unformatted;
+    bool named[256] = {};
     for (int32_t i = 0; i < track.own; ++i) {
       const d88::SectorHeader& header = track.records[static_cast<size_t>(i)];
       if (header.IsEmpty()) continue;
-      shape.cylinders[header.Id().c] = true;
+      named[header.Id().c] = true;
       shape.heads[header.Id().h] = true;
+    }
+    for (int32_t c = 0; c < 256; ++c) {
+      if (!named[c]) continue;
+      shape.cylinders[c] = true;
+      ++shape.naming[c];
     }
     const Layout layout = LayoutOf(track);
     if (layout.sectors == 0) continue;
@@ -231,6 +274,7 @@ Shape ShapeOf(const ImageListing& image) {
       ++known->second;
     }
   }
+  SetStrays(shape);
   if (shape.formatted == 0 && shortLayout) {
     // Only what the file cut short: the best there is.
     shape.formatted = 1;
@@ -259,6 +303,11 @@ void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
   }
   if (shape.unformatted > 0)
     text += "; " + Plural(static_cast<size_t>(shape.unformatted), "track") + " unformatted";
+  for (int32_t c : shape.strays) {
+    const auto naming = static_cast<size_t>(shape.naming[c]);
+    text += "; " + Plural(naming, "track") + (naming == 1 ? " names" : " name") + " cylinder " +
+            std::to_string(c);
+  }
   verdicts.push_back({"format", text});
 
   // Contradictions of the media byte: the size of the commonest track, and

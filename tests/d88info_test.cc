@@ -51,6 +51,15 @@ Bytes Mixed() {
   return EncodeFile({first, second});
 }
 
+// Six cylinders, track 0 written in FM (single density on every sector),
+// and one sector of the last track with the ID of cylinder 99.
+Bytes FmAndStray() {
+  DiskImage image = StandardImage(0, "ODD", 6);
+  for (SectorRecord& record : image.tracks[0]) record.density = kDensitySingle;
+  image.tracks[11][2].id.c = 99;
+  return EncodeFile({image});
+}
+
 // The format line of StandardImage's layout, without its indent: "×" is
 // U+00D7, in UTF-8.
 const std::string kSampleFormat =
@@ -233,6 +242,33 @@ const InfoCase kInfoCases[] = {
      "",
      test::kJapaneseName},
     {"help", Mixed, {"--help"}, 0, kUsage + kHelpText, ""},
+    {"an FM track and a stray cylinder ID",
+     FmAndStray,
+     {"../in/disk.d88"},
+     0,
+     "../in/disk.d88: D88 file, 1 disk image, whole\n"
+     "  image 0 \"ODD\": 2DD, 6 \xC3\x97 2 \xC3\x97 5 \xC3\x97 1,024 MFM, whole\n"
+     "\n"
+     "image 0: \"ODD\"\n"
+     "  media 0x10 (2DD), 12 of 164 tracks present\n"
+     "  6 cylinders \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM; 1 track "
+     "differs;\n"
+     "    1 track names cylinder 99\n"
+     "  disk size 63088 bytes, not write-protected\n"
+     "  track   0 (C0 H0): R1-5 N3\n"
+     "      all 5 sectors single density (FM)\n"
+     "  track   1 (C0 H1): R1-5 N3\n"
+     "  track   2 (C1 H0): R1-5 N3\n"
+     "  track   3 (C1 H1): R1-5 N3\n"
+     "  track   4 (C2 H0): R1-5 N3\n"
+     "  track   5 (C2 H1): R1-5 N3\n"
+     "  track   6 (C3 H0): R1-5 N3\n"
+     "  track   7 (C3 H1): R1-5 N3\n"
+     "  track   8 (C4 H0): R1-5 N3\n"
+     "  track   9 (C4 H1): R1-5 N3\n"
+     "  track  10 (C5 H0): R1-5 N3\n"
+     "  track  11: C5 H1 R1 N3, C5 H1 R2 N3, C99 H1 R3 N3, C5 H1 R4 N3, C5 H1 R5 N3\n",
+     ""},
     {"help, short", Mixed, {"-h"}, 0, kUsage + kHelpText, ""},
     {"version", Mixed, {"--version"}, 0, "d88info " D88CUT_VERSION "\n", ""},
     {"no argument", Mixed, {}, 1, "", kUsage},

@@ -56,21 +56,21 @@ const Conversion kConversions[] = {
      "  image 0 (no name): 2HD, 77 \u00D7 2 \u00D7 8 \u00D7 1,024 MFM, whole\n"},
     {"an NFD r0 image", "disk.nfd", WriteNfd0, [] { return test::Marked(true, false); }, kMedia2D,
      "NFD r0 image, 1 disk image, whole\n"
-     "  image 0 (no name): 2D, 41 \u00D7 2 \u00D7 16 \u00D7 256 MFM, whole\n"},
+     "  image 0 (no name): 2D, 40 \u00D7 2 \u00D7 16 \u00D7 256 MFM, whole\n"},
     {"an NFD r1 image", "disk.nfd", WriteNfd1, [] { return test::Marked(true, false); }, kMedia2D,
      "NFD r1 image, 1 disk image, whole\n"
-     "  image 0 (no name): 2D, 41 \u00D7 2 \u00D7 16 \u00D7 256 MFM, whole\n"},
+     "  image 0 (no name): 2D, 40 \u00D7 2 \u00D7 16 \u00D7 256 MFM, whole\n"},
     {"a Virtual98 FDD image", "disk.fdd", WriteVfd, test::IdsAndData, kMedia2D,
      "Virtual98 FDD image, 1 disk image, whole\n"
-     "  image 0 (no name): 2D, 41 \u00D7 2 \u00D7 16 \u00D7 256 MFM, whole\n"},
+     "  image 0 (no name): 2D, 40 \u00D7 2 \u00D7 16 \u00D7 256 MFM, whole\n"},
     {"an IMD image", "disk.imd", WriteImd, [] { return test::Marked(); }, kMedia2D,
      "IMD image, 1 disk image, whole\n"
-     "  image 0 (no name): 2D, 41 \u00D7 2 \u00D7 16 \u00D7 256 MFM, whole\n"},
+     "  image 0 (no name): 2D, 40 \u00D7 2 \u00D7 16 \u00D7 256 MFM, whole\n"},
     {"a TeleDisk image", "disk.td0",
      [](const DiskImage& disk) { return WriteTeleDisk(disk, true); }, [] { return test::Marked(); },
      kMedia2D,
      "TeleDisk image (compressed), 1 disk image, whole\n"
-     "  image 0 (no name): 2D, 41 \u00D7 2 \u00D7 16 \u00D7 256 MFM, whole\n"},
+     "  image 0 (no name): 2D, 40 \u00D7 2 \u00D7 16 \u00D7 256 MFM, whole\n"},
 };
 
 class ConversionTest : public ::testing::TestWithParam<Conversion> {
