@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The man pages render without a warning, and each page names every option
-# that its program's --help names.
+# The man pages render without a warning, carry their program's version,
+# and each page names every option that its program's --help names.
 #
 # Usage: tests/man_pages.sh MAN_FOLDER PROGRAM...   (the programs by path)
 set -euo pipefail
@@ -16,6 +16,13 @@ for program in "$@"; do
   if [[ -n $warnings ]]; then
     echo "$name.1 renders with warnings:" >&2
     echo "$warnings" >&2
+    failed=1
+  fi
+  # The page carries the version, so that it reads right from the source
+  # tree too; it is the program's.
+  version=$("$program" --version | awk '{print $2}')
+  if ! head -n 1 "$page" | grep -qF "\"d88cut $version\""; then
+    echo "$name.1 does not carry the version $version in its .TH line" >&2
     failed=1
   fi
   # The page as a reader sees it, its hyphens plain.
