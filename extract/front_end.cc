@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
 #include "platform/console.h"
 #include "platform/cp932.h"
+#include "platform/folder.h"
 
 namespace extract {
 namespace {
@@ -183,8 +185,9 @@ struct Run {
   const Program& program;
   d88::D88File& reader;
   RunReport& report;
-  std::vector<const NativeChar*> shown;  // the files as the messages name them
-  platform::NativeString folder;         // where the files go, as messages name it
+  std::vector<platform::NativeString> given;  // the files that the arguments stand for
+  std::vector<const NativeChar*> shown;       // the files as the messages name them
+  platform::NativeString folder;              // where the files go, as messages name it
   bool drop = false;
   WriteFailure failure;
 
@@ -206,7 +209,10 @@ int PrintHelp(const Program& program) {
       Text() << "usage: " << name << " FILE.d88\n"
              << "       " << name << " DISK1.d88 DISK2.d88 ...  (the disks of a set, in order)\n"
              << program.about
-             << "\nThe files are written to the current folder, replacing files of the same\n"
+             << "\nA folder stands for the disk files in it, in the order of their names;\n"
+                "so, on Windows, does a pattern such as disk*.d88. Disk files in other\n"
+                "formats (raw, FDI, DIM, NFD, IMD, TeleDisk and more) are read as well.\n"
+                "\nThe files are written to the current folder, replacing files of the same\n"
                 "names, and each is announced on standard output (\"NAME is created.\").\n"
                 "Each is written whole under a temporary name first; where one cannot be\n"
                 "written, none replaces its earlier file. A file that would hold no byte\n"
@@ -226,7 +232,8 @@ int PrintHelp(const Program& program) {
                 "alone leave the status at 0.\n"
                 "\nOptions:\n"
                 "  -h, --help  this help (on Windows also /?)\n"
-                "  --version   the version\n");
+                "  --version   the version\n"
+                "  --          what follows are files, whatever their names\n");
 }
 
 // The words of `refusal` after "PROGRAM: ", each file named by `name`
@@ -256,6 +263,10 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
     case Why::kUnreadable:
       input() << " " << Utf8Text{refusal.detail};
       break;
+    case Why::kEmptyFolder:
+      name(text, refusal.file) << " is a folder with no disk-image file in it (such as .d88, "
+                                  ".d77, .hdm, .fdi, .nfd)";
+      break;
     case Why::kGivenTwice:
       name(text, refusal.file) << " is given twice";
       break;
@@ -273,7 +284,7 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
 // Says why the run writes nothing: the Shift_JIS line, then `program: ` and
 // the refusal's words, which the report keeps, then `more`. Returns the
 // exit status, 1.
-int Refuse(Run& run, const Refusal& refusal, const std::string& more = "") {
+int Refuse(Run& run, const Refusal& refusal, const Text& more) {
   run.report.refusal = refusal;
   Text text;
   text << kOpenFailure << run.program.name << ": ";
@@ -282,6 +293,9 @@ int Refuse(Run& run, const Refusal& refusal, const std::string& more = "") {
   });
   Say(text << more);
   return 1;
+}
+int Refuse(Run& run, const Refusal& refusal, const std::string& more = "") {
+  return Refuse(run, refusal, Text() << more);
 }
 
 }  // namespace
@@ -528,6 +542,52 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
   return true;
 }
 
+// Fills run.given with the files that the `count` arguments stand for: each
+// as given; a folder as the disk-image files in it, and on Windows a
+// pattern as the files it matches, each in the order of their names. The
+// index of a folder that holds no disk-image file, or -1.
+int32_t Expand(Run& run, NativeChar** args, int count) {
+  const auto byName = [](const platform::NativeString& a, const platform::NativeString& b) {
+    return platform::ComesBefore(platform::PathUtf8(a.c_str()), platform::PathUtf8(b.c_str()));
+  };
+  for (int i = 0; i < count; ++i) {
+    std::vector<platform::NativeString> found = platform::Matches(args[i]);
+    if (found.empty() && platform::IsFolder(args[i])) {
+      if (!platform::FilesIn(args[i], d88::DiskFileExtensions(), found)) {
+        run.given.emplace_back(args[i]);  // cannot be read: opening it says why
+        continue;
+      }
+      if (found.empty()) return i;
+    }
+    if (found.empty()) {
+      run.given.emplace_back(args[i]);
+      continue;
+    }
+    std::sort(found.begin(), found.end(), byName);
+    for (platform::NativeString& path : found) run.given.push_back(std::move(path));
+  }
+  return -1;
+}
+
+// Where a path with spaces was given unquoted, its words arrive as several
+// arguments, and the first cannot be opened: the line that says to quote
+// it, when words from `failed` on, joined with spaces, name a file.
+Text QuoteHint(const Program& program, NativeChar** args, int count, const NativeChar* failed) {
+  int first = 0;
+  while (first < count && platform::NativeString(args[first]) != failed) ++first;
+  platform::NativeString joined = first < count ? args[first] : platform::NativeString();
+  Text hint;
+  for (int last = first + 1; last < count; ++last) {
+    joined += static_cast<NativeChar>(' ');
+    joined += args[last];
+    if (platform::Exists(joined.c_str())) {
+      return hint << program.name << ": \"" << Path{joined.c_str()}
+                  << "\" is one file: put a path with spaces in quotes\n";
+    }
+  }
+  return hint;
+}
+
 // The run itself.
 int RunPlan(Run& run, int argc, NativeChar** argv) {
   const Program& program = run.program;
@@ -543,17 +603,27 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     Say(Text() << program.usage << platform::UsageAdvice(program.name, program.give));
     return 1;
   }
-  const int32_t files = argc - skip;
+  // The order given, as `cat` reads files; only a drop, whose order Windows
+  // makes up, is put in the order of the names. A folder stands for its
+  // disk files, and a pattern that the shell left for the program for the
+  // files it matches, each in the order of their names.
+  run.drop = platform::InOwnWindow();
+  if (const int32_t empty = Expand(run, argv + skip, argc - skip); empty >= 0) {
+    for (int i = skip; i < argc; ++i) {
+      run.shown.push_back(argv[i]);
+      run.report.inputs.push_back(platform::PathUtf8(argv[i]));
+    }
+    return Refuse(run, {.why = Refusal::Why::kEmptyFolder, .file = empty});
+  }
+  const auto files = static_cast<int32_t>(std::min<size_t>(run.given.size(), INT32_MAX));
   if (files > d88::D88File::kMaxFiles) {
     return Refuse(run, {.why = Refusal::Why::kTooManyFiles, .count = files});
   }
-  // The order given, as `cat` reads files; only a drop, whose order Windows
-  // makes up, is put in the order of the names.
-  std::vector<NativeChar*> order(argv + skip, argv + argc);
-  run.drop = platform::InOwnWindow();
+  std::vector<NativeChar*> order;
+  for (platform::NativeString& path : run.given) order.push_back(path.data());
   if (run.drop) {
     std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
-      return ComesBefore(platform::PathUtf8(a), platform::PathUtf8(b));
+      return platform::ComesBefore(platform::PathUtf8(a), platform::PathUtf8(b));
     });
   }
   for (NativeChar* path : order) {
@@ -566,7 +636,8 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     const auto failed = static_cast<size_t>(std::max(reader.FailedFile(), 0));
     return Refuse(
         run,
-        {.why = Refusal::Why::kCannotOpen, .file = static_cast<int32_t>(failed), .error = error});
+        {.why = Refusal::Why::kCannotOpen, .file = static_cast<int32_t>(failed), .error = error},
+        QuoteHint(run.program, argv + skip, argc - skip, order[failed]));
   }
   // A file of another format that cannot be read as one would be read as
   // the D88 file it is not.
@@ -707,50 +778,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   return status;
 }
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
-char Folded(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
-
-// The last part of a path, after '/' or '\\'.
-std::string_view FileName(std::string_view path) {
-  const size_t separator = path.find_last_of("/\\");
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
-
-// Below 0, 0 or above 0 as `a` comes before `b`, with `b`, or after it, runs
-// of digits compared by value and letters without case.
-int NaturalCompare(std::string_view a, std::string_view b) {
-  size_t i = 0;
-  size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (IsDigit(a[i]) && IsDigit(b[j])) {
-      size_t endA = i;
-      size_t endB = j;
-      while (endA < a.size() && IsDigit(a[endA])) ++endA;
-      while (endB < b.size() && IsDigit(b[endB])) ++endB;
-      std::string_view x = a.substr(i, endA - i);
-      std::string_view y = b.substr(j, endB - j);
-      x.remove_prefix(std::min(x.find_first_not_of('0'), x.size()));
-      y.remove_prefix(std::min(y.find_first_not_of('0'), y.size()));
-      if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
-      if (const int order = x.compare(y); order != 0) return order;
-      i = endA;
-      j = endB;
-      continue;
-    }
-    const auto x = static_cast<unsigned char>(Folded(a[i++]));
-    const auto y = static_cast<unsigned char>(Folded(b[j++]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return i < a.size() ? 1 : j < b.size() ? -1 : 0;
-}
-
 }  // namespace
-
-bool ComesBefore(std::string_view a, std::string_view b) {
-  if (const int order = NaturalCompare(FileName(a), FileName(b)); order != 0) return order < 0;
-  if (const int order = NaturalCompare(a, b); order != 0) return order < 0;
-  return a < b;
-}
 
 std::vector<int32_t> PlanImages(const Program& program) {
   std::vector<int32_t> images;
@@ -813,7 +841,8 @@ int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
                const RunOptions& options) {
   d88::D88File reader;
   RunReport report;
-  Run run{program, reader, options.report != nullptr ? *options.report : report, {}, {}, false, {}};
+  Run run{program, reader, options.report != nullptr ? *options.report : report, {}, {}, {},
+          false,   {}};
   const int status = RunPlan(run, argc, argv);
   // Started by a double-click or a drop, the program has a window of its
   // own, which would close before anyone could read it.

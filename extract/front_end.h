@@ -137,6 +137,7 @@ struct Refusal {
     kGivenTwice,    // `file` is given twice
     kSameDisk,      // `file` and `other` are the same disk
     kNothingRead,   // the files hold none of the sectors the program reads
+    kEmptyFolder,   // `file` is a folder with no disk-image file in it
   };
   Why why = Why::kNone;
   int32_t file = -1;  // the file it is about, in the order read; -1: the files joined
@@ -165,13 +166,6 @@ struct RunOptions {
   RunReport* report = nullptr;  // filled in when given
 };
 
-// The order in which disk files dropped together on a program are joined
-// (Windows gives a drop in no useful order), and the page's first order:
-// by file name, runs of digits by their value ("disk2" before "disk10") and
-// letters without case, then by the whole path. Names are UTF-8 (or any
-// bytes).
-bool ComesBefore(std::string_view a, std::string_view b);
-
 // The images a program reads of a set (increasing) and how many disks its
 // set has: orvencut reads images 1 and 3 of a set of 4.
 std::vector<int32_t> PlanImages(const Program& program);
@@ -189,7 +183,7 @@ std::string WhatItReads(const Program& program, d88::D88File& reader);
 // not read from the image, would hold none (it is not written), or the
 // files could not be written (then none is). Several arguments are the disk
 // files of one set, in the order given (a drop on a Windows program is
-// sorted by ComesBefore), each holding its own images.
+// sorted by platform::ComesBefore), each holding its own images.
 int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
                const RunOptions& options = {});
 

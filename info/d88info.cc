@@ -17,6 +17,7 @@
 //
 // A track whose sectors share C, H and N shows its R values, as a range
 // where they are the plain run 1..n; any other track shows every ID whole.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -26,10 +27,12 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
+#include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
 #include "info/json.h"
 #include "info/listing.h"
 #include "platform/console.h"
+#include "platform/folder.h"
 #include "platform/main.h"
 
 namespace {
@@ -57,7 +60,8 @@ constexpr char kHelp[] =
     "byte that the tracks contradict, what runs past the end of the file and\n"
     "bytes after the last image. A file that does not look like a D88 file is\n"
     "refused, with what it looks like. FILE - reads standard input. Several\n"
-    "files are listed one after another.\n"
+    "files are listed one after another; a folder stands for the disk files in\n"
+    "it, in the order of their names.\n"
     "\nOptions:\n"
     "  --json        the same as one JSON document (an array of them for\n"
     "                several files), every number the raw value of its field\n"
@@ -65,7 +69,8 @@ constexpr char kHelp[] =
     "  --image N     only image N in full\n"
     "  --force       list a file that does not look like a D88 file all the same\n"
     "  -h, --help    this help (on Windows also /?)\n"
-    "  --version     the version\n";
+    "  --version     the version\n"
+    "  --            what follows are files, whatever their names\n";
 
 // A decimal image index of at most four digits, or -1 when `text` is not one.
 int32_t ParseIndex(const NativeChar* text) {
@@ -218,12 +223,31 @@ int Run(int argc, NativeChar** argv) {
     Complain(Utf8() << kUsage);
     return 1;
   }
-  const bool array = options.json && options.files.size() > 1;
-  if (array) Write(Utf8() << "[\n");
-  bool any = false;
+  // A folder stands for its disk files, and on Windows a pattern that the
+  // shell left alone for the files it matches, each in the order of names.
+  std::vector<platform::NativeString> files;
   int status = 0;
   for (const NativeChar* file : options.files) {
-    if (!Inspect(file, options, any, summaries)) status = 1;
+    std::vector<platform::NativeString> found = platform::Matches(file);
+    if (found.empty() && platform::IsFolder(file) &&
+        platform::FilesIn(file, d88::DiskFileExtensions(), found) && found.empty()) {
+      Complain(Utf8() << "d88info: " << Path{file}
+                      << " is a folder with no disk-image file in it (such as .d88, .d77, .hdm, "
+                         ".fdi, .nfd)\n");
+      status = 1;
+      continue;
+    }
+    if (found.empty()) found.emplace_back(file);
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+      return platform::ComesBefore(platform::PathUtf8(a.c_str()), platform::PathUtf8(b.c_str()));
+    });
+    files.insert(files.end(), found.begin(), found.end());
+  }
+  const bool array = options.json && files.size() > 1;
+  if (array) Write(Utf8() << "[\n");
+  bool any = false;
+  for (const platform::NativeString& file : files) {
+    if (!Inspect(file.c_str(), options, any, summaries)) status = 1;
   }
   if (array) Write(Utf8() << "]\n");
   return Finished(status);

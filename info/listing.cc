@@ -113,10 +113,10 @@ void AppendTrack(std::string& out, const TrackListing& track) {
     AppendWrapped(out, head, words);
 
     // A track written in FM says so once, not on each of its sectors.
-    const bool allFm =
-        ids.size() > 1 && std::all_of(track.records.begin(), track.records.end(), [](const auto& h) {
-          return h.IsEmpty() || h.Density() == d88::kDensitySingle;
-        });
+    const bool allFm = ids.size() > 1 &&
+                       std::all_of(track.records.begin(), track.records.end(), [](const auto& h) {
+                         return h.IsEmpty() || h.Density() == d88::kDensitySingle;
+                       });
     if (allFm) {
       out += "      all " + std::to_string(ids.size()) + " sectors single density (FM)\n";
     }

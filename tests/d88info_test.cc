@@ -150,7 +150,8 @@ const std::string kHelpText =
     "byte that the tracks contradict, what runs past the end of the file and\n"
     "bytes after the last image. A file that does not look like a D88 file is\n"
     "refused, with what it looks like. FILE - reads standard input. Several\n"
-    "files are listed one after another.\n"
+    "files are listed one after another; a folder stands for the disk files in\n"
+    "it, in the order of their names.\n"
     "\nOptions:\n"
     "  --json        the same as one JSON document (an array of them for\n"
     "                several files), every number the raw value of its field\n"
@@ -158,7 +159,8 @@ const std::string kHelpText =
     "  --image N     only image N in full\n"
     "  --force       list a file that does not look like a D88 file all the same\n"
     "  -h, --help    this help (on Windows also /?)\n"
-    "  --version     the version\n";
+    "  --version     the version\n"
+    "  --            what follows are files, whatever their names\n";
 
 const InfoCase kInfoCases[] = {
     {"the orvencut sample disk, image 1",
@@ -231,7 +233,19 @@ const InfoCase kInfoCases[] = {
      1,
      "",
      "d88info: cannot open ../in/missing.d88: {reason}\n"},
-    {"a folder", Mixed, {"../in"}, 1, "", "d88info: cannot open ../in: {reason}\n"},
+    {"a folder stands for its disk files",
+     Mixed,
+     {"-s", "../in"},
+     0,
+     kMixedHead + kMixedSecondSummary,
+     ""},
+    {"a folder with no disk file",
+     Mixed,
+     {"../out"},
+     1,
+     "",
+     "d88info: ../out is a folder with no disk-image file in it (such as .d88, .d77, .hdm, .fdi, "
+     ".nfd)\n"},
     {"a D88 file named in Japanese",
      [] { return EncodeFile(TelpcutSampleImages()); },
      {"../in/" + std::string(test::kJapaneseName)},

@@ -735,7 +735,6 @@ const CommandLineCase kCommandLines[] = {
      1,
      CannotOpen("orvencut", "../in/missing.d88")},
     {"orvencut on an empty path", &kOrvencut, {""}, 1, CannotOpen("orvencut", "")},
-    {"orvencut on a folder", &kOrvencut, {"../in"}, 1, CannotOpen("orvencut", "../in")},
     {"orvencut on a file it may not read",
      &kOrvencut,
      {"../in/disk.d88"},
@@ -744,7 +743,19 @@ const CommandLineCase kCommandLines[] = {
      "",
      false,
      true},
-    {"telpcut on a folder", &kTelpcut, {"../in"}, 1, CannotOpen("telpcut", "../in")},
+    {"telpcut on a folder with no disk file",
+     &kTelpcut,
+     {"../out"},
+     1,
+     kOpenFailure +
+         "telpcut: ../out is a folder with no disk-image file in it (such as .d88, .d77, .hdm, "
+         ".fdi, .nfd)\n"},
+    {"orvencut on a path with spaces, unquoted",
+     &kOrvencut,
+     {"../in/my", "disk.d88"},
+     1,
+     CannotOpen("orvencut", "../in/my") +
+         "orvencut: \"../in/my disk.d88\" is one file: put a path with spaces in quotes\n"},
     {"telpcut with no argument", &kTelpcut, {}, 1, kTelpcutUsage + UsageAdvice("telpcut")},
     {"telpcut on a path that does not exist",
      &kTelpcut,
@@ -820,6 +831,7 @@ TEST_P(CommandLineTest, SaysWhyAndWritesNoFile) {
   fs::create_directories(root.path() / "out");
   const fs::path disk = root.path() / "in" / "disk.d88";
   ASSERT_TRUE(WriteBytes(disk.string(), Orvencut()));
+  ASSERT_TRUE(WriteBytes((root.path() / "in" / "my disk.d88").string(), Orvencut()));
   std::string program = test::ProgramPath(c.plan->program);
   if (c.unreadable) {
     fs::permissions(disk, fs::perms::none);
@@ -874,6 +886,9 @@ struct SetCase {
   // The file given as "-", its bytes through a pipe on standard input; -1
   // for none.
   int fromPipe = -1;
+  // The files lie in ../in/disks, beside a text file, and the folder is
+  // given in their place.
+  bool asFolder = false;
 };
 
 Bytes Disk(size_t image) { return EncodeImage(OrvencutSampleImages()[image]); }
@@ -1022,14 +1037,28 @@ const SetCase kSets[] = {
        return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Bytes{}}};
      },
      "", "telpcut: ../in/disk2.d88 is not a D88 file: no complete disk image in it\n"},
-    {"a folder among the disks",
+    {"a folder with no disk file among the disks",
      &kOrvencut,
      [] {
        return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}};
      },
      "",
-     "orvencut: cannot open ../in/disks: {reason}\n",
+     "orvencut: ../in/disks is a folder with no disk-image file in it (such as .d88, .d77, "
+     ".hdm, .fdi, .nfd)\n",
      {"disks"}},
+    {.what = "a folder stands for its disk files, in the order of their names",
+     .plan = &kOrvencut,
+     .files =
+         [] {
+           return NamedFiles{{"disk1.d88", Disk(0)},
+                             {"disk2.D88", Disk(1)},
+                             {"disk3.d88", Disk(2)},
+                             {"disk10.d88", Disk(3)}};
+         },
+     .joined = "joined 4 files, in this order: ../in/disks/disk1.d88 (image 0 \"SYSTEM\"), "
+               "../in/disks/disk2.D88 (image 1 \"DRIVER\"), ../in/disks/disk3.d88 (image 2 "
+               "\"PROGRAM\"), ../in/disks/disk10.d88 (image 3 \"DATA\")\n",
+     .asFolder = true},
 };
 
 class SetTest : public ::testing::TestWithParam<SetCase> {
@@ -1047,8 +1076,12 @@ TEST_P(SetTest, ReadsEachFileAsItsOwnDisks) {
   const NamedFiles given = c.files();
   std::vector<std::string> args;
   for (const auto& [name, bytes] : given) {
-    ASSERT_TRUE(WriteBytes((in / name).string(), bytes));
-    args.push_back("../in/" + name);
+    ASSERT_TRUE(WriteBytes((in / (c.asFolder ? "disks/" : "") / name).string(), bytes));
+    if (!c.asFolder) args.push_back("../in/" + name);
+  }
+  if (c.asFolder) {
+    ASSERT_TRUE(WriteBytes((in / "disks" / "readme.txt").string(), TextFile()));
+    args.push_back("../in/disks");
   }
   test::How how;
   if (c.fromPipe >= 0) {

@@ -18,6 +18,7 @@
 #include "extract/programs.h"
 #include "info/json.h"
 #include "platform/cp932.h"
+#include "platform/folder.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_order(const char* names, int length) {
   std::vector<size_t> order(list.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
-                   [&list](size_t a, size_t b) { return extract::ComesBefore(list[a], list[b]); });
+                   [&list](size_t a, size_t b) { return platform::ComesBefore(list[a], list[b]); });
   result.clear();
   for (size_t i : order) result += (result.empty() ? "" : ",") + std::to_string(i);
   return result.c_str();

@@ -263,6 +263,13 @@ std::string UnreadableWords(const FormatRead& read) {
   return "is " + read.what + " that cannot be read: " + read.damage;
 }
 
+const std::vector<std::string_view>& DiskFileExtensions() {
+  static const std::vector<std::string_view> kExtensions = {
+      "d88", "d77", "d68", "88d", "d98", "d8u", "2d",  "2dd", "2hd", "hdm", "tfd",
+      "xdf", "dup", "img", "ima", "fdi", "dim", "nfd", "fdd", "vfd", "imd", "td0"};
+  return kExtensions;
+}
+
 const char* FormatName(Format format) {
   switch (format) {
     case Format::kNone:

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "diskimage/byte_source.h"
 #include "diskimage/formats/disk_model.h"
@@ -43,5 +45,11 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity);
 // The format's name as a listing's first line starts: "NFD r0 image",
 // "raw sector image"; "D88 file" for kNone.
 const char* FormatName(Format format);
+
+// The extensions (lower case, without the dot) under which the disk-image
+// files read here go about: D88 and its machines' names for it, raw images,
+// and each other format. A folder given for a set stands for its files of
+// these; the page's picker offers them.
+const std::vector<std::string_view>& DiskFileExtensions();
 
 }  // namespace d88

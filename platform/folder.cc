@@ -1,0 +1,180 @@
+#include "platform/folder.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/console.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+NativeChar Lower(NativeChar ch) {
+  return ch >= 'A' && ch <= 'Z' ? static_cast<NativeChar>(ch - 'A' + 'a') : ch;
+}
+
+NativeString Joined(const NativeChar* folder, const NativeString& name) {
+  NativeString path = folder;
+  const NativeChar last = path.empty() ? 0 : path.back();
+#if defined(_WIN32)
+  const bool separated = last == L'/' || last == L'\\' || last == L':';
+#else
+  const bool separated = last == '/';
+#endif
+  if (!path.empty() && !separated) path += static_cast<NativeChar>('/');
+  return path + name;
+}
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+char Folded(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+// The last part of a path, after '/' or '\\'.
+std::string_view FileName(std::string_view path) {
+  const size_t separator = path.find_last_of("/\\");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+// Below 0, 0 or above 0 as `a` comes before `b`, with `b`, or after it, runs
+// of digits compared by value and letters without case.
+int NaturalCompare(std::string_view a, std::string_view b) {
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      size_t endA = i;
+      size_t endB = j;
+      while (endA < a.size() && IsDigit(a[endA])) ++endA;
+      while (endB < b.size() && IsDigit(b[endB])) ++endB;
+      std::string_view x = a.substr(i, endA - i);
+      std::string_view y = b.substr(j, endB - j);
+      x.remove_prefix(std::min(x.find_first_not_of('0'), x.size()));
+      y.remove_prefix(std::min(y.find_first_not_of('0'), y.size()));
+      if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+      if (const int order = x.compare(y); order != 0) return order;
+      i = endA;
+      j = endB;
+      continue;
+    }
+    const auto x = static_cast<unsigned char>(Folded(a[i++]));
+    const auto y = static_cast<unsigned char>(Folded(b[j++]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+}
+
+}  // namespace
+
+bool ComesBefore(std::string_view a, std::string_view b) {
+  if (const int order = NaturalCompare(FileName(a), FileName(b)); order != 0) return order < 0;
+  if (const int order = NaturalCompare(a, b); order != 0) return order < 0;
+  return a < b;
+}
+
+bool HasExtension(const NativeString& name, const std::vector<std::string_view>& extensions) {
+  for (std::string_view extension : extensions) {
+    if (name.size() <= extension.size() + 1) continue;
+    const size_t dot = name.size() - extension.size() - 1;
+    if (name[dot] != '.') continue;
+    bool same = true;
+    for (size_t i = 0; i < extension.size() && same; ++i) {
+      same = Lower(name[dot + 1 + i]) == static_cast<unsigned char>(extension[i]);
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+#if defined(_WIN32)
+
+bool IsFolder(const NativeChar* path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+namespace {
+
+// The folder part of `path`, with its separator: "disks\\" of "disks\\a.d88".
+NativeString FolderPart(const NativeChar* path) {
+  return NativeString(path, static_cast<size_t>(BaseName(path) - path));
+}
+
+// Each file (not folder) that `pattern` matches, by name.
+bool Found(const std::wstring& pattern, std::vector<std::wstring>& names) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return true;
+    errno = error == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+    return false;
+  }
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return true;
+}
+
+}  // namespace
+
+bool FilesIn(const NativeChar* folder, const std::vector<std::string_view>& extensions,
+             std::vector<NativeString>& files) {
+  std::vector<std::wstring> names;
+  if (!Found(Joined(folder, L"*"), names)) return false;
+  for (const std::wstring& name : names) {
+    if (HasExtension(name, extensions)) files.push_back(Joined(folder, name));
+  }
+  return true;
+}
+
+std::vector<NativeString> Matches(const NativeChar* pattern) {
+  const NativeChar* name = BaseName(pattern);
+  if (std::wstring_view(name).find_first_of(L"*?") == std::wstring_view::npos) return {};
+  std::vector<std::wstring> names;
+  if (!Found(pattern, names)) return {};
+  const NativeString folder = FolderPart(pattern);
+  std::vector<NativeString> files;
+  for (const std::wstring& found : names) files.push_back(folder + found);
+  return files;
+}
+
+#else
+
+bool IsFolder(const NativeChar* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool FilesIn(const NativeChar* folder, const std::vector<std::string_view>& extensions,
+             std::vector<NativeString>& files) {
+  DIR* dir = opendir(folder);
+  if (dir == nullptr) return false;
+  errno = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const NativeString name = entry->d_name;
+    if (!HasExtension(name, extensions)) continue;
+    NativeString path = Joined(folder, name);
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+      files.push_back(std::move(path));
+    }
+    errno = 0;
+  }
+  const int error = errno;
+  closedir(dir);
+  errno = error;
+  return error == 0;
+}
+
+std::vector<NativeString> Matches(const NativeChar*) { return {}; }
+
+#endif
+
+}  // namespace platform
