@@ -598,7 +598,22 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   }
   // A first "--" ends the options: what follows are files, whatever they
   // are called.
-  const int skip = argc >= 2 && platform::IsArgument(argv[1], "--") ? 2 : 1;
+  int skip = argc >= 2 && platform::IsArgument(argv[1], "--") ? 2 : 1;
+  // Double-clicked, with no file: the files are dragged into the window.
+  std::vector<platform::NativeString> asked;
+  std::vector<NativeChar*> askedArgs;
+  if (argc == 1) {
+    asked =
+        platform::AskForPaths(Text() << "Drop the disk files on this window, then press Enter.\n"
+                                     << "> ");
+    for (platform::NativeString& path : asked) askedArgs.push_back(path.data());
+    if (!askedArgs.empty()) {
+      askedArgs.insert(askedArgs.begin(), argv[0]);
+      argv = askedArgs.data();
+      argc = static_cast<int>(askedArgs.size());
+      skip = 1;
+    }
+  }
   if (argc <= skip) {
     Say(Text() << program.usage << platform::UsageAdvice(program.name, program.give));
     return 1;

@@ -219,6 +219,13 @@ int Run(int argc, NativeChar** argv) {
     options.only = ParseIndex(options.files[1]);
     options.files.pop_back();
   }
+  // Double-clicked, with no file: the files are dragged into the window.
+  std::vector<platform::NativeString> asked;
+  if (argc == 1) {
+    asked = platform::AskForPaths(Utf8() << "Drop the disk files on this window, then press "
+                                            "Enter.\n> ");
+    for (const platform::NativeString& path : asked) options.files.push_back(path.c_str());
+  }
   if (options.files.empty()) {
     Complain(Utf8() << kUsage);
     return 1;

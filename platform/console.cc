@@ -112,6 +112,29 @@ bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
   return codeset == "utf8";
 }
 
+std::vector<NativeString> PathsInLine(const NativeString& line) {
+  std::vector<NativeString> paths;
+  NativeString path;
+  bool quoted = false;
+  bool any = false;  // a path begun, "" included
+  for (const NativeChar ch : line) {
+    if (ch == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (!quoted && (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n')) {
+      if (any) paths.push_back(path);
+      path.clear();
+      any = false;
+    } else {
+      path += ch;
+      any = true;
+    }
+  }
+  if (any) paths.push_back(path);
+  std::erase_if(paths, [](const NativeString& p) { return p.empty(); });
+  return paths;
+}
+
 bool ShouldWaitForEnter(unsigned long consoleProcesses, bool inputIsConsole, bool outputIsConsole) {
   return consoleProcesses == 1 && inputIsConsole && outputIsConsole;
 }
@@ -269,6 +292,21 @@ void HoldOwnWindow(const Text& farewell) {
   }
 }
 
+std::vector<NativeString> AskForPaths(const Text& prompt) {
+  if (!InOwnWindow()) return {};
+  prompt.WriteTo(stdout);
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring line;
+  wchar_t part[512];
+  DWORD got = 0;
+  // A drag of many files makes a long line; it arrives in parts.
+  while (line.size() < 65536 && ReadConsoleW(input, part, 512, &got, nullptr) && got > 0) {
+    line.append(part, got);
+    if (line.back() == L'\n' || line.back() == L'\r') break;
+  }
+  return PathsInLine(line);
+}
+
 NativeString CurrentFolder() {
   const DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return {};
@@ -307,6 +345,8 @@ std::string Text::Bytes() const {
   for (const Piece& piece : pieces_) out += piece.isPath ? piece.path : PieceBytes(piece);
   return out;
 }
+
+std::vector<NativeString> AskForPaths(const Text&) { return {}; }
 
 namespace {
 

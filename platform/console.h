@@ -103,6 +103,17 @@ bool InOwnWindow();
 // in any other console, it does nothing.
 void HoldOwnWindow(const Text& farewell);
 
+// Where a program double-clicked on Windows was given no file (its console
+// is its own, InOwnWindow): writes `prompt`, reads the line that the user
+// types or drags files into, and gives the paths on it. Nothing elsewhere,
+// nor for an empty line.
+std::vector<NativeString> AskForPaths(const Text& prompt);
+
+// The paths on a line typed or dragged into a console: separated by
+// spaces, a path in double quotes (as a drag quotes a path with spaces)
+// taken whole.
+std::vector<NativeString> PathsInLine(const NativeString& line);
+
 // The current folder, in full; empty when the system cannot say.
 NativeString CurrentFolder();
 

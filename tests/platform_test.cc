@@ -57,6 +57,24 @@ TEST(HelpOption, TheUsualSpellingsAndSlashFormsOnWindows) {
 #endif
 }
 
+// A line typed or dragged into the window of a program double-clicked.
+TEST(PathsInLine, SpacesSeparateQuotesHold) {
+  struct Case {
+    const NativeChar* line;
+    std::vector<NativeString> paths;
+  };
+  const Case cases[] = {
+      {NATIVE("C:\\disks\\disk1.d88\r\n"), {NATIVE("C:\\disks\\disk1.d88")}},
+      {NATIVE("\"C:\\my disks\\disk 1.d88\" C:\\d\\disk2.d88\r\n"),
+       {NATIVE("C:\\my disks\\disk 1.d88"), NATIVE("C:\\d\\disk2.d88")}},
+      {NATIVE("  a.d88   b.d88  "), {NATIVE("a.d88"), NATIVE("b.d88")}},
+      {NATIVE("\"\" \r\n"), {}},
+      {NATIVE("\r\n"), {}},
+      {NATIVE("\"unclosed quote.d88"), {NATIVE("unclosed quote.d88")}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathsInLine(c.line), c.paths);
+}
+
 TEST(GiveAllLines, EachSystemItsOwn) {
 #if defined(_WIN32)
   EXPECT_EQ(GiveAllLines("orvencut", 4),

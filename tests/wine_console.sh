@@ -113,4 +113,18 @@ fi
 pane send-keys -t test Enter
 expect "exited with 0"
 passed "a drop on d88info repeats the file's lines where the window stops"
+pane kill-server
+
+# Double-clicked with no file: it asks for the files, and a path dragged
+# into the window (quoted, for it holds a space) and Enter run it.
+mkdir "my disks" && cp telpcut-sample.d88 "my disks/"
+console "cd elsewhere && $D88_RUNNER $(printf %q "$D88_TELPCUT"); echo exited with \$?; sleep 600"
+expect "Drop the disk files on this window, then press Enter."
+pane send-keys -t test -l "\"$(dos "$work/my disks/telpcut-sample.d88")\""
+pane send-keys -t test Enter
+expect "The files are in $(dos "$work/my disks")."
+pane send-keys -t test Enter
+expect "exited with 0"
+[[ -f "my disks/LDAT13" ]] || { echo "wine_console: the path typed in was not cut" >&2; exit 1; }
+passed "double-clicked, it reads the path dragged into its window"
 echo "wine_console: $checks passed, 0 failed"
