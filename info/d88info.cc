@@ -92,6 +92,8 @@ struct Options {
 };
 
 void Write(const Text& text) { text.WriteTo(stdout); }
+// JSON is UTF-8 on every system, whatever the code page.
+void WriteJson(const Text& text) { text.WriteTo(stdout, Text::Bytes::kUtf8); }
 void Complain(const Text& text) {
   std::fflush(stdout);  // what came before it, first
   text.WriteTo(stderr);
@@ -131,9 +133,9 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
   const bool separate = firstDone;
   firstDone = true;
   if (options.json) {
-    if (separate) Write(Utf8() << ",\n");
+    if (separate) WriteJson(Utf8() << ",\n");
     info::WriteJson(reader, platform::PathUtf8(file), options.only,
-                    [](const std::string& piece) { Write(Utf8() << piece); });
+                    [](const std::string& piece) { WriteJson(Utf8() << piece); });
     return true;
   }
   // The file and its images at a glance, then each image in full.
@@ -251,12 +253,12 @@ int Run(int argc, NativeChar** argv) {
     files.insert(files.end(), found.begin(), found.end());
   }
   const bool array = options.json && files.size() > 1;
-  if (array) Write(Utf8() << "[\n");
+  if (array) WriteJson(Utf8() << "[\n");
   bool any = false;
   for (const platform::NativeString& file : files) {
     if (!Inspect(file.c_str(), options, any, summaries)) status = 1;
   }
-  if (array) Write(Utf8() << "]\n");
+  if (array) WriteJson(Utf8() << "]\n");
   return Finished(status);
 }
 

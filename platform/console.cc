@@ -90,28 +90,6 @@ std::string Text::Utf8() const {
   return out;
 }
 
-bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
-  const char* locale = nullptr;
-  for (const char* value : {lcAll, lcCtype, lang}) {
-    if (value != nullptr && *value != '\0') {
-      locale = value;
-      break;
-    }
-  }
-  if (locale == nullptr) return false;
-  // language_TERRITORY.CODESET@modifier; the codeset compared as glibc
-  // normalizes it, without case, '-' or '_'.
-  const std::string_view name(locale);
-  const size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return false;
-  std::string codeset;
-  for (char ch : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
-    if (ch == '-' || ch == '_') continue;
-    codeset += ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-  }
-  return codeset == "utf8";
-}
-
 std::vector<NativeString> PathsInLine(const NativeString& line) {
   std::vector<NativeString> paths;
   NativeString path;
@@ -198,18 +176,54 @@ std::string Narrow(const std::wstring& text, UINT page, DWORD flags, const char*
   return out;
 }
 
-// A path in the ANSI code page, for a file or a pipe. No best fit: a
-// character the page lacks becomes '?', never a look-alike that names
-// another file. UTF-8 shows everything and takes no flags.
-std::string AnsiPath(const std::wstring& path) {
-  if (path.empty()) return {};
-  const UINT page = GetACP();
-  std::string out = page == CP_UTF8 ? Narrow(path, page, 0, nullptr)
-                                    : Narrow(path, page, WC_NO_BEST_FIT_CHARS, "?");
-  if (out.empty()) out = Narrow(path, page, 0, nullptr);  // pages that refuse the flags
-  if (out.empty()) out = AsciiOnly(path);
+// Plain ASCII for a character that a code page may lack: the listing's
+// "×" is "x" on a page without it, as on code page 437.
+struct AsciiForm {
+  wchar_t ch;
+  const char* ascii;
+};
+constexpr AsciiForm kAsciiForms[] = {
+    {L'\u00D7', "x"}, {L'\u2013', "-"},  {L'\u2014', "--"}, {L'\u2018', "'"},
+    {L'\u2019', "'"}, {L'\u201C', "\""}, {L'\u201D', "\""}, {L'\u2026', "..."},
+};
+
+// Whether `page` holds `ch`, without a look-alike.
+bool PageHolds(UINT page, wchar_t ch) {
+  BOOL defaulted = FALSE;
+  char bytes[8];
+  const int size =
+      WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, &ch, 1, bytes, 8, nullptr, &defaulted);
+  return size > 0 && !defaulted;
+}
+
+}  // namespace
+
+// Text in code page `page`, for a file or a pipe. No best fit: a character
+// the page lacks becomes its plain ASCII form where it has one, else '?',
+// never a look-alike that names another file. UTF-8 holds everything.
+std::string InPage(const std::wstring& text, unsigned page) {
+  if (text.empty()) return {};
+  if (page == CP_UTF8) return Narrow(text, CP_UTF8, 0, nullptr);
+  std::wstring shown = text;
+  for (const AsciiForm& form : kAsciiForms) {
+    if (shown.find(form.ch) == std::wstring::npos || PageHolds(page, form.ch)) continue;
+    std::wstring replaced;
+    for (wchar_t ch : shown) {
+      if (ch != form.ch) {
+        replaced += ch;
+      } else {
+        for (const char* a = form.ascii; *a != 0; ++a) replaced += static_cast<wchar_t>(*a);
+      }
+    }
+    shown = std::move(replaced);
+  }
+  std::string out = Narrow(shown, page, WC_NO_BEST_FIT_CHARS, "?");
+  if (out.empty()) out = Narrow(shown, page, 0, nullptr);  // pages that refuse the flags
+  if (out.empty()) out = AsciiOnly(shown);
   return out;
 }
+
+namespace {
 
 // Bytes of code page `page` as UTF-16; empty when the page is not there.
 std::wstring Widen(const std::string& bytes, UINT page) {
@@ -235,11 +249,27 @@ bool IsConsole(HANDLE handle) {
 
 }  // namespace
 
-std::string Text::Bytes() const {
-  if (encoding_ == Encoding::kUtf8) return Utf8();
+std::string Text::InOutputPage() const { return InPage(OutputPage()); }
+
+std::string Text::InPage(unsigned page) const {
   std::string out;
-  for (const Piece& piece : pieces_) out += piece.isPath ? AnsiPath(piece.path) : PieceBytes(piece);
+  for (const Piece& piece : pieces_) {
+    if (piece.isPath) {
+      out += platform::InPage(piece.path, page);
+    } else if (page == CP_UTF8) {
+      out += PieceUtf8(piece);
+    } else if (page == 932 && !piece.isUtf8 && encoding_ == Encoding::kShiftJis) {
+      out += piece.bytes;  // Shift_JIS already: the bytes exactly
+    } else {
+      out += platform::InPage(Wide(piece.bytes, piece.isUtf8 ? Encoding::kUtf8 : encoding_), page);
+    }
+  }
   return out;
+}
+
+unsigned OutputPage() {
+  const UINT console = GetConsoleOutputCP();
+  return console != 0 ? console : GetACP();
 }
 
 bool Text::Characters(std::wstring& out) const {
@@ -256,7 +286,7 @@ bool Text::Characters(std::wstring& out) const {
   return true;
 }
 
-bool Text::WriteTo(std::FILE* stream) const {
+bool Text::WriteTo(std::FILE* stream, Bytes bytes) const {
   // A console shows characters, not bytes: the C runtime would hand it each
   // byte as a character of its own.
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
@@ -268,7 +298,7 @@ bool Text::WriteTo(std::FILE* stream) const {
            WriteConsoleW(handle, characters.data(), static_cast<DWORD>(characters.size()), &written,
                          nullptr) != 0;
   }
-  return Write(stream, Bytes());
+  return Write(stream, bytes == Bytes::kUtf8 ? Utf8() : InOutputPage());
 }
 
 bool InOwnWindow() {
@@ -340,35 +370,13 @@ bool MoveToFolderOf(const NativeChar* path) {
 
 #else
 
-std::string Text::Bytes() const {
-  std::string out;
-  for (const Piece& piece : pieces_) out += piece.isPath ? piece.path : PieceBytes(piece);
-  return out;
-}
+// One encoding on every stream, terminal, pipe or file alike: UTF-8, which
+// every Linux terminal and tool of today reads.
+std::string Text::InOutputPage() const { return Utf8(); }
 
 std::vector<NativeString> AskForPaths(const Text&) { return {}; }
 
-namespace {
-
-// Whether `stream` is a terminal, asked once for each standard stream.
-bool IsTerminal(std::FILE* stream) {
-  static int known[3] = {-1, -1, -1};
-  const int fd = fileno(stream);
-  if (fd < 0 || fd > 2) return isatty(fd) == 1;
-  if (known[fd] < 0) known[fd] = isatty(fd) == 1 ? 1 : 0;
-  return known[fd] == 1;
-}
-
-}  // namespace
-
-bool Text::WriteTo(std::FILE* stream) const {
-  // A person at a UTF-8 terminal reads text; a program reading a pipe or a
-  // file gets the bytes.
-  const bool text =
-      IsTerminal(stream) &&
-      LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  return Write(stream, text ? Utf8() : Bytes());
-}
+bool Text::WriteTo(std::FILE* stream, Bytes) const { return Write(stream, Utf8()); }
 
 bool InOwnWindow() { return false; }
 

@@ -2,10 +2,12 @@
 //
 // The programs write bytes: ASCII, Shift_JIS (code page 932) in the cutters'
 // own messages, UTF-8 in d88info's listing and JSON, and paths as the
-// command line gave them. A Text collects those pieces and writes them: to
-// a file or a pipe as bytes, exactly as on every system; to a terminal as
-// the characters they stand for, so that a person reads text whatever the
-// console's code page (Windows) or the locale's character set (elsewhere).
+// command line gave them. A Text collects those pieces and writes them in
+// one encoding for each stream: on Linux UTF-8, terminal, pipe and file
+// alike; on Windows a console gets the characters, and a file or a pipe the
+// console's output code page (the ANSI code page where there is no
+// console), so that the Shift_JIS of the cutters' own messages reaches a
+// code page 932 system as those bytes exactly.
 #pragma once
 
 #include <cstdint>
@@ -44,22 +46,28 @@ class Text {
 
   bool Empty() const { return pieces_.empty(); }
 
-  // Writes the text to `stream`: Characters() where it is a Windows
-  // console, Utf8() where it is a terminal whose locale is UTF-8, Bytes()
-  // anywhere else. The stream is flushed. False when it reports an error.
-  bool WriteTo(std::FILE* stream) const;
+  // What a file or a pipe gets: the output code page, or UTF-8 whatever
+  // the system (JSON, which RFC 8259 holds to UTF-8).
+  enum class Bytes : uint8_t { kOutputPage, kUtf8 };
 
-  // What goes to a file or a pipe: byte pieces as they are; a path as its
-  // bytes (Linux) or, in a Shift_JIS text, in the ANSI code page with '?'
-  // for what that page lacks (Windows), exactly as the programs have always
-  // written it, and in a UTF-8 text as UTF-8.
-  std::string Bytes() const;
+  // Writes the text to `stream`: Characters() where it is a Windows
+  // console, the `bytes` anywhere else. The stream is flushed. False when
+  // it reports an error.
+  bool WriteTo(std::FILE* stream, Bytes bytes = Bytes::kOutputPage) const;
+
+  // What goes to a file or a pipe: on Linux Utf8(); on Windows the text in
+  // OutputPage().
+  std::string InOutputPage() const;
 
   // The text as UTF-8: Shift_JIS pieces decoded, paths as UTF-8 (on Linux
   // their bytes, whatever they are).
   std::string Utf8() const;
 
 #if defined(_WIN32)
+  // The text in code page `page` (see platform::InPage); Shift_JIS pieces
+  // into page 932 as their bytes.
+  std::string InPage(unsigned page) const;
+
   // What goes to a console: each byte piece converted from its encoding, a
   // path as the UTF-16 the program received, a line feed as CR LF. False
   // when a piece cannot be converted.
@@ -80,10 +88,16 @@ class Text {
   std::vector<Piece> pieces_;
 };
 
-// True when the locale that the environment names (the first of LC_ALL,
-// LC_CTYPE and LANG that is set and not empty) has the character set UTF-8,
-// as "C.UTF-8" and "ja_JP.utf8" have; "C", "ja_JP.SJIS" and "en_US" do not.
-bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+#if defined(_WIN32)
+// The code page of what goes to a file or a pipe: the console's output code
+// page, or where the program has no console the ANSI code page.
+unsigned OutputPage();
+
+// UTF-16 text in code page `page`: a character the page lacks becomes its
+// plain ASCII form where it has one ("×" as "x"), else '?', never a
+// look-alike.
+std::string InPage(const std::wstring& text, unsigned page);
+#endif
 
 // True when a program should wait for Enter before it ends, so that its
 // messages can be read: when the console is its own, as a double-click or a

@@ -90,20 +90,31 @@ TEST(GiveAllLines, EachSystemItsOwn) {
 #endif
 }
 
-// Files and pipes get the bytes they always got.
-TEST(Text, BytesForFilesAndPipes) {
-  Text text;
-  text << kOpenFailure << "orvencut: cannot open " << Path{NATIVE("disk 1.d88")} << ": x\n";
-  EXPECT_EQ(text.Bytes(), std::string(kOpenFailure) + "orvencut: cannot open disk 1.d88: x\n");
-
+// One encoding on each stream. Linux: UTF-8 everywhere, the cutters'
+// Shift_JIS line decoded, a name's bytes as they are. Windows: a file or a
+// pipe gets the code page of the console (or the ANSI one): Shift_JIS
+// exactly on code page 932, each character another page lacks as its
+// ASCII form or '?'.
+TEST(Text, OneEncodingForEachStream) {
+  const std::string failure = std::string(kOpenFailure) + "orvencut: cannot open ";
+  const Text listing = Text(Encoding::kUtf8) << "80 \xC3\x97 2 heads\n";
 #if defined(_WIN32)
-  // A name beyond the ANSI code page: '?' for each character it lacks,
-  // never a look-alike.
-  const Text japanese = Text() << Path{L"\x30C7\x30A3\x30B9\x30AF\xFF11.d88"};
-  EXPECT_EQ(japanese.Bytes(), "?????.d88");
+  const Text text = Text() << kOpenFailure << "orvencut: cannot open "
+                           << Path{L"\x30C7\x30A3\x30B9\x30AF\xFF11.d88"} << "\n";
+  EXPECT_EQ(text.InPage(932), failure + "\x83\x66\x83\x42\x83\x58\x83\x4E\x82\x50.d88\n");
+  EXPECT_EQ(text.InPage(65001), text.Utf8());
+  EXPECT_EQ(text.InPage(1252), "??????????????.\norvencut: cannot open ?????.d88\n");
+  EXPECT_EQ(listing.InPage(932), "80 \x81\x7E 2 heads\n");
+  EXPECT_EQ(listing.InPage(1252), "80 \xD7 2 heads\n");
+  EXPECT_EQ(listing.InPage(437), "80 x 2 heads\n");
+  EXPECT_EQ(listing.InPage(65001), "80 \xC3\x97 2 heads\n");
 #else
-  const Text raw = Text() << Path{"\xFF\xFE.d88"};  // names are bytes here
-  EXPECT_EQ(raw.Bytes(), "\xFF\xFE.d88");
+  const Text text = Text() << kOpenFailure << "orvencut: cannot open " << Path{"\xFF\xFE.d88"}
+                           << "\n";
+  EXPECT_EQ(text.InOutputPage(), text.Utf8());
+  EXPECT_EQ(text.InOutputPage().substr(text.InOutputPage().size() - 29),
+            "orvencut: cannot open \xFF\xFE.d88\n");
+  EXPECT_EQ(listing.InOutputPage(), "80 \xC3\x97 2 heads\n");
 #endif
 }
 
@@ -120,33 +131,7 @@ TEST(Text, Utf8ForATerminal) {
             "\xE3\x81\x9B\xE3\x82\x93.\norvencut: cannot open \xE3\x83\x87.d88\n");
   const Text utf8 = Text(Encoding::kUtf8) << "\xE3\x83\x87\n";
   EXPECT_EQ(utf8.Utf8(), "\xE3\x83\x87\n");
-  EXPECT_EQ(utf8.Bytes(), "\xE3\x83\x87\n");
-}
-
-TEST(LocaleIsUtf8, TheFirstVariableSetDecides) {
-  struct Case {
-    const char *lcAll, *lcCtype, *lang;
-    bool utf8;
-  };
-  const Case cases[] = {
-      {nullptr, nullptr, "C.UTF-8", true},
-      {nullptr, nullptr, "ja_JP.utf8", true},
-      {nullptr, nullptr, "en_US.UTF-8@euro", true},
-      {nullptr, "ja_JP.UTF-8", "C", true},
-      {"C", "ja_JP.UTF-8", "C.UTF-8", false},   // LC_ALL rules
-      {"", "", "C.UTF-8", true},                // empty counts as unset
-      {nullptr, nullptr, "ja_JP.SJIS", false},  // Shift_JIS: the bytes are right
-      {nullptr, nullptr, "ja_JP.eucJP", false},
-      {nullptr, nullptr, "C", false},
-      {nullptr, nullptr, "POSIX", false},
-      {nullptr, nullptr, "en_US", false},
-      {nullptr, nullptr, nullptr, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(LocaleIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8)
-        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
-        << (c.lang ? c.lang : "-");
-  }
+  EXPECT_EQ(utf8.InOutputPage(), "\xE3\x83\x87\n");
 }
 
 #if defined(_WIN32)

@@ -460,9 +460,11 @@ struct Expected {
   }
 };
 
+// "ファイルをオープンできません." as standard error carries it: UTF-8, on
+// Linux and on a Windows whose code page is UTF-8, as the one under Wine.
 const std::string kOpenFailure =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76"
-    "\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.\n";
+    "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xAA\xE3\x83\xBC"
+    "\xE3\x83\x97\xE3\x83\xB3\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93.\n";
 
 // The one hint of a run that lacks an image; only orvencut reads more than
 // the first.
@@ -705,10 +707,11 @@ struct CommandLineCase {
 };
 
 const std::string kOrvencutUsage = "Usage: orvencut [d88file()]\n";
+// "シナリオディスク" in the usage line, in UTF-8 as kOpenFailure is.
 const std::string kTelpcutUsage =
     "Usage: telpcut [d88file("
-    "\x83\x56\x83\x69\x83\x8A\x83\x49\x83\x66\x83\x42\x83\x58\x83\x4E"
-    ")]\n";
+    "\xE3\x82\xB7\xE3\x83\x8A\xE3\x83\xAA\xE3\x82\xAA\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9"
+    "\xE3\x82\xAF)]\n";
 
 // The line after a usage line.
 std::string UsageAdvice(const std::string& program) {
@@ -1123,69 +1126,43 @@ TEST_P(SetTest, ReadsEachFileAsItsOwnDisks) {
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, SetTest, ::testing::ValuesIn(kSets), test::NameFromWhat());
 
-// The Japanese lines: text on a terminal whose locale is UTF-8, the exact
-// Shift_JIS bytes anywhere else, for a person reads the one and a program
-// the other.
+// The Japanese lines reach every stream as UTF-8, whatever the locale says
+// of the terminal: a person reads them, and a pipe carries one encoding.
 struct JapaneseLineCase {
   const char* what;
   const ExpectedPlan* plan;
   std::vector<std::string> args;
   Stdout where;
   std::string lang;
-  bool text;  // UTF-8 text, not the Shift_JIS bytes
 };
 
 const JapaneseLineCase kJapaneseLines[] = {
-    {"a UTF-8 terminal gets text", &kOrvencut, {"missing.d88"}, Stdout::kTerminal, "C.UTF-8", true},
-    {"a UTF-8 terminal gets telpcut's usage line as text",
+    {"a UTF-8 terminal", &kOrvencut, {"missing.d88"}, Stdout::kTerminal, "C.UTF-8"},
+    {"a Japanese UTF-8 terminal, telpcut's usage line",
      &kTelpcut,
      {},
      Stdout::kTerminal,
-     "ja_JP.utf8",
-     true},
-    {"a terminal in the C locale gets the bytes",
-     &kOrvencut,
-     {"missing.d88"},
-     Stdout::kTerminal,
-     "C",
-     false},
-    {"a Shift_JIS terminal gets the bytes", &kTelpcut, {}, Stdout::kTerminal, "ja_JP.SJIS", false},
-    {"a pipe gets the bytes under a UTF-8 locale",
-     &kTelpcut,
-     {"missing.d88"},
-     Stdout::kSharedPipe,
-     "C.UTF-8",
-     false},
+     "ja_JP.UTF-8"},
+    {"a terminal in the C locale", &kOrvencut, {"missing.d88"}, Stdout::kTerminal, "C"},
+    {"a pipe under a UTF-8 locale", &kTelpcut, {"missing.d88"}, Stdout::kSharedPipe, "C.UTF-8"},
+    {"a pipe under a Japanese locale", &kTelpcut, {}, Stdout::kSharedPipe, "ja_JP.UTF-8"},
 };
-
-// "ファイルをオープンできません." and "シナリオディスク" as UTF-8.
-const std::string kOpenFailureText =
-    "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xAA\xE3\x83\xBC"
-    "\xE3\x83\x97\xE3\x83\xB3\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93.\n";
-const std::string kScenarioDiskText =
-    "\xE3\x82\xB7\xE3\x83\x8A\xE3\x83\xAA\xE3\x82\xAA\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9"
-    "\xE3\x82\xAF";
 
 class JapaneseLineTest : public ::testing::TestWithParam<JapaneseLineCase> {
  protected:
   test::TempDir root;
 };
 
-TEST_P(JapaneseLineTest, TextForPeopleBytesForPrograms) {
+TEST_P(JapaneseLineTest, Utf8OnEveryStream) {
   const JapaneseLineCase& c = GetParam();
   if (UnderRunner()) GTEST_SKIP() << "a Windows console is tested by tests/wine_console.sh";
   const std::string& program = c.plan->program;
   const RunResult got = RunProgram(
       test::ProgramPath(program), c.args, root.path(),
       {.stdoutMode = c.where, .environment = {"LC_ALL=", "LC_CTYPE=", "LANG=" + c.lang}});
-  std::string want;
-  if (c.args.empty()) {
-    want = (c.text ? "Usage: telpcut [d88file(" + kScenarioDiskText + ")]\n" : kTelpcutUsage) +
-           UsageAdvice("telpcut");
-  } else {
-    want = (c.text ? kOpenFailureText : kOpenFailure) + program + ": cannot open " + c.args[0] +
-           ": {reason}\n";
-  }
+  const std::string want =
+      c.args.empty() ? kTelpcutUsage + UsageAdvice("telpcut")
+                     : kOpenFailure + program + ": cannot open " + c.args[0] + ": {reason}\n";
   EXPECT_EQ(got.status, 1);
   EXPECT_TRUE(MatchesWithReasons(got.err, want)) << got.err;
 }

@@ -61,6 +61,13 @@ fi
 
 work=$(mktemp -d "$root/build/run32bit.XXXXXX")
 started=$SECONDS
+# Wine runs in a locale whose code page is UTF-8 (65001), so that a file or
+# a pipe gets the bytes that the native programs write; the C library's
+# locale, from which Wine takes the code page of file names, is made here
+# (package locales), in a folder that the emulated machine sees too.
+mkdir "$work/locale"
+localedef -i hi_IN -f UTF-8 "$work/locale/hi_IN.UTF-8"
+utf8_locale=(LOCPATH="$work/locale" LANG=hi_IN.UTF-8 LC_ALL=hi_IN.UTF-8)
 if [[ -z ${RUN32BIT_EMULATED:-} ]] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
   how="under 32-bit Wine, directly"
   export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -71,7 +78,7 @@ if [[ -z ${RUN32BIT_EMULATED:-} ]] && /usr/lib/wine/wine --version >/dev/null 2>
   # A server kept up between runs; where wineboot's own is still up, that one.
   "$WINESERVER" -p >/dev/null 2>&1 || true
   # runexe DIR PROGRAM ARGS...
-  runexe() { (cd "$1" && shift && exec /usr/lib/wine/wine "$@" </dev/null); }
+  runexe() { (cd "$1" && shift && exec env "${utf8_locale[@]}" /usr/lib/wine/wine "$@" </dev/null); }
 else
   how="under 32-bit Wine in an emulated x86-64 machine"
   if [[ -n ${RUN32BIT_EMULATED:-} ]]; then how+=" (as asked)"; else how+=" (this machine refuses 32-bit code)"; fi
@@ -81,7 +88,11 @@ else
   echo "run_32bit: booting the emulated machine"
   bash "$run32" setup >"$work/setup.log" 2>&1 || { tail -n 30 "$work/setup.log" >&2; exit 1; }
   echo "run_32bit: the machine is up after $((SECONDS - started)) s"
-  runexe() { local dir=$1; shift; bash "$run32" -C "$dir" "$@" </dev/null; }
+  runexe() {
+    local dir=$1
+    shift
+    bash "$run32" -C "$dir" env "${utf8_locale[@]}" /usr/lib/wine/wine "$@" </dev/null
+  }
   # The machine reads this one's files over 9p, whose reads stop at its
   # msize (512,000 bytes), and Wine loads a section with one read: code past
   # that offset in a larger program would come up as zeros. The programs run

@@ -34,9 +34,16 @@ windows=$PWD/build/$preset
 home=$(mktemp -d)
 export WINEPREFIX=$home/prefix WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINESERVER=$server
-# An English locale with UTF-8 file names: the ANSI code page is then 1252,
-# so a Japanese file name opens only through the UTF-16 command line.
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# A locale whose ANSI code page is UTF-8 (65001), as Windows' "Unicode UTF-8
+# for worldwide language support" gives, and that is not Japanese: files and
+# pipes then carry the bytes that they carry on Linux, and the end-to-end
+# cases hold the Windows programs to the same text. The code pages 1252 and
+# 932 are checked on their own below.
+# Wine takes the code page of file names from the C library's locale, so the
+# locale is made here, in a folder of this run's own (package locales).
+mkdir -p "$home/locale"
+localedef -i hi_IN -f UTF-8 "$home/locale/hi_IN.UTF-8"
+export LOCPATH=$home/locale LANG=hi_IN.UTF-8 LC_ALL=hi_IN.UTF-8
 unset DISPLAY
 trap '"$server" -k >/dev/null 2>&1 || true; rm -rf "$home"' EXIT
 # A fresh prefix, and a server kept running so that each program starts fast
@@ -73,8 +80,35 @@ echo "run_under_wine: building and running the platform tests as a Windows progr
 cmake --build "$windows" --target platform_test >/dev/null
 "$wine" "$windows/tests/windows/platform_test.exe" --gtest_brief=1 </dev/null
 
+# A file or a pipe gets the code page of the system: 1252 on English
+# Windows, whose "×" is 0xD7 and which lacks Japanese ('?'), and 932 on
+# Japanese Windows, where the cutters' line is its Shift_JIS bytes exactly.
+echo "run_under_wine: code pages 1252 and 932 in a redirected file"
+pages=$(mktemp -d)
+"$native/sampledisk/make_sample_disks" "$pages" >/dev/null
+codepage() {  # codepage LANG WHAT EXPECTED PROGRAM ARGS... (standard error into standard output)
+  local lang=$1 what=$2 expected=$3 got
+  shift 3
+  got=$(cd "$pages" && { LANG=$lang LC_ALL=$lang "$wine" "$@" 2>&1 </dev/null || true; } |
+    head -c 200 | od -An -tx1 | tr -d ' \n')
+  if [[ $got != *"$expected"* ]]; then
+    echo "run_under_wine: code page: $what: expected bytes $expected in $got" >&2
+    exit 1
+  fi
+  echo "run_under_wine: code page: $what"
+}
+times=$(printf ' 80 \xC3\x97 2' | od -An -tx1 | tr -d ' \n')
+codepage C.UTF-8 "1252: d88info's × is 0xD7" "20383020d72032" "$D88_D88INFO" -s orvencut-sample.d88
+codepage ja_JP.UTF-8 "932: d88info's × is 0x81 0x7E" "20383020817e2032" "$D88_D88INFO" -s orvencut-sample.d88
+codepage hi_IN.UTF-8 "65001: d88info's × is UTF-8" "${times}" "$D88_D88INFO" -s orvencut-sample.d88
+codepage ja_JP.UTF-8 "932: the cutters' line is its Shift_JIS bytes" \
+  "837483408343838b82f0834981" "$D88_ORVENCUT" missing.d88
+codepage C.UTF-8 "1252: the cutters' line lacks its characters" "3f3f3f3f2e0d0a" "$D88_ORVENCUT" missing.d88
+rm -rf "$pages"
+
 echo "run_under_wine: the programs in a real Wine console (tmux)"
-D88_MAKE_SAMPLES=$native/sampledisk/make_sample_disks tests/wine_console.sh
+# The console shows text in the terminal's character set: UTF-8.
+LANG=C.UTF-8 LC_ALL=C.UTF-8 D88_MAKE_SAMPLES=$native/sampledisk/make_sample_disks tests/wine_console.sh
 
 # README.txt is Shift_JIS with CR LF and no byte-order mark, and its Japanese
 # line is the bytes that the programs print.
