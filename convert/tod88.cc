@@ -15,6 +15,7 @@
 #include "diskimage/d88_file.h"
 #include "diskimage/identify.h"
 #include "info/listing.h"
+#include "messages/catalog.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/main.h"
@@ -236,6 +237,8 @@ int Run(int argc, NativeChar** argv) {
 
 int ProgramMain(int argc, platform::NativeChar** argv) {
   const int status = Run(argc, argv);
-  platform::HoldOwnWindow(Text());  // a window of its own would close unread
+  Text farewell;
+  messages::Put(farewell, messages::Id::kPressEnter) << "\n";
+  platform::HoldOwnWindow(farewell);  // a window of its own would close unread
   return status;
 }

@@ -10,6 +10,7 @@
 
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
+#include "messages/catalog.h"
 #include "platform/console.h"
 #include "platform/cp932.h"
 #include "platform/folder.h"
@@ -137,10 +138,15 @@ std::string SetFacts(const Program& program, int32_t files, int32_t images) {
 
 // Said once in a run that lacks an image: the usual cause is a set of disks
 // kept as separate files, of which only one, or only some, were given.
-std::string JoinHint(const Program& program) {
-  return std::string(program.name) +
-         ": hint: give every disk file of the set at once, in disk order, as in\n" +
-         platform::GiveAllLines(program.name, SetSize(program));
+Text JoinHint(const Program& program) {
+  Text hint;
+  messages::Put(hint << program.name << ": ", messages::Id::kJoinHint) << "\n    " << program.name;
+  for (int32_t i = 1; i <= SetSize(program); ++i) hint << " disk" << std::to_string(i) << ".d88";
+  hint << "\n";
+  if (platform::kWindows) {
+    messages::Put(hint << "    ", messages::Id::kOrDropThem, {program.name}) << "\n";
+  }
+  return hint;
 }
 
 // The disk name of an image as the messages show it, in quotes, or "(no
@@ -237,59 +243,69 @@ int PrintHelp(const Program& program) {
 }
 
 // The words of `refusal` after "PROGRAM: ", each file named by `name`
-// (which appends file i's name to a Text), and a line feed.
+// (file i's name as a message's Arg), and a line feed.
 template <typename Name>
 Text& Described(Text& text, const Program& program, const Refusal& refusal, Name name) {
   using Why = Refusal::Why;
-  const auto input = [&]() -> Text& {
-    return refusal.file >= 0 ? name(text, refusal.file) : text << "the joined files";
-  };
+  using messages::Id;
+  using messages::Put;
+  const std::string strerror = refusal.why == Why::kCannotOpen ? std::strerror(refusal.error) : "";
   switch (refusal.why) {
     case Why::kNone:
       return text;
     case Why::kTooManyFiles:
-      text << std::to_string(refusal.count) << " files given; a set is read from at most "
-           << std::to_string(d88::D88File::kMaxFiles);
+      Put(text, Id::kTooManyFiles,
+          {std::to_string(refusal.count), std::to_string(d88::D88File::kMaxFiles)});
       break;
     case Why::kCannotOpen:
-      name(text << "cannot open ", refusal.file) << ": " << std::strerror(refusal.error);
+      Put(text, Id::kCannotOpen, {name(refusal.file), strerror});
       break;
     case Why::kNoImage:
-      input() << d88::kNoImage << " in it";
+      Put(text, refusal.file >= 0 ? Id::kNoImageInIt : Id::kNoImageJoined, {name(refusal.file)});
       break;
     case Why::kNotD88:
-      input() << d88::kNotD88 << Utf8Text{d88::Words(refusal.identity)};
+      if (refusal.file >= 0) {
+        Put(text, Id::kNotD88, {name(refusal.file), d88::Words(refusal.identity)});
+      } else {
+        Put(text, Id::kNotD88Joined, {d88::Words(refusal.identity)});
+      }
       break;
     case Why::kUnreadable:
-      input() << " " << Utf8Text{refusal.detail};
+      Put(text, Id::kUnreadable, {name(refusal.file), refusal.detail});
       break;
     case Why::kEmptyFolder:
-      name(text, refusal.file) << " is a folder with no disk-image file in it (such as .d88, "
-                                  ".d77, .hdm, .fdi, .nfd)";
+      Put(text, Id::kEmptyFolder, {name(refusal.file)});
       break;
     case Why::kGivenTwice:
-      name(text, refusal.file) << " is given twice";
+      Put(text, Id::kGivenTwice, {name(refusal.file)});
       break;
     case Why::kSameDisk:
-      name(name(text, refusal.file) << " and ", refusal.other) << " are the same disk";
+      Put(text, Id::kSameDisk, {name(refusal.file), name(refusal.other)});
       break;
     case Why::kNothingRead:
-      input() << (refusal.file >= 0 ? " holds" : " hold") << " none of the sectors that "
-              << program.name << " reads; no file written";
+      if (refusal.file >= 0) {
+        Put(text, Id::kNothingRead, {name(refusal.file), program.name});
+      } else {
+        Put(text, Id::kNothingReadJoined, {program.name});
+      }
       break;
   }
   return text << "\n";
 }
 
-// Says why the run writes nothing: the Shift_JIS line, then `program: ` and
-// the refusal's words, which the report keeps, then `more`. Returns the
-// exit status, 1.
+// Says why the run writes nothing: for a file that cannot be opened or
+// read, the program's own Shift_JIS line first; then `program: ` and the
+// refusal's words, which the report keeps, then `more`. Returns the exit
+// status, 1.
 int Refuse(Run& run, const Refusal& refusal, const Text& more) {
   run.report.refusal = refusal;
   Text text;
-  text << kOpenFailure << run.program.name << ": ";
-  Described(text, run.program, refusal, [&run](Text& to, int32_t file) -> Text& {
-    return to << Path{run.shown[static_cast<size_t>(file)]};
+  if (refusal.why == Refusal::Why::kCannotOpen || refusal.why == Refusal::Why::kUnreadable) {
+    text << kOpenFailure;
+  }
+  text << run.program.name << ": ";
+  Described(text, run.program, refusal, [&run](int32_t file) -> messages::Arg {
+    return Path{run.shown[static_cast<size_t>(file)]};
   });
   Say(text << more);
   return 1;
@@ -303,9 +319,9 @@ int Refuse(Run& run, const Refusal& refusal, const std::string& more = "") {
 std::string RefusalWords(const Program& program, const RunReport& report) {
   if (!report.refusal) return {};
   Text text;
-  Described(text, program, report.refusal, [&report](Text& to, int32_t file) -> Text& {
+  Described(text, program, report.refusal, [&report](int32_t file) -> messages::Arg {
     const auto index = static_cast<size_t>(file);
-    return to << Utf8Text{index < report.inputs.size() ? report.inputs[index] : ""};
+    return index < report.inputs.size() ? messages::Arg(report.inputs[index]) : messages::Arg("");
   });
   std::string words = text.Utf8();
   if (!words.empty() && words.back() == '\n') words.pop_back();
@@ -361,7 +377,6 @@ Text JoinedLine(Run& run) {
   d88::D88File& reader = run.reader;
   const int32_t files = reader.FileCount();
   Text line;
-  line << "joined " << std::to_string(files) << " files, in this order: ";
   for (int32_t file = 0; file < files; ++file) {
     std::vector<int32_t> images;
     for (int32_t i = 0; i < reader.ImageCount(); ++i) {
@@ -379,7 +394,8 @@ Text JoinedLine(Run& run) {
     line << " (image" << (images.size() == 1 ? " " : "s ")
          << (many ? labels.front() + " to " + labels.back() : Listed(labels)) << ")";
   }
-  return line << "\n";
+  Text joined;
+  return messages::Put(joined, messages::Id::kJoined, {std::to_string(files), line}) << "\n";
 }
 
 // Bytes at the end of a file of the set that hold no image, said once.
@@ -389,20 +405,22 @@ void WarnAboutStrayBytes(Run& run) {
   for (int32_t file = 0; file < reader.FileCount(); ++file) {
     const int64_t stray = reader.StrayBytes(file);
     if (stray == 0) continue;
-    text << run.program.name << ": warning: " << Path{run.shown[static_cast<size_t>(file)]} << ": "
-         << d88::Thousands(stray) << (stray == 1 ? " byte" : " bytes");
+    const Path path{run.shown[static_cast<size_t>(file)]};
+    const std::string count = d88::Thousands(stray);
+    const std::string bytes = count + (stray == 1 ? " byte" : " bytes");
+    text << run.program.name << ": ";
     if (stray < d88::D88Header::kSize) {
-      text << " after its last image skipped: too few for an image\n";
+      messages::Put(text, messages::Id::kStrayTooFew, {path, bytes, count}) << "\n";
       continue;
     }
     const d88::Identity identity =
         d88::Identify(*reader.Source(), reader.StrayOffset(file),
                       reader.Source()->PartStart(file) + reader.Source()->PartSize(file));
     if (identity.kind == d88::Kind::kZeros) {
-      text << " of zeros after its last image skipped\n";
+      messages::Put(text, messages::Id::kStrayZeros, {path, bytes, count}) << "\n";
     } else {
-      text << " after its last image skipped: no D88 header (" << Utf8Text{d88::Words(identity)}
-           << ")\n";
+      const std::string words = d88::Words(identity);
+      messages::Put(text, messages::Id::kStrayNoHeader, {path, bytes, count, words}) << "\n";
     }
   }
   Say(text);
@@ -420,8 +438,11 @@ void WarnAboutUnreadFiles(Run& run) {
       if (reader.FileOfImage(i) == file) first = i;
     }
     if (first < set) continue;
-    text << run.program.name << ": warning: " << Path{run.shown[static_cast<size_t>(file)]} << " ("
-         << ImageLabel(reader, first) << ") is not read: " << ReadsOfSet(run.program) << "\n";
+    text << run.program.name << ": ";
+    messages::Put(text, messages::Id::kFileNotRead,
+                  {Path{run.shown[static_cast<size_t>(file)]},
+                   messages::Arg::Own(ImageLabel(reader, first)), ReadsOfSet(run.program)})
+        << "\n";
   }
   Say(text);
 }
@@ -508,12 +529,6 @@ std::string Names(const std::vector<const CutResult*>& group) {
   return Listed(names);
 }
 
-// The folder the files go to, as messages name it.
-Text& InFolder(Run& run, Text& text) {
-  if (!run.folder.empty()) text << " in " << Path{run.folder.c_str()};
-  return text;
-}
-
 // Gives every file written under a temporary name its own name, now that all
 // are complete; or, where one could not be written, removes them all and
 // says why, once. Returns false when nothing was written.
@@ -522,9 +537,17 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
     for (CutResult& result : results) result.output.reset();  // every temporary file goes
     const std::string& why = run.failure.why;
     Text text;
-    text << run.program.name << ": cannot write " << run.failure.name;
-    InFolder(run, text) << ": " << why << "; no file written\n";
-    if (run.drop) text << platform::DropFolderAdvice();
+    text << run.program.name << ": ";
+    if (run.folder.empty()) {
+      messages::Put(text, messages::Id::kCannotWrite, {run.failure.name, why});
+    } else {
+      messages::Put(text, messages::Id::kCannotWriteIn,
+                    {run.failure.name, Path{run.folder.c_str()}, why});
+    }
+    text << "\n";
+    if (run.drop && platform::kWindows) {
+      messages::Put(text, messages::Id::kDropFolderAdvice) << "\n";
+    }
     Say(text);
     for (FileReport& file : run.report.files) {
       if (file.reason.empty()) file.reason = "the folder could not take the files: " + why;
@@ -536,8 +559,14 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
     const int error = errno;
     result.reason = std::string("it could not be given its name: ") + std::strerror(error);
     Text text;
-    text << run.program.name << ": cannot write " << result.name;
-    Say(InFolder(run, text) << ": " << std::strerror(error) << "\n");
+    text << run.program.name << ": ";
+    if (run.folder.empty()) {
+      messages::Put(text, messages::Id::kCannotName, {result.name, std::strerror(error)});
+    } else {
+      messages::Put(text, messages::Id::kCannotNameIn,
+                    {result.name, Path{run.folder.c_str()}, std::strerror(error)});
+    }
+    Say(text << "\n");
   }
   return true;
 }
@@ -581,8 +610,8 @@ Text QuoteHint(const Program& program, NativeChar** args, int count, const Nativ
     joined += static_cast<NativeChar>(' ');
     joined += args[last];
     if (platform::Exists(joined.c_str())) {
-      return hint << program.name << ": \"" << Path{joined.c_str()}
-                  << "\" is one file: put a path with spaces in quotes\n";
+      hint << program.name << ": ";
+      return messages::Put(hint, messages::Id::kQuoteHint, {Path{joined.c_str()}}) << "\n";
     }
   }
   return hint;
@@ -603,9 +632,9 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   std::vector<platform::NativeString> asked;
   std::vector<NativeChar*> askedArgs;
   if (argc == 1) {
-    asked =
-        platform::AskForPaths(Text() << "Drop the disk files on this window, then press Enter.\n"
-                                     << "> ");
+    Text prompt;
+    messages::Put(prompt, messages::Id::kDropPrompt) << "\n> ";
+    asked = platform::AskForPaths(prompt);
     for (platform::NativeString& path : asked) askedArgs.push_back(path.data());
     if (!askedArgs.empty()) {
       askedArgs.insert(askedArgs.begin(), argv[0]);
@@ -615,7 +644,12 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     }
   }
   if (argc <= skip) {
-    Say(Text() << program.usage << platform::UsageAdvice(program.name, program.give));
+    Text usage;
+    usage << program.usage;
+    messages::Put(
+        usage, platform::kWindows ? messages::Id::kUsageAdviceWindows : messages::Id::kUsageAdvice,
+        {program.name, program.give});
+    Say(usage << "\n");
     return 1;
   }
   // The order given, as `cat` reads files; only a drop, whose order Windows
@@ -689,10 +723,11 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     if (const d88::Identity identity = d88::Identify(reader, 0); !identity.IsD88()) {
       return Refuse(run, {.why = Refusal::Why::kNotD88, .file = about, .identity = identity});
     }
-    std::string more;
+    Text more;
     if (!run.report.missingImages.empty()) {
-      more = std::string(program.name) + ": " +
-             SetFacts(program, reader.FileCount(), reader.ImageCount()) + "\n" + JoinHint(program);
+      more << program.name << ": " << SetFacts(program, reader.FileCount(), reader.ImageCount())
+           << "\n"
+           << JoinHint(program);
     }
     return Refuse(run, {.why = Refusal::Why::kNothingRead, .file = about}, more);
   }
@@ -735,14 +770,17 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
       Text text;
       for (const d88::SectorRead& sector : result.facts.dumpErrors) {
         const d88::SectorId id = sector.header.Id();
-        text << program.name << ": warning: " << result.name << ": sector C" << std::to_string(id.c)
-             << " H" << std::to_string(id.h) << " R" << std::to_string(id.r) << " was dumped with "
-             << DumpedWith(sector.header.Status()) << "\n";
+        text << program.name << ": ";
+        messages::Put(text, messages::Id::kDumpedWith,
+                      {result.name, std::to_string(id.c), std::to_string(id.h),
+                       std::to_string(id.r), DumpedWith(sector.header.Status())})
+            << "\n";
       }
       if (report.notRead > 0) {
-        text << program.name << ": warning: " << result.name << ": "
-             << std::to_string(report.notRead) << " of " << std::to_string(report.length)
-             << " bytes not read from the disk image\n";
+        text << program.name << ": ";
+        messages::Put(text, messages::Id::kBytesNotRead,
+                      {result.name, std::to_string(report.notRead), std::to_string(report.length)})
+            << "\n";
       }
       Say(text);
       continue;
@@ -754,7 +792,8 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
       group.push_back(&results[++i]);
     }
     Text text;
-    text << program.name << ": " << Names(group) << " not written: " << result.reason << "\n";
+    text << program.name << ": ";
+    messages::Put(text, messages::Id::kNotWritten, {Names(group), result.reason}) << "\n";
     if (result.image < 0 && !hinted) text << JoinHint(program);
     hinted = hinted || result.image < 0;
     Say(text);
@@ -768,26 +807,29 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
       run.Files([](const FileReport& file) { return file.written && file.dumpErrors > 0; });
   int status = notWritten > 0 || notRead > 0 ? 1 : 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Say(Text() << program.name << ": cannot write to standard output: " << std::strerror(errno)
-               << "\n");
+    Text text;
+    text << program.name << ": ";
+    Say(messages::Put(text, messages::Id::kCannotWriteOutput, {std::strerror(errno)}) << "\n");
     status = 1;
   }
   if (!wrote) return status;
   // The last lines sum up what is wrong with the files, if anything.
   Text summary;
+  const std::string total = std::to_string(cut);
   if (dumpErrors > 0) {
-    summary << program.name << ": " << std::to_string(dumpErrors) << " of " << std::to_string(cut)
-            << (dumpErrors == 1 ? " files holds" : " files hold")
-            << " sectors dumped with errors\n";
+    messages::Put(summary << program.name << ": ", messages::Id::kSummaryDumped,
+                  {std::to_string(dumpErrors), total, dumpErrors == 1 ? "holds" : "hold"})
+        << "\n";
   }
   if (notWritten > 0) {
-    summary << program.name << ": " << std::to_string(notWritten) << " of " << std::to_string(cut)
-            << " files not written\n";
+    messages::Put(summary << program.name << ": ", messages::Id::kSummaryNotWritten,
+                  {std::to_string(notWritten), total})
+        << "\n";
   }
   if (notRead > 0) {
-    summary << program.name << ": " << std::to_string(notRead) << " of " << std::to_string(cut)
-            << (notRead == 1 ? " files holds" : " files hold")
-            << " bytes not read from the disk image\n";
+    messages::Put(summary << program.name << ": ", messages::Id::kSummaryNotRead,
+                  {std::to_string(notRead), total, notRead == 1 ? "holds" : "hold"})
+        << "\n";
   }
   Say(summary);
   return status;
@@ -863,8 +905,9 @@ int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
   // own, which would close before anyone could read it.
   Text farewell;
   if (run.Files([](const FileReport& file) { return file.written; }) > 0 && !run.folder.empty()) {
-    farewell << "The files are in " << Path{run.folder.c_str()} << ".\n";
+    messages::Put(farewell, messages::Id::kFilesAreIn, {Path{run.folder.c_str()}}) << "\n";
   }
+  messages::Put(farewell, messages::Id::kPressEnter) << "\n";
   platform::HoldOwnWindow(farewell);
   return status;
 }

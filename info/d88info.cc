@@ -31,6 +31,7 @@
 #include "diskimage/identify.h"
 #include "info/json.h"
 #include "info/listing.h"
+#include "messages/catalog.h"
 #include "platform/console.h"
 #include "platform/folder.h"
 #include "platform/main.h"
@@ -98,6 +99,12 @@ void Complain(const Text& text) {
   std::fflush(stdout);  // what came before it, first
   text.WriteTo(stderr);
 }
+// "d88info: " and the message, on standard error.
+void Say(messages::Id id, std::initializer_list<messages::Arg> args = {}) {
+  Text text = Utf8();
+  Complain(messages::Put(text << "d88info: ", id, args) << "\n");
+}
+using messages::Id;
 
 // Lists one file, as text or JSON, after the files before it (`firstDone`);
 // false, said on standard error, where it cannot. The lines of the file and
@@ -108,26 +115,26 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
   d88::D88File reader;
   if (!reader.Open(file)) {
     const int error = errno;
-    Complain(Utf8() << "d88info: cannot open " << path << ": " << std::strerror(error) << "\n");
+    Say(Id::kCannotOpen, {path, std::strerror(error)});
     return false;
   }
   if (reader.ImageCount() == 0) {
-    Complain(Utf8() << "d88info: " << path << d88::kNoImage << "\n");
+    Say(Id::kNoImage, {path});
     return false;
   }
   if (const std::string words = d88::UnreadableWords(reader.Files().Read(0)); !words.empty()) {
-    Complain(Utf8() << "d88info: " << path << " " << words << "\n");
+    Say(Id::kUnreadable, {path, words});
     return false;
   }
   const info::Survey survey = info::SurveyFile(reader);
   // A file that is no D88 file at all would list as tracks of garbage.
   if (!survey.first.IsD88() && !options.force) {
-    Complain(Utf8() << "d88info: " << path << d88::kNotD88 << d88::Words(survey.first) << "\n");
+    Say(Id::kNotD88, {path, d88::Words(survey.first)});
     return false;
   }
   if (options.only >= survey.images) {
-    Complain(Utf8() << "d88info: " << path << " has " << std::to_string(survey.images) << " image"
-                    << (survey.images == 1 ? "" : "s") << ", numbered from 0\n");
+    const std::string count = std::to_string(survey.images);
+    Say(Id::kHasImages, {path, count + (survey.images == 1 ? " image" : " images"), count});
     return false;
   }
   const bool separate = firstDone;
@@ -173,8 +180,7 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
 
 int Finished(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Complain(Utf8() << "d88info: cannot write to standard output: " << std::strerror(errno)
-                    << "\n");
+    Say(Id::kCannotWriteOutput, {std::strerror(errno)});
     return 1;
   }
   return status;
@@ -211,7 +217,8 @@ int Run(int argc, NativeChar** argv) {
                ParseIndex(argv[i + 1]) >= 0) {
       options.only = ParseIndex(argv[++i]);
     } else {
-      Complain(Utf8() << "d88info: unknown option " << Path{arg} << "\n" << kUsage);
+      Say(Id::kUnknownOption, {Path{arg}});
+      Complain(Utf8() << kUsage);
       return 1;
     }
   }
@@ -224,8 +231,9 @@ int Run(int argc, NativeChar** argv) {
   // Double-clicked, with no file: the files are dragged into the window.
   std::vector<platform::NativeString> asked;
   if (argc == 1) {
-    asked = platform::AskForPaths(Utf8() << "Drop the disk files on this window, then press "
-                                            "Enter.\n> ");
+    Text prompt = Utf8();
+    messages::Put(prompt, Id::kDropPrompt) << "\n> ";
+    asked = platform::AskForPaths(prompt);
     for (const platform::NativeString& path : asked) options.files.push_back(path.c_str());
   }
   if (options.files.empty()) {
@@ -240,9 +248,7 @@ int Run(int argc, NativeChar** argv) {
     std::vector<platform::NativeString> found = platform::Matches(file);
     if (found.empty() && platform::IsFolder(file) &&
         platform::FilesIn(file, d88::DiskFileExtensions(), found) && found.empty()) {
-      Complain(Utf8() << "d88info: " << Path{file}
-                      << " is a folder with no disk-image file in it (such as .d88, .d77, .hdm, "
-                         ".fdi, .nfd)\n");
+      Say(Id::kEmptyFolder, {Path{file}});
       status = 1;
       continue;
     }
@@ -269,6 +275,7 @@ int ProgramMain(int argc, platform::NativeChar** argv) {
   Text farewell = Utf8();
   if (!summaries.empty())
     farewell << "\n" << (summaries[0] == '\n' ? summaries.substr(1) : summaries) << "\n";
+  messages::Put(farewell, messages::Id::kPressEnter) << "\n";
   platform::HoldOwnWindow(farewell);  // a window of its own would close unread
   return status;
 }

@@ -117,36 +117,6 @@ bool ShouldWaitForEnter(unsigned long consoleProcesses, bool inputIsConsole, boo
   return consoleProcesses == 1 && inputIsConsole && outputIsConsole;
 }
 
-std::string GiveAllLines(const char* program, int32_t disks) {
-  std::string lines = std::string("    ") + program;
-  for (int32_t i = 1; i <= disks; ++i) lines += " disk" + std::to_string(i) + ".d88";
-  lines += "\n";
-#if defined(_WIN32)
-  lines += std::string("    or drop them all on ") + program + ".exe together\n";
-#endif
-  return lines;
-}
-
-std::string DropFolderAdvice() {
-#if defined(_WIN32)
-  return "The folder of the disk files cannot take the files. Copy the disk files to a\n"
-         "folder of your own, such as one in Documents, and drop them from there.\n";
-#else
-  return {};
-#endif
-}
-
-std::string UsageAdvice(const char* program, const char* what) {
-  const std::string name = program;
-#if defined(_WIN32)
-  return name + ": drop " + what + " on " + name +
-         ".exe, or give it at a command prompt (a path with spaces in quotes); " + name +
-         " /? says more\n";
-#else
-  return name + ": give " + what + " as arguments; " + name + " --help says more\n";
-#endif
-}
-
 #if defined(_WIN32)
 
 namespace {
@@ -311,9 +281,7 @@ bool InOwnWindow() {
 void HoldOwnWindow(const Text& farewell) {
   if (!InOwnWindow()) return;
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  Text text = farewell;
-  text << "Press Enter to close this window.\n";
-  text.WriteTo(stdout);
+  farewell.WriteTo(stdout);
   FlushConsoleInputBuffer(input);  // keys pressed while it ran do not count
   wchar_t line[64];
   DWORD got = 0;

@@ -112,8 +112,8 @@ bool ShouldWaitForEnter(unsigned long consoleProcesses, bool inputIsConsole, boo
 // Always false elsewhere.
 bool InOwnWindow();
 
-// On Windows, where ShouldWaitForEnter holds: writes `farewell` and a line
-// that says how to close the window, then waits for Enter. Elsewhere, and
+// On Windows, where ShouldWaitForEnter holds: writes `farewell`, which ends
+// with a line that says how to close the window, then waits for Enter. Elsewhere, and
 // in any other console, it does nothing.
 void HoldOwnWindow(const Text& farewell);
 
@@ -146,18 +146,5 @@ NativeString ShownPath(const NativeChar* path);
 // A path as UTF-8. Windows converts the UTF-16 that the program received;
 // elsewhere a path is bytes and is returned as it is, valid UTF-8 or not.
 std::string PathUtf8(const NativeChar* path);
-
-// How to give `program` every disk file of a set at once, `disks` of them,
-// as lines that follow a hint: the command line, and on Windows a drop.
-std::string GiveAllLines(const char* program, int32_t disks);
-
-// On Windows, the line that says what to do when the folder of files
-// dropped on a program cannot take the files it writes; elsewhere empty.
-std::string DropFolderAdvice();
-
-// The English line after a usage line: how to give `program` `what` (such
-// as "the D88 file of the scenario disk") there: as arguments, or on
-// Windows dropped on the program.
-std::string UsageAdvice(const char* program, const char* what);
 
 }  // namespace platform

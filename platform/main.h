@@ -10,8 +10,10 @@ namespace platform {
 
 #if defined(_WIN32)
 using NativeChar = wchar_t;
+inline constexpr bool kWindows = true;
 #else
 using NativeChar = char;
+inline constexpr bool kWindows = false;
 #endif
 using NativeString = std::basic_string<NativeChar>;
 

@@ -75,21 +75,6 @@ TEST(PathsInLine, SpacesSeparateQuotesHold) {
   for (const Case& c : cases) EXPECT_EQ(PathsInLine(c.line), c.paths);
 }
 
-TEST(GiveAllLines, EachSystemItsOwn) {
-#if defined(_WIN32)
-  EXPECT_EQ(GiveAllLines("orvencut", 4),
-            "    orvencut disk1.d88 disk2.d88 disk3.d88 disk4.d88\n"
-            "    or drop them all on orvencut.exe together\n");
-  EXPECT_EQ(UsageAdvice("telpcut", "X"),
-            "telpcut: drop X on telpcut.exe, or give it at a command prompt (a path with spaces "
-            "in quotes); telpcut /? says more\n");
-#else
-  EXPECT_EQ(GiveAllLines("orvencut", 4), "    orvencut disk1.d88 disk2.d88 disk3.d88 disk4.d88\n");
-  EXPECT_EQ(UsageAdvice("telpcut", "X"),
-            "telpcut: give X as arguments; telpcut --help says more\n");
-#endif
-}
-
 // One encoding on each stream. Linux: UTF-8 everywhere, the cutters'
 // Shift_JIS line decoded, a name's bytes as they are. Windows: a file or a
 // pipe gets the code page of the console (or the ANSI one): Shift_JIS

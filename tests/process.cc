@@ -151,6 +151,13 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
     close(out);
     if (stdoutMode == Stdout::kClosed) close(1);
     if (chdir(folder.c_str()) != 0) _exit(121);
+    // The programs speak the language that the locale names: the cases are
+    // English unless they say otherwise. (Under a runner, its script chose.)
+    if (std::getenv("D88_RUNNER") == nullptr) {
+      unsetenv("LC_ALL");
+      unsetenv("LC_MESSAGES");
+      setenv("LANG", "C.UTF-8", 1);
+    }
     for (const std::string& setting : how.environment) {
       const size_t equals = setting.find('=');
       if (setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1) != 0) {

@@ -501,8 +501,7 @@ Expected Model(const Case& c, const fs::path& out) {
   Expected e;
   if (c.images == 0) {
     e.status = 1;
-    e.Err(kOpenFailure + program + ": " + input +
-          " is not a D88 file: no complete disk image in it\n");
+    e.Err(program + ": " + input + " is not a D88 file: no complete disk image in it\n");
     return e;
   }
   // What becomes of each file, in plan order: written, with its warnings,
@@ -556,11 +555,10 @@ Expected Model(const Case& c, const fs::path& out) {
     e.files.clear();
     e.status = 1;
     if (!c.notD88.empty()) {
-      e.Err(kOpenFailure + program + ": " + input + " does not look like a D88 file: " + c.notD88 +
-            "\n");
+      e.Err(program + ": " + input + " does not look like a D88 file: " + c.notD88 + "\n");
       return e;
     }
-    e.Err(kOpenFailure + program + ": " + input + " holds none of the sectors that " + program +
+    e.Err(program + ": " + input + " holds none of the sectors that " + program +
           " reads; no file written\n");
     if (c.images <= c.plan->groups.back().first) {
       e.Err(program + ": " + SetFacts(*c.plan, c.images) + "\n" + JoinHint());
@@ -750,9 +748,8 @@ const CommandLineCase kCommandLines[] = {
      &kTelpcut,
      {"../out"},
      1,
-     kOpenFailure +
-         "telpcut: ../out is a folder with no disk-image file in it (such as .d88, .d77, .hdm, "
-         ".fdi, .nfd)\n"},
+     "telpcut: ../out is a folder with no disk-image file in it (such as .d88, .d77, .hdm, "
+     ".fdi, .nfd)\n"},
     {"orvencut on a path with spaces, unquoted",
      &kOrvencut,
      {"../in/my", "disk.d88"},
@@ -874,7 +871,7 @@ struct SetCase {
   const ExpectedPlan* plan;
   std::function<NamedFiles()> files;  // in ../in, in the order given
   // The first line of standard output; empty: the run is refused with
-  // `refusal` after the open-failure line ("{reason}" for any words).
+  // `refusal` on standard error ("{reason}" for any words).
   std::string joined;
   std::string refusal = "";
   std::vector<std::string> extra = {};  // more arguments: names in ../in that are no file
@@ -1028,7 +1025,7 @@ const SetCase kSets[] = {
        return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}};
      },
      "",
-     "orvencut: cannot open ../in/disk3.d88: {reason}\n",
+     kOpenFailure + "orvencut: cannot open ../in/disk3.d88: {reason}\n",
      {"disk3.d88"}},
     {"a text file among the disks", &kOrvencut,
      [] {
@@ -1099,7 +1096,7 @@ TEST_P(SetTest, ReadsEachFileAsItsOwnDisks) {
   if (c.joined.empty()) {
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.out, "");
-    EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(kOpenFailure + c.refusal))) << got.err;
+    EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(c.refusal))) << got.err;
     EXPECT_TRUE(RegularFiles(out) == earlier) << "a refused run writes nothing";
     return;
   }
@@ -1160,11 +1157,23 @@ TEST_P(JapaneseLineTest, Utf8OnEveryStream) {
   const RunResult got = RunProgram(
       test::ProgramPath(program), c.args, root.path(),
       {.stdoutMode = c.where, .environment = {"LC_ALL=", "LC_CTYPE=", "LANG=" + c.lang}});
-  const std::string want =
-      c.args.empty() ? kTelpcutUsage + UsageAdvice("telpcut")
-                     : kOpenFailure + program + ": cannot open " + c.args[0] + ": {reason}\n";
+  const bool japanese = c.lang.starts_with("ja");
+  std::string want;
+  if (c.args.empty()) {
+    // "シナリオディスクの D88 ファイル を引数に指定してください" after it in Japanese.
+    want = kTelpcutUsage + (japanese ? "telpcut: " : UsageAdvice("telpcut"));
+  } else {
+    want = kOpenFailure + program + ": cannot open " + c.args[0] + ": {reason}\n";
+  }
   EXPECT_EQ(got.status, 1);
-  EXPECT_TRUE(MatchesWithReasons(got.err, want)) << got.err;
+  if (japanese) {
+    // The line after it, in Japanese: "telpcut: シナリオディスクの D88 ファイル を引数に
+    // 指定してください。詳しくは telpcut --help".
+    EXPECT_TRUE(got.err.starts_with(want)) << got.err;
+    EXPECT_NE(got.err.find("\xE6\x8C\x87\xE5\xAE\x9A"), std::string::npos) << got.err;
+  } else {
+    EXPECT_TRUE(MatchesWithReasons(got.err, want)) << got.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, JapaneseLineTest, ::testing::ValuesIn(kJapaneseLines),

@@ -17,6 +17,7 @@
 #include "diskimage/identify.h"
 #include "extract/programs.h"
 #include "info/json.h"
+#include "messages/catalog.h"
 #include "platform/cp932.h"
 #include "platform/folder.h"
 
@@ -74,6 +75,11 @@ void AppendArray(std::string& out, const Items& items, Each each) {
 }  // namespace
 
 extern "C" {
+
+// The language of the messages, as the browser's tag names it ("ja-JP").
+EMSCRIPTEN_KEEPALIVE void web_language(const char* tag) {
+  messages::Use(messages::FromTag(tag != nullptr ? tag : ""));
+}
 
 // The programs the page runs: [{"name": "orvencut", "brief": "...",
 // "about": "...", "images": [1, 3], "set": 4}], what each cuts and which

@@ -79,6 +79,9 @@ async function instance(stdout = [], stderr = []) {
     ],
   });
   readBlobsInBlocks(module);
+  // The messages in the browser's language, as the programs take it from
+  // the system's.
+  module.ccall('web_language', null, ['string'], [self.navigator.language || 'en']);
   return module;
 }
 

@@ -1,0 +1,92 @@
+// The catalog: every entry in both languages, the language each
+// environment names, and the places filled.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "messages/catalog.h"
+
+namespace messages {
+namespace {
+
+// The places {1}..{9} that a form uses.
+std::set<char> Places(std::string_view words) {
+  std::set<char> places;
+  for (size_t at = words.find('{'); at != std::string_view::npos; at = words.find('{', at + 1)) {
+    if (at + 2 < words.size() && words[at + 2] == '}') places.insert(words[at + 1]);
+  }
+  return places;
+}
+
+bool IsAscii(std::string_view words) {
+  for (char ch : words) {
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  }
+  return true;
+}
+
+TEST(Catalog, EveryEntryInBothLanguages) {
+  size_t index = 0;
+  for (const Entry& entry : Entries()) {
+    SCOPED_TRACE(entry.english);
+    EXPECT_EQ(static_cast<size_t>(entry.id), index++) << "the entries follow the order of Id";
+    ASSERT_NE(entry.english, nullptr);
+    ASSERT_NE(entry.japanese, nullptr);
+    EXPECT_FALSE(std::string_view(entry.english).empty());
+    EXPECT_FALSE(std::string_view(entry.japanese).empty());
+    EXPECT_TRUE(IsAscii(entry.english));
+    // The Japanese form fills no place beyond the values that callers give
+    // the English one: a count that English spells with its noun ("1
+    // byte") may stand alone in Japanese, in one place more.
+    const std::set<char> english = Places(entry.english);
+    const std::set<char> japanese = Places(entry.japanese);
+    const char most = english.empty() ? '0' : *english.rbegin();
+    if (!japanese.empty()) {
+      EXPECT_LE(*japanese.rbegin(), most + 1) << entry.japanese;
+    }
+  }
+}
+
+TEST(Catalog, TheLanguageTheEnvironmentNames) {
+  struct Case {
+    const char *lcAll, *lcMessages, *lang;
+    Language language;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "ja_JP.UTF-8", Language::kJapanese},
+      {nullptr, nullptr, "ja", Language::kJapanese},
+      {nullptr, nullptr, "ja_JP.eucJP", Language::kJapanese},
+      {nullptr, "ja_JP.UTF-8", "C.UTF-8", Language::kJapanese},
+      {"C", "ja_JP.UTF-8", "ja_JP.UTF-8", Language::kEnglish},  // LC_ALL rules
+      {"", "", "ja_JP.UTF-8", Language::kJapanese},             // empty counts as unset
+      {nullptr, nullptr, "C.UTF-8", Language::kEnglish},
+      {nullptr, nullptr, "jam", Language::kEnglish},
+      {nullptr, nullptr, nullptr, Language::kEnglish},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FromLocale(c.lcAll, c.lcMessages, c.lang), c.language)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+  EXPECT_EQ(FromTag("ja"), Language::kJapanese);
+  EXPECT_EQ(FromTag("ja-JP"), Language::kJapanese);
+  EXPECT_EQ(FromTag("en-US"), Language::kEnglish);
+  EXPECT_EQ(FromTag("jv"), Language::kEnglish);
+}
+
+TEST(Catalog, PlacesFilled) {
+  Use(Language::kEnglish);
+  EXPECT_EQ(Words(Id::kSameDisk, {"a.d88", "b.d88"}), "a.d88 and b.d88 are the same disk");
+  EXPECT_EQ(Words(Id::kStrayTooFew, {"a.d88", "1 byte", "1"}),
+            "warning: a.d88: 1 byte after its last image skipped: too few for an image");
+  Use(Language::kJapanese);
+  // 「a.d88 と b.d88 は同じディスクです」
+  EXPECT_EQ(Words(Id::kSameDisk, {"a.d88", "b.d88"}),
+            "a.d88 \xE3\x81\xA8 b.d88 \xE3\x81\xAF\xE5\x90\x8C\xE3\x81\x98\xE3\x83\x87\xE3\x82\xA3"
+            "\xE3\x82\xB9\xE3\x82\xAF\xE3\x81\xA7\xE3\x81\x99");
+  Use(Language::kEnglish);
+}
+
+}  // namespace
+}  // namespace messages
