@@ -103,6 +103,9 @@ codepage ja_JP.UTF-8 "932: d88info's × is 0x81 0x7E" "20383020817e2032" "$D88_D
 codepage hi_IN.UTF-8 "65001: d88info's × is UTF-8" "${times}" "$D88_D88INFO" -s orvencut-sample.d88
 codepage ja_JP.UTF-8 "932: the cutters' line is its Shift_JIS bytes" \
   "837483408343838b82f0834981" "$D88_ORVENCUT" missing.d88
+# On Japanese Windows the messages are Japanese: "を開けません" after the file.
+codepage ja_JP.UTF-8 "932: the reason in Japanese, in Shift_JIS" "82f08a4a82af82dc82b982f1" \
+  "$D88_ORVENCUT" missing.d88
 codepage C.UTF-8 "1252: the cutters' line lacks its characters" "3f3f3f3f2e0d0a" "$D88_ORVENCUT" missing.d88
 rm -rf "$pages"
 
