@@ -105,6 +105,32 @@ function noise(size, seed) {
   return bytes;
 }
 
+// Waits until `predicate` holds in the page, for up to two minutes.
+// page.waitForFunction builds its poller with Function(), which the page's
+// Content-Security-Policy forbids where a browser holds automation to it
+// (Firefox ESR 140); page.evaluate calls the function itself.
+async function until(page, predicate, ...args) {
+  const deadline = Date.now() + 120000;
+  while (!(await page.evaluate(predicate, ...args))) {
+    if (Date.now() > deadline) throw new Error(`the page never came to ${predicate}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Sets the page's size. Puppeteer sends a screen orientation override
+// beside it, a WebDriver BiDi command that Firefox ESR 140 (Debian 12's
+// bookworm main) does not know; there the size alone is set, with the
+// standard command browsingContext.setViewport.
+async function setViewport(page, size) {
+  try {
+    await page.setViewport(size);
+  } catch (error) {
+    if (!String(error).includes('setScreenOrientationOverride')) throw error;
+    await page.mainFrame().browsingContext.setViewport({ viewport: size, devicePixelRatio: null });
+    await until(page, (width) => window.innerWidth === width, size.width);
+  }
+}
+
 for (const browserKind of BROWSERS) {
   describe(browserKind.name, () => {
     let browser;
@@ -119,7 +145,7 @@ for (const browserKind of BROWSERS) {
     // it meets.
     async function openPage({ width = 1280, height = 800 } = {}) {
       const page = await browser.newPage();
-      await page.setViewport({ width, height });
+      await setViewport(page, { width, height });
       page.problems = [];
       page.requests = [];
       page.on('console', (message) => {
@@ -144,7 +170,7 @@ for (const browserKind of BROWSERS) {
     const counter = (page, key) => page.evaluate((k) => Number(document.body.dataset[k] || 0), key);
 
     async function waitFor(page, key, before_) {
-      await page.waitForFunction((k, n) => Number(document.body.dataset[k] || 0) > n, { timeout: 120000 }, key, before_);
+      await until(page, (k, n) => Number(document.body.dataset[k] || 0) > n, key, before_);
     }
 
     // Chooses `files` ({name, bytes}) with the file control and waits for
@@ -256,8 +282,8 @@ for (const browserKind of BROWSERS) {
 
       // Taken out of the list, it is gone; the set is the same.
       await page.click('#file-list button[aria-label="Remove a-notes.txt"]');
-      await page.waitForFunction(() => document.querySelectorAll('#file-list li').length === 1);
-      await page.waitForFunction(() => !/Reading/.test(document.getElementById('joined').textContent));
+      await until(page, () => document.querySelectorAll('#file-list li').length === 1);
+      await until(page, () => !/Reading/.test(document.getElementById('joined').textContent));
       assert.equal((await listed(page))[0].name, 'telpcut-sample.d88');
       await assertCalm(page);
     });
@@ -301,8 +327,8 @@ for (const browserKind of BROWSERS) {
       // Moved out of order, the disks give what the programs give on that
       // order, and the page says so before the run and on each file after.
       await page.click('#file-list button[aria-label="Move disk3.d88 up"]');
-      await page.waitForFunction(() => document.querySelectorAll('#file-list .name')[1].textContent === 'disk3.d88');
-      await page.waitForFunction(() => !/Reading/.test(document.getElementById('joined').textContent));
+      await until(page, () => document.querySelectorAll('#file-list .name')[1].textContent === 'disk3.d88');
+      await until(page, () => !/Reading/.test(document.getElementById('joined').textContent));
       assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Move disk3.d88 up');
       assert.equal(
         await page.$eval('#plan-line', (element) => element.textContent),
@@ -362,7 +388,7 @@ for (const browserKind of BROWSERS) {
       assert.ok(marked, 'the marked sector has its marks as its name');
       assert.match(await marked.evaluate((cell) => cell.className), /\berror\b/);
       await page.click('#tab-3');
-      await page.waitForFunction(() => document.querySelector('#facts dd')?.textContent === 'DATA');
+      await until(page, () => document.querySelector('#facts dd')?.textContent === 'DATA');
       await page.click('#map [aria-label="C17 H1 R1 N3"]');
       const detail = await page.$eval('#detail', (element) => element.textContent);
       assert.match(detail, /^C17 H1 R1 N3Record 1 of track 35 \(cylinder 17, head 1\), as stored; its header at byte 2,680,752 of the file/);
