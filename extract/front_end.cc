@@ -648,7 +648,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     usage << program.usage;
     messages::Put(
         usage, platform::kWindows ? messages::Id::kUsageAdviceWindows : messages::Id::kUsageAdvice,
-        {program.name, program.give});
+        {program.name, messages::Words(program.give)});
     Say(usage << "\n");
     return 1;
   }

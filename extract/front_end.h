@@ -11,6 +11,7 @@
 
 #include "diskimage/d88_file.h"
 #include "diskimage/identify.h"
+#include "messages/catalog.h"
 #include "platform/main.h"
 
 namespace extract {
@@ -83,7 +84,7 @@ struct Program {
   const char* usage;  // the usage line, as bytes
   // What to give the program, for the line after the usage line: "the D88
   // file of the scenario disk".
-  const char* give;
+  messages::Id give;
   // For --help: what the program cuts, from which disks of a set.
   const char* about;
   // The same in a line, for the page: "DRIVER.BIN from the second disk of a

@@ -38,13 +38,14 @@ constexpr char kAbout[] =
     "order:\n"
     "  DRIVER.BIN (14,320 bytes) from the second disk: image 1, counted from 0\n"
     "  MDAT1 to MDAT10 (2,816 bytes each) from the fourth disk: image 3\n"
-    "Disks kept as separate files are given all at once; they are read as one\n"
-    "D88 file, joined in the order of their names (disk2 before disk10).\n";
+    "Disks kept as separate files are given all at once, in disk order; each\n"
+    "file is read as its own disks, in the order given (a drop on Windows, in\n"
+    "the order of their names: disk2 before disk10).\n";
 
 constexpr extract::Program kOrvencut = {
     "orvencut",
     "Usage: orvencut [d88file()]\n",
-    "the D88 file of the disk set (or all its disk files)",
+    messages::Id::kGiveOrvencut,
     kAbout,
     "DRIVER.BIN from the second disk of a set, MDAT1 to MDAT10 from the fourth",
     kPlan};

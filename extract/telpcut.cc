@@ -32,12 +32,9 @@ constexpr char kAbout[] =
     "Cuts LDAT1 to LDAT13 (3,072 bytes each) out of the D88 file of the scenario\n"
     "disk, from its first disk image (image 0).\n";
 
-constexpr extract::Program kTelpcut = {"telpcut",
-                                       kUsage,
-                                       "the D88 file of the scenario disk",
-                                       kAbout,
-                                       "LDAT1 to LDAT13 from the scenario disk",
-                                       kPlan};
+constexpr extract::Program kTelpcut = {
+    "telpcut", kUsage, messages::Id::kGiveTelpcut, kAbout, "LDAT1 to LDAT13 from the scenario disk",
+    kPlan};
 
 }  // namespace
 

@@ -72,6 +72,8 @@ enum class Id : uint16_t {
   kDropFolderAdvice,
   kOrDropThem,
   kHasImages,
+  kGiveOrvencut,
+  kGiveTelpcut,
   kUnknownOption
 };
 
