@@ -193,7 +193,9 @@ void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize, 
       object.Close();
       return;
     }
-    object.Number("present_tracks", image.presentTracks).String("tracks_text", TracksText(image));
+    object.Number("present_tracks", image.presentTracks)
+        .String("tracks_text", TracksText(image))
+        .String("shape", ShapeText(image));
     AppendVerdicts(object, ImageVerdicts(image, fileSize));
     object.Key("tracks") += "[";
     for (size_t t = 0; t < image.tracks.size(); ++t) {

@@ -591,6 +591,14 @@ std::string EmptyRunText(size_t count) {
   return Plural(count, "empty record") + " (all 16 header bytes zero)";
 }
 
+std::string ShapeText(const ImageListing& image) {
+  const Shape shape = ShapeOf(image);
+  if (shape.formatted == 0) return "Blank: no track was ever formatted";
+  return Plural(static_cast<size_t>(image.presentTracks), "track") + " (" +
+         Plural(shape.CylinderCount(), "cylinder") + " \u00D7 " +
+         Plural(shape.HeadCount(), "head") + ")";
+}
+
 std::string TracksText(const ImageListing& image) {
   return std::to_string(image.presentTracks) + " of " + std::to_string(d88::D88File::kTrackCount) +
          " tracks present";

@@ -151,6 +151,9 @@ std::string TrackNote(const TrackListing& track);
 
 // "160 of 164 tracks present": how many tracks of the table the image holds.
 std::string TracksText(const ImageListing& image);
+// What the tracks are, from their IDs: "80 tracks (40 cylinders × 2 heads)",
+// or for an image with no sector "Blank: no track was ever formatted".
+std::string ShapeText(const ImageListing& image);
 // "3 empty records (all 16 header bytes zero)"
 std::string EmptyRunText(size_t count);
 // Where track index `track` lies on a two-sided disk: cylinder track / 2,

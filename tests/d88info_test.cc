@@ -816,7 +816,8 @@ std::string ImageJson(int index, size_t offset, const std::string& name, const s
       "\"protection\": \"not write-protected\", " +
       kWhole +
       "\"present_tracks\": 160, \"tracks_text\": \"160 "
-      "of 164 tracks present\", \"verdicts\": [{\"kind\": \"format\", \"text\": \"" +
+      "of 164 tracks present\", \"shape\": \"160 tracks (80 cylinders \xC3\x97 2 heads)\", "
+      "\"verdicts\": [{\"kind\": \"format\", \"text\": \"" +
       kSampleFormat + "\"}], \"tracks\": [";
   for (int t = 0; t < 160; ++t) {
     const size_t track = 688 + static_cast<size_t>(t) * 5 * 1040;
@@ -879,7 +880,8 @@ std::vector<JsonCase> JsonCases() {
       NameHex("58") + "\", \"media\": 0, \"media_name\": \"2D\", \"disk_size\": " + size +
       ", \"write_protect\": 0, \"protection\": \"not write-protected\", " + kWhole +
       "\"present_tracks\": 0, "
-      "\"tracks_text\": \"0 of 164 tracks present\", \"tracks\": []}";
+      "\"tracks_text\": \"0 of 164 tracks present\", \"shape\": \"Blank: no track was ever "
+      "formatted\", \"tracks\": []}";
   const std::string japanese = test::kJapaneseName;
   std::vector<JsonCase> cases = {
       {.what = "json: the sample disk's first image, with its marked sector",
@@ -936,7 +938,8 @@ std::vector<JsonCase> JsonCases() {
       "\"write_protect\": 0, \"protection\": \"not write-protected\", \"whole\": false, "
       "\"cut_short_in_track\": 1, \"tracks_past_end\": 0, \"condition\": \"cut short in track "
       "1\", \"present_tracks\": 2, "
-      "\"tracks_text\": \"2 of 164 tracks present\", \"notes\": [\"past the "
+      "\"tracks_text\": \"2 of 164 tracks present\", \"shape\": \"2 tracks (1 cylinder \xC3\x97 2 "
+      "heads)\", \"notes\": [\"past the "
       "end of the file at 6936 bytes\"], \"verdicts\": [{\"kind\": \"format\", \"text\": \"1 "
       "cylinder \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM\"}, "
       "{\"kind\": \"past_end\", \"text\": \"past the end of the file at 6936 bytes\"}], "

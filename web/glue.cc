@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
+#include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
 #include "extract/programs.h"
+#include "info/dump.h"
 #include "info/json.h"
 #include "messages/catalog.h"
-#include "platform/cp932.h"
 #include "platform/folder.h"
+#include "sampledisk/sample_disks.h"
 
 namespace {
 
@@ -75,6 +77,64 @@ void AppendArray(std::string& out, const Items& items, Each each) {
 }  // namespace
 
 extern "C" {
+
+// The extensions of the disk files that the programs read: ["d88", "d77",
+// ...], for the page's file picker.
+EMSCRIPTEN_KEEPALIVE const char* web_extensions() {
+  result = "[";
+  for (std::string_view extension : d88::DiskFileExtensions()) {
+    result += (result.size() > 1 ? ", \"" : "\"") + std::string(extension) + "\"";
+  }
+  result += "]";
+  return result.c_str();
+}
+
+// Writes the sample set into the current folder as make_sample_disks
+// writes it, a disk to a file, as sets are often kept: disk1.d88 to
+// disk4.d88. Returns their names, a line each.
+EMSCRIPTEN_KEEPALIVE const char* web_samples() {
+  result.clear();
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> samples;
+  const std::vector<d88::DiskImage> set = d88::OrvencutSampleImages();
+  for (size_t i = 0; i < set.size(); ++i) {
+    samples.push_back({"disk" + std::to_string(i + 1) + ".d88", d88::EncodeImage(set[i])});
+  }
+  for (const auto& [name, bytes] : samples) {
+    if (!d88::WriteBytes(name, bytes)) return "";
+    result += name + "\n";
+  }
+  return result.c_str();
+}
+
+// The record whose header lies at byte `offset` of the named files joined,
+// its data for a person: {"size": 1024, "shown": 1024, "rows": [{"at":
+// "0000", "hex": "41 42 ...", "ascii": "AB..", "sjis": "AB.."}]}, at most
+// the first 4,096 bytes of its data, and what the file holds of them.
+EMSCRIPTEN_KEEPALIVE const char* web_sector(const char* names, int length, double offset) {
+  constexpr int64_t kMostShown = 4096;
+  result.clear();
+  d88::D88File reader;
+  d88::SectorHeader header{};
+  std::vector<uint8_t> data;
+  if (OpenAll(reader, Names(names, length)) && offset >= 0) {
+    const auto at = static_cast<int64_t>(offset);
+    if (reader.Source()->ReadAt(at, header.bytes, d88::SectorHeader::kSize).count ==
+        d88::SectorHeader::kSize) {
+      data.resize(static_cast<size_t>(std::min<int64_t>(header.DataSize(), kMostShown)));
+      const d88::ReadResult got = reader.Source()->ReadAt(
+          at + d88::SectorHeader::kSize, data.data(), static_cast<int64_t>(data.size()));
+      data.resize(static_cast<size_t>(got.count));
+    }
+  }
+  info::JsonObject answer(result);
+  answer.Number("size", header.DataSize()).Number("shown", static_cast<int64_t>(data.size()));
+  AppendArray(
+      answer.Key("rows"), info::Dump(data), [](info::JsonObject& row, const info::DumpRow& r) {
+        row.String("at", r.at).String("hex", r.hex).String("ascii", r.ascii).String("sjis", r.sjis);
+      });
+  answer.Close();
+  return result.c_str();
+}
 
 // The language of the messages, as the browser's tag names it ("ja-JP").
 EMSCRIPTEN_KEEPALIVE void web_language(const char* tag) {
@@ -256,14 +316,6 @@ EMSCRIPTEN_KEEPALIVE const char* web_report() {
     answer.String("refusal", extract::RefusalWords(*reported, report));
   }
   answer.Close();
-  return result.c_str();
-}
-
-// The programs' messages, Shift_JIS bytes, as UTF-8 text: the decoder that
-// the programs use for a terminal.
-EMSCRIPTEN_KEEPALIVE const char* web_text(const char* bytes, int length) {
-  result =
-      platform::Cp932ToUtf8(std::string_view(bytes, length > 0 ? static_cast<size_t>(length) : 0));
   return result.c_str();
 }
 

@@ -224,11 +224,36 @@ async function cut({ program, files }) {
   const written = FS.readdir('/out')
     .filter((entry) => FS.isFile(FS.lstat(`/out/${entry}`).mode))
     .map((entry) => ({ name: entry, bytes: FS.readFile(`/out/${entry}`) }));
-  const text = (bytes) => module.ccall('web_text', 'string', ['array', 'number'], [bytes, bytes.length]);
+  // The programs write UTF-8 here, as on every system but Windows.
+  const utf8 = new TextDecoder('utf-8');
+  const text = (bytes) => utf8.decode(Uint8Array.from(bytes));
   return { status, stdout: text(stdout), stderr: text(stderr), report, files: written };
 }
 
-const operations = { programs, check, order, inspect, cut };
+// A record's data, as the C++ lays it out for a person.
+async function sector({ files, offset }) {
+  const module = await instance();
+  mount(module, files);
+  const list = nameList(files.map((file) => file.name));
+  return JSON.parse(module.ccall('web_sector', 'string', ['array', 'number', 'number'], [list, list.length, offset]));
+}
+
+// The extensions of the files the programs read.
+async function extensions() {
+  const module = await keptInstance();
+  return JSON.parse(module.ccall('web_extensions', 'string', [], []));
+}
+
+// The sample disks, as the C++ sample writer makes them: [{name, bytes}].
+async function samples() {
+  const module = await instance();
+  module.FS.mkdir('/samples');
+  module.FS.chdir('/samples');
+  const names = module.ccall('web_samples', 'string', [], []).split('\n').filter(Boolean);
+  return { files: names.map((name) => ({ name, bytes: module.FS.readFile(`/samples/${name}`) })) };
+}
+
+const operations = { programs, check, order, inspect, cut, sector, extensions, samples };
 let queue = compiled.then(
   () => {},
   () => {},

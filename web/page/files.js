@@ -48,6 +48,7 @@ function changed(focusEntry, step) {
   state.run = null;
   state.outline = '';
   $('outline').value = '';
+  showOutline();
   say('');
   showRun();
   inspect().then(() => {
@@ -68,10 +69,18 @@ async function inspect() {
   state.reading = true;
   showFiles();
   showDisk();
-  const progress = ({ read, total }) => {
-    if (generation === state.generation && total > 8 * 1024 * 1024) {
-      $('joined').textContent = `Reading… ${size(read)} of ${size(total)}`;
-    }
+  // One count for all the reading: each file checked, then the set; what
+  // is said never goes back.
+  const unchecked = state.entries.filter((e) => !e.checked);
+  const work =
+    unchecked.reduce((sum, e) => sum + e.file.size, 0) +
+    state.entries.filter((e) => !e.refusal).reduce((sum, e) => sum + e.file.size, 0);
+  let done = 0;
+  let shown = 0;
+  const progress = ({ read }) => {
+    if (generation !== state.generation || work <= 8 * 1024 * 1024) return;
+    shown = Math.max(shown, Math.min(done + read, work));
+    $('joined').textContent = `Reading… ${size(shown)} of ${size(work)}`;
   };
   try {
     for (const entry of state.entries.filter((e) => !e.checked)) {
@@ -82,6 +91,7 @@ async function inspect() {
         progress,
       );
       if (generation !== state.generation) return;
+      done += entry.file.size;
       Object.assign(entry, {
         checked: true,
         images: answer.image_count,
@@ -196,6 +206,16 @@ function control(text, label, className, disabled, action) {
 }
 
 $('choose').addEventListener('click', () => $('files').click());
+// The sample disks, made in the page by the same C++ that writes them for
+// the command line.
+$('samples').addEventListener('click', async () => {
+  try {
+    const answer = await ask({ op: 'samples' });
+    await addFiles(answer.files.map((file) => new File([file.bytes], file.name)));
+  } catch (error) {
+    if (!(error instanceof Cancelled)) say(`The sample disks could not be made: ${error.message}`);
+  }
+});
 $('files').addEventListener('change', (event) => addFiles(event.target.files));
 $('clear').addEventListener('click', () => {
   state.entries = [];

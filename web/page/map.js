@@ -96,9 +96,20 @@ function showImage() {
   for (const verdict of verdicts.filter((v) => v.kind === 'format')) fact(facts, 'Tracks hold', verdict.text);
   for (const verdict of verdicts.filter((v) => v.kind === 'media')) fact(facts, 'Media byte', verdict.text, true);
   fact(facts, 'Size', `${number(image.disk_size)} bytes, ${image.protection}`);
-  if (image.tracks) fact(facts, 'Tracks', image.tracks_text);
+  if (image.tracks) fact(facts, 'Tracks', image.shape);
   for (const verdict of verdicts.filter((v) => v.kind === 'past_end')) fact(facts, 'Note', `disk size ${verdict.text}`, true);
   if (!document_) return;
+  // A disk never formatted has nothing to draw, nor colours to explain.
+  const blank = (image.verdicts || []).every((verdict) => verdict.kind !== 'format');
+  $('map-controls').hidden = blank;
+  $('chrn').hidden = blank;
+  if (blank) {
+    const words = document.createElement('p');
+    words.className = 'muted';
+    words.textContent = `${image.shape}.`;
+    $('map').append(words);
+    return;
+  }
   drawMap(image);
 }
 
@@ -189,7 +200,9 @@ function trackElement(track, index, reads) {
       cell.element.textContent = String(sector.r);
       cell.label = String(sector.r);
       const marks = sector.marks ? `: ${sector.marks.map((mark) => mark.text).join(', ')}` : '';
-      cell.element.setAttribute('aria-label', `C${sector.c} H${sector.h} R${sector.r} N${sector.n}${marks}`);
+      const name = `C${sector.c} H${sector.h} R${sector.r} N${sector.n}${marks}`;
+      cell.element.setAttribute('aria-label', name);
+      cell.element.title = name;
       add(cell);
       i++;
     }
@@ -214,6 +227,7 @@ function groupCell(kind, label, words, bytes, track) {
   cell.element.textContent = label;
   cell.label = label;
   cell.element.setAttribute('aria-label', `track ${track.track}: ${words}`);
+  cell.element.title = `track ${track.track}: ${words}`;
   return cell;
 }
 
@@ -290,6 +304,7 @@ function showDetail() {
   } else {
     line('Plain: read cleanly when dumped, no mark.');
   }
+  showBytes(detail, cell);
   for (const { name: program } of state.programs) {
     const reads = state.reads[program].get(sector.offset);
     if (!reads) continue;
@@ -301,6 +316,34 @@ function showDetail() {
     if (kept.length) parts.push(`for ${listed(kept)}`);
     if (only.length) parts.push(`for ${listed(only)}, none of its bytes kept`);
     line(`${program} reads it ${parts.join('; and ')}.`);
+  }
+}
+
+// The sector's data, as the C++ lays it out: hex, ASCII and Shift_JIS,
+// sixteen bytes to a row, asked of the worker when the sector is selected.
+async function showBytes(detail, cell) {
+  const block = document.createElement('details');
+  block.className = 'bytes';
+  block.open = state.bytesOpen;
+  const summary = document.createElement('summary');
+  summary.textContent = `Its ${plural(cell.sector.size, 'byte')}`;
+  const table = document.createElement('pre');
+  table.setAttribute('aria-label', `The bytes of C${cell.sector.c} H${cell.sector.h} R${cell.sector.r}`);
+  block.append(summary, table);
+  block.addEventListener('toggle', () => {
+    state.bytesOpen = block.open;
+  });
+  detail.append(block);
+  const generation = state.generation;
+  try {
+    const answer = await ask({ op: 'sector', files: setFiles(), offset: cell.sector.offset });
+    if (generation !== state.generation || state.cells[state.selected] !== cell) return;
+    const rows = answer.rows.map((row) => `${row.at}  ${row.hex.padEnd(47)}  ${row.ascii.padEnd(16)}  ${row.sjis}`);
+    if (answer.shown < answer.size) rows.push(`… the first ${number(answer.shown)} of ${plural(answer.size, 'byte')}`);
+    table.textContent = rows.length ? rows.join('\n') : 'No data.';
+    detail.dataset.bytes = String(answer.shown);
+  } catch (error) {
+    if (!(error instanceof Cancelled)) table.textContent = `Its bytes could not be read: ${error.message}`;
   }
 }
 
@@ -322,16 +365,25 @@ $('map').addEventListener('keydown', (event) => {
   else if (event.key === 'Home') next = event.ctrlKey ? 0 : state.cells.indexOf(state.cells.find((c) => rowOf(c) === rowOf(cell)));
   else if (event.key === 'End') {
     next = event.ctrlKey ? state.cells.length - 1 : state.cells.length - 1 - [...state.cells].reverse().findIndex((c) => rowOf(c) === rowOf(cell));
-  } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-    // The cell of the same head nearest below or above, by where it lies.
+  } else if (['ArrowDown', 'ArrowUp', 'PageDown', 'PageUp'].includes(event.key)) {
+    // The cell of the same head nearest below or above, by where it lies: a
+    // row away, or for a page key ten rows.
     const box = cell.element.getBoundingClientRect();
     const middle = box.left + box.width / 2;
     const track = cell.element.parentElement;
     const head = [...rowOf(cell).children].indexOf(track);
+    const down = event.key === 'ArrowDown' || event.key === 'PageDown';
+    let rows = event.key.startsWith('Page') ? 10 : 1;
     let row = rowOf(cell);
-    do {
-      row = event.key === 'ArrowDown' ? row.nextElementSibling : row.previousElementSibling;
-    } while (row && !row.children[head]?.querySelector('[data-cell]'));
+    let found = null;
+    for (;;) {
+      row = down ? row.nextElementSibling : row.previousElementSibling;
+      if (!row) break;
+      if (!row.children[head]?.querySelector('[data-cell]')) continue;
+      found = row;
+      if (--rows === 0) break;
+    }
+    row = found;
     if (!row) return;
     let best = null;
     for (const element of row.children[head].querySelectorAll('[data-cell]')) {

@@ -22,6 +22,11 @@ async function run(program) {
   }
   showRun();
   if (state.run) await showWhatWasRead(program);
+  // The result is what the click was for: it takes the focus, in view.
+  if (state.run && generation === state.generation) {
+    $('result-title').focus({ preventScroll: true });
+    $('result-title').scrollIntoView({ block: 'nearest' });
+  }
   count('runs');
 }
 
@@ -74,6 +79,13 @@ function showRun() {
   const notWritten = report.files.filter((file) => !file.written);
   const missing = report.missing_images;
   const setAdvice = 'Choose every disk file of the set; they are read in the order shown.';
+  // What to do comes first: a set that lacks the images the program reads.
+  const needs = state.programs.find((p) => p.name === program);
+  if (missing.length && needs) {
+    const held = state.summary ? state.summary.image_count : 0;
+    const add = held + 1 === needs.set ? `disk ${needs.set}` : `disks ${held + 1}-${needs.set}`;
+    sentence(`${program} needs the ${number(needs.set)} disks of a set; you gave ${number(held)}: add ${add}.`, 'bad');
+  }
   if (report.refusal) {
     sentence(`${program} wrote nothing: ${report.refusal}.`, 'bad');
   } else if (status === 0) {
@@ -184,4 +196,11 @@ ask({ op: 'programs' }).then(
     showFiles();
   },
   (error) => say(`The page could not start its worker: ${error.message}`),
+);
+// The picker offers every kind of file the programs read.
+ask({ op: 'extensions' }).then(
+  (extensions) => {
+    $('files').accept = [...extensions.map((extension) => `.${extension}`), 'application/octet-stream'].join(',');
+  },
+  () => {},
 );

@@ -23,6 +23,7 @@ const state = {
   fitting: 0, // the frame that fits the labels after a resize
   links: [], // object URLs of the files offered
   running: false, // a run is under way
+  bytesOpen: false, // the bytes of a sector are shown open
 };
 
 // The files the set is made of, each with the unique name it is given to

@@ -23,7 +23,7 @@ const fflate = require('fflate');
 
 const NATIVE = process.env.D88_NATIVE;
 const REAL = process.env.D88_REAL_DISKS || '';
-const shiftJis = new TextDecoder('shift_jis');
+const utf8 = new TextDecoder('utf-8');
 const IMAGE = 832688; // the size of one image of the samples
 
 const BROWSERS = [
@@ -84,7 +84,7 @@ function runNative(program, files) {
   for (const entry of fs.readdirSync(folder)) {
     if (!files.some((file) => file.name === entry)) out[entry] = fs.readFileSync(path.join(folder, entry));
   }
-  return { status: done.status, stdout: shiftJis.decode(done.stdout), stderr: shiftJis.decode(done.stderr), files: out };
+  return { status: done.status, stdout: utf8.decode(done.stdout), stderr: utf8.decode(done.stderr), files: out };
 }
 
 const disk = (n) => ({ name: `disk${n}.d88`, bytes: samples.orvencut.subarray((n - 1) * IMAGE, n * IMAGE) });
@@ -260,7 +260,7 @@ for (const browserKind of BROWSERS) {
       assert.equal(await page.$eval('[role="tab"][aria-selected="true"]', (tab) => tab.textContent), '1 DRIVER');
       assert.equal(await page.$$eval('#map .cell.read', (cells) => cells.length), 14);
       assert.equal(await page.$eval('#read-legend', (legend) => !legend.hidden && legend.textContent.trim()), 'read by orvencut');
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'run-orvencut', 'the focus stays on the button');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'result-title', 'the result takes the focus');
       if (browserKind.name === 'Chromium' && process.env.D88_SCREENSHOT) {
         await page.evaluate(() => window.scrollTo(0, 0));
         await page.screenshot({ path: process.env.D88_SCREENSHOT });
@@ -399,6 +399,47 @@ for (const browserKind of BROWSERS) {
       await page.keyboard.press('ArrowDown');
       assert.match(await page.$eval('#detail h3', (element) => element.textContent), /^C18 H1 R2 N3$/);
       assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'C18 H1 R2 N3');
+      await assertCalm(page);
+    });
+
+    for (const width of [1280, 400]) {
+      it(`at ${width} px: the sample disks from the button; a sector's words, hover text and bytes in view`, async () => {
+        const page = await openPage({ width, height: 800 });
+        const before_ = await counter(page, 'inspections');
+        await page.click('#samples');
+        await waitFor(page, 'inspections', before_);
+        assert.deepEqual((await listed(page)).map((item) => item.name), ['disk1.d88', 'disk2.d88', 'disk3.d88', 'disk4.d88']);
+        const marked = 'C0 H0 R3 N3: data CRC error (status 0xB0)';
+        assert.equal(await page.$eval(`#map [aria-label="${marked}"]`, (cell) => cell.title), marked);
+        // A sector at the foot of the map: its words and bytes in the window.
+        await page.click('#tab-3');
+        await until(page, () => document.querySelector('#facts dd')?.textContent === 'DATA');
+        await page.click('#map [aria-label="C79 H1 R5 N3"]');
+        await until(page, () => document.getElementById('detail').dataset.bytes === '1024');
+        const box = await page.$eval('#detail', (element) => {
+          const { top, bottom } = element.getBoundingClientRect();
+          return { top, bottom, height: window.innerHeight };
+        });
+        assert.ok(box.top >= 0 && box.bottom <= box.height, `the panel is in view: ${JSON.stringify(box)}`);
+        const bytes = await page.$eval('#detail .bytes pre', (element) => element.textContent);
+        assert.match(bytes, /^0000 {2}69 6D 61 67 65 20 33 20 43 37 39 20 48 31 20 52 {2}image 3 C79 H1 R {2}image 3 C79 H1 R\n/);
+        assert.equal(bytes.split('\n').length, 64);
+        await assertCalm(page);
+      });
+    }
+
+    it('a set in part says first what to add; the legend follows the list', async () => {
+      const page = await openPage();
+      await choose(page, [{ name: 'disk2.d88', bytes: fs.readFileSync(path.join(work, 'disk2.d88')) }]);
+      await runInPage(page, 'orvencut');
+      assert.equal(
+        await page.$eval('#status p', (element) => element.textContent),
+        'orvencut needs the 4 disks of a set; you gave 1: add disks 2-4.',
+      );
+      assert.equal(await page.$eval('#read-legend', (legend) => !legend.hidden), true);
+      await choose(page, [{ name: 'scenario.d88', bytes: samples.telpcut }]);
+      assert.equal(await page.$eval('#outline', (select) => select.value), '');
+      assert.equal(await page.$eval('#read-legend', (legend) => legend.hidden), true);
       await assertCalm(page);
     });
 
