@@ -116,6 +116,8 @@ function showRun() {
   $('stderr').textContent = result.stderr;
   const outputs = $('outputs');
   outputs.replaceChildren();
+  const partialList = $('partial-files');
+  partialList.replaceChildren();
   const facts = new Map(report.files.map((file) => [file.name, file]));
   for (const file of result.files) {
     const item = document.createElement('li');
@@ -141,9 +143,13 @@ function showRun() {
       mark.className = 'partial';
       mark.textContent = ` · ${number(fact_.not_read)} of ${number(fact_.length)} bytes not read`;
       item.append(mark);
+      partialList.append(item); // apart: not what the disk holds
+    } else {
+      outputs.append(item);
     }
-    outputs.append(item);
   }
+  $('partial-block').hidden = partialList.children.length === 0;
+  $('zip-partial').checked = false;
   // Files not written, apart, each with its reason; none is in the zip.
   const apart = $('not-written');
   apart.replaceChildren();
@@ -153,14 +159,28 @@ function showRun() {
     apart.append(item);
   }
   $('not-written-block').hidden = apart.children.length === 0;
-  $('zip').hidden = result.files.length === 0;
-  $('zip').textContent = `Download all as zip (${program}-files.zip)`;
+  showZip();
 }
+
+// The files the zip holds: those that hold what the disk holds, and the
+// others only when asked for.
+function zipped() {
+  const result = state.run;
+  if (!result) return [];
+  const partial = new Set(result.report.files.filter((file) => file.not_read > 0).map((file) => file.name));
+  return result.files.filter((file) => !partial.has(file.name) || $('zip-partial').checked);
+}
+
+function showZip() {
+  $('zip').hidden = zipped().length === 0;
+  $('zip').textContent = `Download ${state.run ? plural(zipped().length, 'file') : ''} as zip (${state.run?.program}-files.zip)`;
+}
+$('zip-partial').addEventListener('change', showZip);
 
 $('zip').addEventListener('click', () => {
   const result = state.run;
   if (!result) return;
-  const entries = Object.fromEntries(result.files.map((file) => [file.name, file.bytes]));
+  const entries = Object.fromEntries(zipped().map((file) => [file.name, file.bytes]));
   const zip = fflate.zipSync(entries, { level: 6, mtime: new Date() });
   const url = URL.createObjectURL(new Blob([zip], { type: 'application/zip' }));
   const link = document.createElement('a');

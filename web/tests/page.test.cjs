@@ -214,6 +214,9 @@ for (const browserKind of BROWSERS) {
             made.push(blob);
             return original(blob);
           };
+          // Every file written, those apart too, as the command line writes them.
+          const partial = document.getElementById('zip-partial');
+          if (!document.getElementById('partial-block').hidden && !partial.checked) partial.click();
           document.getElementById('zip').click();
           URL.createObjectURL = original;
           const bytes = new Uint8Array(await made[0].arrayBuffer());
@@ -466,6 +469,14 @@ for (const browserKind of BROWSERS) {
       const page = await openPage();
       await choose(page, [{ name: 'good.d88', bytes: samples.orvencut }]);
       await runInPage(page, 'orvencut');
+      // DRIVER.BIN lacks a sector of the damaged disk: it is listed apart,
+      // out of the zip unless asked for.
+      await page.click('#clear');
+      await choose(page, [{ name: 'damaged.d88', bytes: damaged }]);
+      await page.click('#run-orvencut');
+      await until(page, () => !document.getElementById('result').hidden && /DRIVER/.test(document.getElementById('partial-files').textContent));
+      assert.match(await page.$eval('#partial-files', (list) => list.textContent), /^DRIVER\.BIN 14,320 bytes ← .* · 6,128 of 14,320 bytes not read$/);
+      assert.equal(await page.$eval('#zip', (button) => button.textContent), 'Download 10 files as zip (orvencut-files.zip)');
       for (const files of [[{ name: 'damaged.d88', bytes: damaged }], [cut]]) {
         await page.click('#clear');
         await choose(page, files);
