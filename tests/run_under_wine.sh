@@ -107,6 +107,18 @@ codepage ja_JP.UTF-8 "932: the cutters' line is its Shift_JIS bytes" \
 codepage ja_JP.UTF-8 "932: the reason in Japanese, in Shift_JIS" "82f08a4a82af82dc82b982f1" \
   "$D88_ORVENCUT" missing.d88
 codepage C.UTF-8 "1252: the cutters' line lacks its characters" "3f3f3f3f2e0d0a" "$D88_ORVENCUT" missing.d88
+# A pattern that no shell expanded, and a folder, stand for their files in
+# the order of the names.
+mkdir "$pages/set" && cp "$pages"/disk?.d88 "$pages/set/"
+for given in 'disk*.d88' "$(printf 'Z:%s\\set' "${pages//\//\\}")"; do
+  output=$(cd "$pages" && { "$wine" "$D88_ORVENCUT" "$given" 2>/dev/null </dev/null || true; })
+  joined=$(head -n 1 <<<"$output" | tr -d '\r')
+  if [[ $joined != "joined 4 files, in this order: "*'disk1.d88 (image 0 "SYSTEM"), '*'disk4.d88 (image 3 "DATA")' ]]; then
+    echo "run_under_wine: orvencut $given did not join the four disks in order: $joined" >&2
+    exit 1
+  fi
+  echo "run_under_wine: orvencut $given joins disk1.d88 to disk4.d88 in order"
+done
 rm -rf "$pages"
 
 echo "run_under_wine: the programs in a real Wine console (tmux)"
