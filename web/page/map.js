@@ -11,6 +11,15 @@ function showDisk() {
       : 'Choose a D88 file to see its disk images, track by track.';
   const tabs = $('tabs');
   tabs.replaceChildren();
+  // Many images make rows of tabs alike: a list to choose from instead.
+  const many = images.length > MANY_IMAGES;
+  tabs.hidden = many;
+  $('image-choice').hidden = !many;
+  const choice = $('image-select');
+  choice.replaceChildren();
+  if (many) {
+    images.forEach((image, i) => choice.append(new Option(imageTitle(image), String(i), false, i === state.image)));
+  }
   images.forEach((image, i) => {
     const tab = document.createElement('button');
     tab.setAttribute('role', 'tab');
@@ -18,7 +27,7 @@ function showDisk() {
     tab.setAttribute('aria-controls', 'panel');
     tab.setAttribute('aria-selected', String(i === state.image));
     tab.tabIndex = i === state.image ? 0 : -1;
-    tab.textContent = `${image.index} ${!image.readable ? '(no image)' : diskName(image)}`;
+    tab.textContent = imageTitle(image);
     tab.dataset.index = String(i);
     tab.addEventListener('click', () => selectImage(i));
     tabs.append(tab);
@@ -27,8 +36,19 @@ function showDisk() {
   if (images.length) showImage();
 }
 
+// "1 DRIVER": an image's index and disk name, as a tab or a choice shows it.
+function imageTitle(image) {
+  return `${image.index} ${!image.readable ? '(no image)' : diskName(image)}`;
+}
+
+// More images than this are chosen from a list, not tabs.
+const MANY_IMAGES = 12;
+
+$('image-select').addEventListener('change', () => selectImage(Number($('image-select').value)));
+
 async function selectImage(i, focus = false) {
   state.image = i;
+  $('image-select').value = String(i);
   for (const [j, tab] of [...$('tabs').children].entries()) {
     tab.setAttribute('aria-selected', String(j === i));
     tab.tabIndex = j === i ? 0 : -1;
@@ -76,7 +96,13 @@ function cellState(sector) {
 function showImage() {
   const summary = state.summary.images[state.image];
   const document_ = state.documents.get(state.image);
-  $('panel').setAttribute('aria-labelledby', `tab-${state.image}`);
+  if ($('tabs').hidden) {
+    $('panel').removeAttribute('aria-labelledby');
+    $('panel').setAttribute('aria-label', `Image ${imageTitle(summary)}`);
+  } else {
+    $('panel').removeAttribute('aria-label');
+    $('panel').setAttribute('aria-labelledby', `tab-${state.image}`);
+  }
   const facts = $('facts');
   facts.replaceChildren();
   const map = $('map');
@@ -418,6 +444,11 @@ function markTabs() {
     tab.classList.toggle('reads', reads);
     if (reads) tab.title = `read by ${state.outline}`;
     else tab.removeAttribute('title');
+  }
+  const images = state.summary ? state.summary.images : [];
+  for (const option of $('image-select').options) {
+    const image = images[Number(option.value)];
+    if (image) option.textContent = `${imageTitle(image)}${read.has(image.index) ? ` (read by ${state.outline})` : ''}`;
   }
 }
 

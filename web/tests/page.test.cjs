@@ -431,6 +431,18 @@ for (const browserKind of BROWSERS) {
       });
     }
 
+    it('many images are chosen from a list, not rows of tabs', async () => {
+      const page = await openPage();
+      const many = Buffer.concat([samples.orvencut, samples.orvencut, samples.orvencut, samples.orvencut]);
+      await choose(page, [{ name: 'sixteen.d88', bytes: many }]);
+      assert.equal(await page.$eval('#tabs', (tabs) => tabs.hidden), true);
+      assert.equal(await page.$$eval('#image-select option', (options) => options.length), 16);
+      await page.select('#image-select', '7');
+      await until(page, () => document.querySelector('#facts dd')?.textContent === 'DATA');
+      assert.equal(await page.$eval('#image-select', (select) => select.selectedOptions[0].textContent), '7 DATA');
+      await assertCalm(page);
+    });
+
     it('a set in part says first what to add; the legend follows the list', async () => {
       const page = await openPage();
       await choose(page, [{ name: 'disk2.d88', bytes: fs.readFileSync(path.join(work, 'disk2.d88')) }]);
