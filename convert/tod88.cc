@@ -77,18 +77,40 @@ struct Options {
   bool force = false;
 };
 
-// Why file `file` of the open set is no disk image to write; empty where it is one.
-std::string Refusal(d88::D88File& reader, int32_t file) {
+// Why file `file` of the open set, named `path`, is no disk image to write,
+// in `text`; false where it is one.
+bool Refused(d88::D88File& reader, int32_t file, Path path, Text& text) {
+  using messages::Id;
   if (const std::string words = d88::UnreadableWords(reader.Files().Read(file)); !words.empty()) {
-    return " " + words;
+    messages::Put(text, Id::kUnreadable, {path, words});
+    return true;
   }
   int32_t first = 0;
   while (first < reader.ImageCount() && reader.FileOfImage(first) != file) ++first;
-  if (first == reader.ImageCount()) return std::string(d88::kNoImage) + " in it";
-  if (const d88::Identity identity = d88::Identify(reader, first); !identity.IsD88()) {
-    return d88::kNotD88 + d88::Words(identity);
+  if (first == reader.ImageCount()) {
+    messages::Put(text, Id::kNoImageInIt, {path});
+    return true;
   }
-  return {};
+  if (const d88::Identity identity = d88::Identify(reader, first); !identity.IsD88()) {
+    messages::Put(text, Id::kNotD88, {path, d88::Words(identity)});
+    return true;
+  }
+  return false;
+}
+
+// "tod88: " and the message, on standard error; with `after`, the message
+// ends "; nothing written".
+int Say(messages::Id id, std::initializer_list<messages::Arg> args, bool after = false) {
+  Text words = Utf8();
+  messages::Put(words, id, args);
+  Text text = Utf8();
+  text << "tod88: ";
+  if (after) {
+    messages::Put(text, messages::Id::kNothingWrittenAfter, {words});
+  } else {
+    text << words;
+  }
+  return Fail(text << "\n");
 }
 
 int Convert(const Options& options) {
@@ -97,25 +119,23 @@ int Convert(const Options& options) {
   d88::D88File reader;
   if (!reader.Open(paths.data(), count)) {
     const int error = errno;
-    return Fail(Utf8() << "tod88: cannot open "
-                       << Path{options.files[static_cast<size_t>(std::max(reader.FailedFile(), 0))]}
-                       << ": " << std::strerror(error) << "\n");
+    return Say(messages::Id::kCannotOpen,
+               {Path{options.files[static_cast<size_t>(std::max(reader.FailedFile(), 0))]},
+                std::strerror(error)});
   }
   for (int32_t i = 0; i < count; ++i) {
-    if (const std::string why = Refusal(reader, i); !why.empty()) {
-      return Fail(Utf8() << "tod88: " << Path{options.files[static_cast<size_t>(i)]} << why
-                         << "; nothing written\n");
+    const Path path{options.files[static_cast<size_t>(i)]};
+    if (Text why = Utf8(); Refused(reader, i, path, why)) {
+      return Say(messages::Id::kNothingWrittenAfter, {why});
     }
     for (int32_t j = 0; j < i; ++j) {
       if (platform::NativeString(options.files[static_cast<size_t>(i)]) ==
           options.files[static_cast<size_t>(j)]) {
-        return Fail(Utf8() << "tod88: " << Path{options.files[static_cast<size_t>(i)]}
-                           << " is given twice; nothing written\n");
+        return Say(messages::Id::kGivenTwice, {path}, true);
       }
       if (reader.Files().SameDisk(j, i)) {
-        return Fail(Utf8() << "tod88: " << Path{options.files[static_cast<size_t>(j)]} << " and "
-                           << Path{options.files[static_cast<size_t>(i)]}
-                           << " are the same disk; nothing written\n");
+        return Say(messages::Id::kSameDisk, {Path{options.files[static_cast<size_t>(j)]}, path},
+                   true);
       }
     }
   }
@@ -124,19 +144,20 @@ int Convert(const Options& options) {
   const info::Survey survey = info::SurveyFile(reader);
   const int32_t images = survey.images;
   if (options.only >= images) {
-    return Fail(Utf8() << "tod88: the files hold " << std::to_string(images) << " image"
-                       << (images == 1 ? "" : "s") << ", numbered from 0; nothing written\n");
+    const std::string held = std::to_string(images);
+    return Say(messages::Id::kFilesHoldImages, {held + (images == 1 ? " image" : " images"), held},
+               true);
   }
   const int32_t first = options.only >= 0 ? options.only : 0;
   const int32_t last = options.only >= 0 ? options.only : images - 1;
   const Path out{options.out};
   if (!options.force && platform::Exists(options.out)) {
-    return Fail(Utf8() << "tod88: " << out << " exists; --force replaces it; nothing written\n");
+    return Say(messages::Id::kExistsForce, {out}, true);
   }
   platform::OutputFile output;
   if (!output.Create(options.out)) {
     const int error = errno;
-    return Fail(Utf8() << "tod88: cannot write " << out << ": " << std::strerror(error) << "\n");
+    return Say(messages::Id::kCannotName, {out, std::strerror(error)});
   }
   int status = 0;
   int64_t written = 0;
@@ -144,8 +165,7 @@ int Convert(const Options& options) {
   for (int32_t i = first; i <= last; ++i) {
     d88::D88Header header;
     if (!reader.ReadImageHeader(i, header)) {
-      return Fail(Utf8() << "tod88: image " << std::to_string(i)
-                         << " cannot be read; nothing written\n");
+      return Say(messages::Id::kImageUnreadable, {std::to_string(i)}, true);
     }
     const int64_t start = reader.ImageOffset(i);
     const int64_t end = reader.ImageEnd(i);
@@ -153,11 +173,13 @@ int Convert(const Options& options) {
     const info::Condition& condition = survey.conditions[static_cast<size_t>(i)];
     if (!condition.Whole()) {
       status = 1;
-      (Utf8() << "tod88: warning: image " << std::to_string(i) << " ("
-              << Path{options.files[static_cast<size_t>(reader.FileOfImage(i))]}
-              << ") is not whole: " << info::ConditionText(condition)
-              << "; written as far as the file holds it\n")
-          .WriteTo(stderr);
+      Text warning = Utf8();
+      messages::Put(
+          warning << "tod88: ", messages::Id::kNotWholeWritten,
+          {std::to_string(i), Path{options.files[static_cast<size_t>(reader.FileOfImage(i))]},
+           info::ConditionText(condition)})
+          << "\n";
+      warning.WriteTo(stderr);
     }
     // An image cut short is written as far as it goes; where another image
     // follows it, its disk size says so, so that the next one is found.
@@ -175,8 +197,7 @@ int Convert(const Options& options) {
       }
       if (!output.Append(chunk.data(), static_cast<size_t>(got))) {
         const int error = errno;
-        return Fail(Utf8() << "tod88: cannot write " << out << ": " << std::strerror(error)
-                           << "; nothing written\n");
+        return Say(messages::Id::kCannotName, {out, std::strerror(error)}, true);
       }
       at += got;
       written += got;
@@ -184,15 +205,18 @@ int Convert(const Options& options) {
   }
   if (!output.Commit(options.force)) {
     const int error = errno;
-    return Fail(
-        Utf8() << "tod88: cannot write " << out << ": "
-               << (error == EEXIST ? "it exists now; --force replaces it" : std::strerror(error))
-               << "; nothing written\n");
+    const std::string why =
+        error == EEXIST ? messages::Words(messages::Id::kExistsNow) : std::strerror(error);
+    return Say(messages::Id::kCannotName, {out, why}, true);
   }
   const int32_t copied = last - first + 1;
-  (Utf8() << out << " is created: " << std::to_string(copied) << " disk image"
-          << (copied == 1 ? "" : "s") << ", " << d88::Thousands(written) << " bytes\n")
-      .WriteTo(stdout);
+  Text created = Utf8();
+  const std::string made = std::to_string(copied);
+  messages::Put(
+      created, messages::Id::kCreatedImages,
+      {out, made + (copied == 1 ? " disk image" : " disk images"), d88::Thousands(written), made})
+      << "\n";
+  created.WriteTo(stdout);
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 1;
 }
 
@@ -221,14 +245,14 @@ int Run(int argc, NativeChar** argv) {
     } else if (platform::IsArgument(arg, "--force")) {
       options.force = true;
     } else {
-      return Fail(Utf8() << "tod88: unknown option " << Path{arg} << "\n" << kUsage);
+      Say(messages::Id::kUnknownOption, {Path{arg}});
+      return Fail(Utf8() << kUsage);
     }
   }
   if (options.files.empty() || options.out == nullptr) return Fail(Utf8() << kUsage);
   if (static_cast<int32_t>(options.files.size()) > d88::D88File::kMaxFiles) {
-    return Fail(Utf8() << "tod88: " << std::to_string(options.files.size())
-                       << " files given; at most " << std::to_string(d88::D88File::kMaxFiles)
-                       << " are read at once\n");
+    return Say(messages::Id::kTooManyAtOnce,
+               {std::to_string(options.files.size()), std::to_string(d88::D88File::kMaxFiles)});
   }
   return Convert(options);
 }

@@ -74,6 +74,14 @@ enum class Id : uint16_t {
   kHasImages,
   kGiveOrvencut,
   kGiveTelpcut,
+  kNothingWrittenAfter,
+  kFilesHoldImages,
+  kExistsForce,
+  kExistsNow,
+  kImageUnreadable,
+  kNotWholeWritten,
+  kCreatedImages,
+  kTooManyAtOnce,
   kUnknownOption
 };
 
