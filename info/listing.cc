@@ -367,7 +367,7 @@ std::string ImageNote(const ImageListing& image, int64_t fileSize) {
   if (!image.readable || fileSize < 0 || int64_t{image.offset} + image.diskSize <= fileSize) {
     return {};
   }
-  return "past the end of the file at " + std::to_string(fileSize) + " bytes";
+  return "past the end of the file at " + Thousands(fileSize) + " bytes";
 }
 
 namespace {
@@ -624,7 +624,7 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
     format.insert(format.end(), words.begin(), words.end());
   }
   if (!format.empty()) AppendWrapped(out, " ", format, 4);
-  std::vector<std::string> words = {std::to_string(image.diskSize), "bytes,"};
+  std::vector<std::string> words = {Thousands(image.diskSize), "bytes,"};
   const std::vector<std::string> note = Words(ImageNote(image, fileSize));
   words.insert(words.end(), note.begin(), note.end());
   if (words.size() > 2) words.back() += ",";

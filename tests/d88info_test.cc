@@ -60,6 +60,17 @@ Bytes FmAndStray() {
   return EncodeFile({image});
 }
 
+// "832,688": a size as the listing writes it.
+std::string WithCommas(size_t value) {
+  const std::string digits = std::to_string(value);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 // The format line of StandardImage's layout, without its indent: "×" is
 // U+00D7, in UTF-8.
 const std::string kSampleFormat =
@@ -73,7 +84,7 @@ std::string SampleImage(int index, const std::string& name, size_t diskSize = 83
                         const std::string& formatTail = "") {
   std::string text = "\nimage " + std::to_string(index) + ": \"" + name +
                      "\"\n  media 0x10 (2DD), 160 of 164 tracks present\n  " + kSampleFormat +
-                     formatTail + "\n  disk size " + std::to_string(diskSize) + " bytes, " +
+                     formatTail + "\n  disk size " + WithCommas(diskSize) + " bytes, " +
                      protect + "\n";
   for (int t = 0; t < 160; ++t) {
     char line[64];
@@ -107,7 +118,7 @@ const std::string kMixedFirst =
     "image 0: \"FIRST\"\n"
     "  media 0x10 (2DD), 3 of 164 tracks present\n"
     "  2 cylinders \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM\n"
-    "  disk size 16288 bytes, not write-protected\n"
+    "  disk size 16,288 bytes, not write-protected\n"
     "  track   0 (C0 H0): R1-5 N3\n"
     "  track   1 (C0 H1): R1 R3 R5 R2 R4 N3\n"
     "  track   3 (C1 H1): R1-5 N3\n";
@@ -116,7 +127,7 @@ const std::string kMixedSecond =
     "image 1: \"ABCDEFGHIJKLMNOP\"\n"
     "  media 0xFF (unknown), 3 of 164 tracks present\n"
     "  4 cylinders \xC3\x97 2 heads, 2 sectors of mixed sizes a track, MFM; 2 tracks differ\n"
-    "  disk size 9284 bytes, not write-protected\n"
+    "  disk size 9,284 bytes, not write-protected\n"
     "  track   0: C0 H0 R1 N3, C5 H1 R2 N1\n"
     "      C5 H1 R2 N1: unknown status 0x55, deleted mark 0x01, density 0x22,\n"
     "        data size 100, not 256\n"
@@ -219,7 +230,7 @@ const InfoCase kInfoCases[] = {
      "image 0: \"SHORT\"\n"
      "  media 0x10 (2DD), 4 of 164 tracks present\n"
      "  2 cylinders \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM\n"
-     "  disk size 21488 bytes, past the end of the file at 19324 bytes,\n"
+     "  disk size 21,488 bytes, past the end of the file at 19,324 bytes,\n"
      "    not write-protected\n"
      "  track   0 (C0 H0): R1-5 N3\n"
      "  track   1 (C0 H1): R1-5 N3\n"
@@ -268,7 +279,7 @@ const InfoCase kInfoCases[] = {
      "  6 cylinders \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM; 1 track "
      "differs;\n"
      "    1 track names cylinder 99\n"
-     "  disk size 63088 bytes, not write-protected\n"
+     "  disk size 63,088 bytes, not write-protected\n"
      "  track   0 (C0 H0): R1-5 N3\n"
      "      all 5 sectors single density (FM)\n"
      "  track   1 (C0 H1): R1-5 N3\n"
@@ -416,7 +427,7 @@ const RealDiskCase kRealDisks[] = {
      {"  77 cylinders" + kTimes + "2 heads, 8" + kTimes +
           "1,024-byte sectors a track, MFM; the media byte",
       "    says 2D, but tracks of 8,192 bytes need 2HD",
-      "  disk size 1281968 bytes, write-protected"}},
+      "  disk size 1,281,968 bytes, write-protected"}},
     {"one side under a two-sided media byte",
      "pc6001_blank_1d.d88",
      "D88 file, 1 disk image, whole\n"
@@ -624,7 +635,7 @@ const VerdictCase kVerdicts[] = {
      [] { return Sample([](Bytes& file) { file.resize(688); }); },
      {},
      0,
-     {"  disk size 832688 bytes, past the end of the file at 688 bytes,"}},
+     {"  disk size 832,688 bytes, past the end of the file at 688 bytes,"}},
     // What the listing now says.
     {"tracks never formatted, as one line",
      [] {
@@ -940,9 +951,9 @@ std::vector<JsonCase> JsonCases() {
       "1\", \"present_tracks\": 2, "
       "\"tracks_text\": \"2 of 164 tracks present\", \"shape\": \"2 tracks (1 cylinder \xC3\x97 2 "
       "heads)\", \"notes\": [\"past the "
-      "end of the file at 6936 bytes\"], \"verdicts\": [{\"kind\": \"format\", \"text\": \"1 "
+      "end of the file at 6,936 bytes\"], \"verdicts\": [{\"kind\": \"format\", \"text\": \"1 "
       "cylinder \xC3\x97 2 heads, 5 \xC3\x97 1,024-byte sectors a track, MFM\"}, "
-      "{\"kind\": \"past_end\", \"text\": \"past the end of the file at 6936 bytes\"}], "
+      "{\"kind\": \"past_end\", \"text\": \"past the end of the file at 6,936 bytes\"}], "
       "\"tracks\": [\n      {\"track\": 0, \"cylinder\": 0, \"head\": 0, \"offset\": 688, "
       "\"more\": false, \"sectors\": [";
   for (int r = 1; r <= 5; ++r) {
