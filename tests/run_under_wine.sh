@@ -43,7 +43,9 @@ export WINESERVER=$server
 # locale is made here, in a folder of this run's own (package locales).
 mkdir -p "$home/locale"
 localedef -i hi_IN -f UTF-8 "$home/locale/hi_IN.UTF-8"
-export LOCPATH=$home/locale LANG=hi_IN.UTF-8 LC_ALL=hi_IN.UTF-8
+# (This shell's own C library cannot take the locale from a folder it was
+# not started with, and says so; the programs it starts can.)
+{ export LOCPATH=$home/locale LANG=hi_IN.UTF-8 LC_ALL=hi_IN.UTF-8; } 2>/dev/null
 unset DISPLAY
 trap '"$server" -k >/dev/null 2>&1 || true; rm -rf "$home"' EXIT
 # A fresh prefix, and a server kept running so that each program starts fast
