@@ -43,6 +43,7 @@ export WINESERVER=$server
 # locale is made here, in a folder of this run's own (package locales).
 mkdir -p "$home/locale"
 localedef -i hi_IN -f UTF-8 "$home/locale/hi_IN.UTF-8"
+localedef -i ja_JP -f UTF-8 "$home/locale/ja_JP.UTF-8"  # for a Japanese console
 # (This shell's own C library cannot take the locale from a folder it was
 # not started with, and says so; the programs it starts can.)
 { export LOCPATH=$home/locale LANG=hi_IN.UTF-8 LC_ALL=hi_IN.UTF-8; } 2>/dev/null

@@ -127,4 +127,13 @@ pane send-keys -t test Enter
 expect "exited with 0"
 [[ -f "my disks/LDAT13" ]] || { echo "wine_console: the path typed in was not cut" >&2; exit 1; }
 passed "double-clicked, it reads the path dragged into its window"
+pane kill-server
+
+# On Japanese Windows the console shows the messages in Japanese: "を開けません"
+# after the file's name. (run_under_wine.sh made the locale, in LOCPATH.)
+console "LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 $D88_RUNNER cmd"
+expect "$(dos "$work")>"
+pane send-keys -t test "$(dos "$D88_ORVENCUT") missing.d88" Enter
+expect $'orvencut: missing.d88 \xE3\x82\x92\xE9\x96\x8B\xE3\x81\x91\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93'
+passed "a Japanese console shows the reason in Japanese"
 echo "wine_console: $checks passed, 0 failed"
