@@ -16,6 +16,7 @@
 #include "diskimage/identify.h"
 #include "info/listing.h"
 #include "messages/catalog.h"
+#include "messages/identity_words.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/main.h"
@@ -92,7 +93,7 @@ bool Refused(d88::D88File& reader, int32_t file, Path path, Text& text) {
     return true;
   }
   if (const d88::Identity identity = d88::Identify(reader, first); !identity.IsD88()) {
-    messages::Put(text, Id::kNotD88, {path, d88::Words(identity)});
+    messages::Put(text, Id::kNotD88, {path, messages::IdentityWords(identity)});
     return true;
   }
   return false;

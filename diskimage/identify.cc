@@ -86,6 +86,12 @@ constexpr Signature kSignatures[] = {
 bool IsD88Beyond(const Head& head, const Reader& read, int64_t offset, int64_t end);
 
 constexpr char kFdiWhat[] = "an FDI disk image (PC-98)";
+constexpr char kHdiWhat[] = "an HDI hard-disk image (PC-98)";
+constexpr char kBmpWhat[] = "a BMP image";
+constexpr char kTextWhat[] = "a text file";
+constexpr char kUtf16What[] = "a UTF-16 text file";
+constexpr char kFatBoot[] = "a FAT boot sector";
+constexpr char kPc98Ipl[] = "a PC-98 IPL";
 
 // The PC-98 FDI header (Anex86) and the HDI hard-disk header share a layout:
 // 0, a type, the header's size, the data's size, then the sector size,
@@ -109,7 +115,7 @@ const char* FdiOrHdi(const Head& head, int64_t size) {
   // Floppy types of FDI; a hard disk has more cylinders than a floppy.
   const uint32_t type = head.Le32(4);
   const bool floppy = type == 0x10 || type == 0x30 || type == 0x90 || cylinders <= 84;
-  return floppy ? kFdiWhat : "an HDI hard-disk image (PC-98)";
+  return floppy ? kFdiWhat : kHdiWhat;
 }
 
 // Sizes of other machines' disk images that no sector layout explains.
@@ -162,7 +168,7 @@ bool RawImage(const Head& head, int64_t size, Identity& identity) {
   }
   if (identity.layoutCount == 0) return false;
   if (const uint32_t sector = FatSectorSize(head); sector != 0) {
-    identity.boot = "a FAT boot sector";
+    identity.boot = kFatBoot;
     // The boot sector decides between two layouts of one size.
     for (int32_t i = 0; i < identity.layoutCount; ++i) {
       if (identity.layouts[i]->sectorSize == static_cast<int32_t>(sector)) {
@@ -172,7 +178,7 @@ bool RawImage(const Head& head, int64_t size, Identity& identity) {
       }
     }
   } else if (head.Holds(3, "IPL1")) {
-    identity.boot = "a PC-98 IPL";
+    identity.boot = kPc98Ipl;
   }
   identity.kind = Kind::kRaw;
   return true;
@@ -432,7 +438,7 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
   }
   if (head.count >= 0x60 && head.Holds(0, "BM") && head.Le32(2) == identity.size) {
     identity.kind = Kind::kFile;
-    identity.what = "a BMP image";
+    identity.what = kBmpWhat;
     return identity;
   }
   // 3 before 2: a blank raw image of a common size is said to be blank.
@@ -460,12 +466,12 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
   // 4. Text.
   if (IsText(head.bytes, D88Header::kSize)) {
     identity.kind = Kind::kFile;
-    identity.what = "a text file";
+    identity.what = kTextWhat;
     return identity;
   }
   if (IsUtf16Text(head.bytes, D88Header::kSize)) {
     identity.kind = Kind::kFile;
-    identity.what = "a UTF-16 text file";
+    identity.what = kUtf16What;
     return identity;
   }
   // 5. The header, field by field. An all-zero header is never a disk.
@@ -479,6 +485,16 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> KnownWhats() {
+  std::vector<std::string_view> whats = {kFdiWhat,   kHdiWhat, kBmpWhat, kTextWhat,
+                                         kUtf16What, kFatBoot, kPc98Ipl};
+  for (const Signature& signature : kSignatures) whats.emplace_back(signature.what);
+  for (const SizeOf& other : kOtherSizes) whats.emplace_back(other.what);
+  std::sort(whats.begin(), whats.end());
+  whats.erase(std::unique(whats.begin(), whats.end()), whats.end());
+  return whats;
+}
 
 std::string LayoutWords(const RawLayout& layout) {
   return std::to_string(layout.cylinders) + " \u00D7 " + std::to_string(layout.heads) + " \u00D7 " +

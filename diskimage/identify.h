@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diskimage/byte_source.h"
@@ -118,6 +119,10 @@ bool MightBeFormat(const std::vector<uint8_t>& first, int64_t size);
 
 // "77 × 2 × 8 × 1,024 (PC-98 2HD)"
 std::string LayoutWords(const RawLayout& layout);
+
+// Every `what` and `boot` that an identity can hold ("a PNG image", "a FAT
+// boot sector"), for the words of other languages to be held to.
+std::vector<std::string_view> KnownWhats();
 
 // The words between a file's name and the words of its identity.
 inline constexpr char kNotD88[] = " does not look like a D88 file: ";

@@ -11,6 +11,7 @@
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
 #include "messages/catalog.h"
+#include "messages/identity_words.h"
 #include "platform/console.h"
 #include "platform/cp932.h"
 #include "platform/folder.h"
@@ -265,9 +266,9 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
       break;
     case Why::kNotD88:
       if (refusal.file >= 0) {
-        Put(text, Id::kNotD88, {name(refusal.file), d88::Words(refusal.identity)});
+        Put(text, Id::kNotD88, {name(refusal.file), messages::IdentityWords(refusal.identity)});
       } else {
-        Put(text, Id::kNotD88Joined, {d88::Words(refusal.identity)});
+        Put(text, Id::kNotD88Joined, {messages::IdentityWords(refusal.identity)});
       }
       break;
     case Why::kUnreadable:
@@ -419,7 +420,7 @@ void WarnAboutStrayBytes(Run& run) {
     if (identity.kind == d88::Kind::kZeros) {
       messages::Put(text, messages::Id::kStrayZeros, {path, bytes, count}) << "\n";
     } else {
-      const std::string words = d88::Words(identity);
+      const std::string words = messages::IdentityWords(identity);
       messages::Put(text, messages::Id::kStrayNoHeader, {path, bytes, count, words}) << "\n";
     }
   }

@@ -32,6 +32,7 @@
 #include "info/json.h"
 #include "info/listing.h"
 #include "messages/catalog.h"
+#include "messages/identity_words.h"
 #include "platform/console.h"
 #include "platform/folder.h"
 #include "platform/main.h"
@@ -129,7 +130,7 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
   const info::Survey survey = info::SurveyFile(reader);
   // A file that is no D88 file at all would list as tracks of garbage.
   if (!survey.first.IsD88() && !options.force) {
-    Say(Id::kNotD88, {path, d88::Words(survey.first)});
+    Say(Id::kNotD88, {path, messages::IdentityWords(survey.first)});
     return false;
   }
   if (options.only >= survey.images) {

@@ -82,6 +82,19 @@ enum class Id : uint16_t {
   kNotWholeWritten,
   kCreatedImages,
   kTooManyAtOnce,
+  kWordsDamaged,
+  kWordsShortWhat,
+  kWordsShort,
+  kWordsZeros,
+  kWordsFill,
+  kWordsBlank,
+  kWordsIs,
+  kWordsRaw,
+  kWordsRawBoot,
+  kWordsOr,
+  kWordsZeroHeader,
+  kWordsNonsenseTable,
+  kWordsNonsense,
   kUnknownOption
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "messages/catalog.h"
+#include "messages/identity_words.h"
 
 namespace messages {
 namespace {
@@ -85,6 +86,30 @@ TEST(Catalog, PlacesFilled) {
   EXPECT_EQ(Words(Id::kSameDisk, {"a.d88", "b.d88"}),
             "a.d88 \xE3\x81\xA8 b.d88 \xE3\x81\xAF\xE5\x90\x8C\xE3\x81\x98\xE3\x83\x87\xE3\x82\xA3"
             "\xE3\x82\xB9\xE3\x82\xAF\xE3\x81\xA7\xE3\x81\x99");
+  Use(Language::kEnglish);
+}
+
+// Whatever an identity can say a file is, Japanese has words for; and the
+// words come in the language of the messages.
+TEST(IdentityWords, EveryKindOfFileInBothLanguages) {
+  for (std::string_view what : d88::KnownWhats()) {
+    bool found = false;
+    for (const WhatWords& words : Whats()) found = found || what == words.english;
+    EXPECT_TRUE(found) << "no Japanese for " << what;
+  }
+  d88::Identity png;
+  png.kind = d88::Kind::kFile;
+  png.what = "a PNG image";
+  d88::Identity zeros;
+  zeros.kind = d88::Kind::kZeros;
+  zeros.size = 4096;
+  Use(Language::kEnglish);
+  EXPECT_EQ(IdentityWords(png), d88::Words(png));
+  EXPECT_EQ(IdentityWords(zeros), "it is 4,096 bytes, all zero: no disk");
+  Use(Language::kJapanese);
+  EXPECT_EQ(IdentityWords(png),
+            "PNG \xE7\x94\xBB\xE5\x83\x8F\xE3\x81\xA7\xE3\x81\x99");  // PNG 画像です
+  EXPECT_EQ(IdentityWords(zeros).substr(0, 6), "4,096 ");
   Use(Language::kEnglish);
 }
 
