@@ -86,24 +86,34 @@ SliceFacts Examine(const CutEntry& cut, const d88::RunTrace& trace) {
 // How a warning tells what the dumping controller reported for a sector:
 // "a data CRC error", "no data mark", "status 0x55".
 std::string DumpedWith(uint8_t status) {
-  const char* name = d88::StatusName(status);
-  if (name == nullptr) {
-    char value[16];
-    std::snprintf(value, sizeof value, "status 0x%02X", static_cast<unsigned>(status));
-    return value;
+  using messages::Id;
+  switch (status) {
+    case d88::kStatusDeletedData:
+      return messages::Words(Id::kStatusDeletedData);
+    case d88::kStatusIdCrcError:
+      return messages::Words(Id::kStatusIdCrcError);
+    case d88::kStatusDataCrcError:
+      return messages::Words(Id::kStatusDataCrcError);
+    case d88::kStatusNoAddressMark:
+      return messages::Words(Id::kStatusNoAddressMark);
+    case d88::kStatusNoDataMark:
+      return messages::Words(Id::kStatusNoDataMark);
+    default: {
+      char value[8];
+      std::snprintf(value, sizeof value, "0x%02X", static_cast<unsigned>(status));
+      return messages::Words(Id::kStatusOther, {value});
+    }
   }
-  if (std::strncmp(name, "no ", 3) == 0) return name;
-  return std::string(std::strchr("AEIOUaeiou", name[0]) != nullptr ? "an " : "a ") + name;
 }
 
-// "1", "1 and 3", "1, 2 and 3".
+// "1", "1 and 3", "1, 2 and 3" (in Japanese "1、2 と 3").
 std::string Listed(const std::vector<std::string>& words) {
+  const bool japanese = messages::Current() == messages::Language::kJapanese;
   std::string text;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += i + 1 == words.size() ? " and " : ", ";
-    text += words[i];
-  }
-  return text;
+  for (size_t i = 0; i + 1 < words.size(); ++i)
+    text += (i > 0 ? (japanese ? "\u3001" : ", ") : "") + words[i];
+  if (words.size() < 2) return words.empty() ? text : words[0];
+  return messages::Words(messages::Id::kAnd, {text, words.back()});
 }
 
 std::string Listed(const std::vector<int32_t>& numbers) {
@@ -116,25 +126,29 @@ std::string Plural(int64_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-// "image 0", "images 0 and 1", "images 0-2"
-std::string HeldImages(int32_t count) {
-  return count == 1   ? "image 0"
-         : count == 2 ? "images 0 and 1"
-                      : "images 0-" + std::to_string(count - 1);
+// "0", "0 and 1", "0-2": the numbers of the first `count` images.
+std::string HeldNumbers(int32_t count) {
+  return count == 1   ? "0"
+         : count == 2 ? Listed(std::vector<int32_t>{0, 1})
+                      : "0-" + std::to_string(count - 1);
 }
 
 // "orvencut reads images 1 and 3 of a set of 4"
 std::string ReadsOfSet(const Program& program) {
   const std::vector<int32_t> images = PlanImages(program);
-  return std::string(program.name) + " reads image" + (images.size() == 1 ? " " : "s ") +
-         Listed(images) + " of a set of " + std::to_string(SetSize(program));
+  const std::string numbers = Listed(images);
+  return messages::Words(messages::Id::kReadsOfSet,
+                         {program.name, (images.size() == 1 ? "image " : "images ") + numbers,
+                          std::to_string(SetSize(program)), numbers});
 }
 
 // "the set holds images 0 and 1, 2 disks; orvencut reads images 1 and 3 of a
 // set of 4"
 std::string SetFacts(const Program& program, int32_t files, int32_t images) {
-  return std::string(files > 1 ? "the set" : "the file") + " holds " + HeldImages(images) + ", " +
-         Plural(images, "disk") + "; " + ReadsOfSet(program);
+  const std::string numbers = HeldNumbers(images);
+  return messages::Words(files > 1 ? messages::Id::kSetHolds : messages::Id::kFileHolds,
+                         {(images == 1 ? "image " : "images ") + numbers, Plural(images, "disk"),
+                          ReadsOfSet(program), numbers, std::to_string(images)});
 }
 
 // Said once in a run that lacks an image: the usual cause is a set of disks
@@ -505,10 +519,15 @@ std::vector<CutResult> ReadPlan(Run& run) {
 // the words of the line that says so.
 std::string NoBytesReason(Run& run, const CutResult& result, int32_t wantedImage) {
   if (result.image < 0) {
-    return "image " + std::to_string(wantedImage) + " is missing (" +
-           SetFacts(run.program, run.reader.FileCount(), run.reader.ImageCount()) + ")";
+    return messages::Words(
+        messages::Id::kImageMissing,
+        {std::to_string(wantedImage),
+         SetFacts(run.program, run.reader.FileCount(), run.reader.ImageCount())});
   }
-  return "none of its sectors is in " + ImageLabel(run.reader, result.image);
+  // In UTF-8, as every reason: the disk name decoded.
+  const std::string label = "image " + std::to_string(result.image) + " " +
+                            QuotedName(DiskNameOf(run.reader, result.image), true);
+  return messages::Words(messages::Id::kNoSectorIn, {label});
 }
 
 // The image each cut of the plan reads, in plan order.

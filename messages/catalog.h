@@ -95,6 +95,18 @@ enum class Id : uint16_t {
   kWordsZeroHeader,
   kWordsNonsenseTable,
   kWordsNonsense,
+  kImageMissing,
+  kNoSectorIn,
+  kReadsOfSet,
+  kSetHolds,
+  kFileHolds,
+  kAnd,
+  kStatusDeletedData,
+  kStatusIdCrcError,
+  kStatusDataCrcError,
+  kStatusNoAddressMark,
+  kStatusNoDataMark,
+  kStatusOther,
   kUnknownOption
 };
 

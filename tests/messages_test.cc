@@ -38,13 +38,14 @@ TEST(Catalog, EveryEntryInBothLanguages) {
     EXPECT_FALSE(std::string_view(entry.japanese).empty());
     EXPECT_TRUE(IsAscii(entry.english));
     // The Japanese form fills no place beyond the values that callers give
-    // the English one: a count that English spells with its noun ("1
-    // byte") may stand alone in Japanese, in one place more.
+    // the English one: a count or a list that English spells with its noun
+    // ("1 byte", "images 1 and 3") may stand alone in Japanese, in a place
+    // or two more.
     const std::set<char> english = Places(entry.english);
     const std::set<char> japanese = Places(entry.japanese);
     const char most = english.empty() ? '0' : *english.rbegin();
     if (!japanese.empty()) {
-      EXPECT_LE(*japanese.rbegin(), most + 1) << entry.japanese;
+      EXPECT_LE(*japanese.rbegin(), most + 2) << entry.japanese;
     }
   }
 }
