@@ -399,15 +399,20 @@ Text JoinedLine(Run& run) {
     }
     line << (file > 0 ? ", " : "") << Path{run.shown[static_cast<size_t>(file)]};
     if (images.empty()) continue;  // past the 64 images of a directory
+    // In UTF-8, the disk names decoded, for the words that join them are.
     std::vector<std::string> labels;
     const bool many = images.size() > 3;
     for (size_t i = 0; i < images.size(); ++i) {
       if (many && i > 0 && i + 1 < images.size()) continue;
       labels.push_back(std::to_string(images[i]) + " " +
-                       QuotedName(DiskNameOf(reader, images[i]), false));
+                       QuotedName(DiskNameOf(reader, images[i]), true));
     }
-    line << " (image" << (images.size() == 1 ? " " : "s ")
-         << (many ? labels.front() + " to " + labels.back() : Listed(labels)) << ")";
+    const std::string listed =
+        many ? messages::Words(messages::Id::kTo, {labels.front(), labels.back()}) : Listed(labels);
+    line << " (";
+    messages::Put(line, images.size() == 1 ? messages::Id::kImageLabel : messages::Id::kImagesLabel,
+                  {listed})
+        << ")";
   }
   Text joined;
   return messages::Put(joined, messages::Id::kJoined, {std::to_string(files), line}) << "\n";

@@ -457,6 +457,12 @@ constexpr Entry kEntries[] = {
     // ステータス {1}
     {Id::kStatusOther, "status {1}",
      "\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xBC\xE3\x82\xBF\xE3\x82\xB9 {1}"},
+    // イメージ {1}
+    {Id::kImageLabel, "image {1}", "\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82\xB8 {1}"},
+    // イメージ {1}
+    {Id::kImagesLabel, "images {1}", "\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82\xB8 {1}"},
+    // {1} から {2}
+    {Id::kTo, "{1} to {2}", "{1} \xE3\x81\x8B\xE3\x82\x89 {2}"},
     // {1} というオプションはありません
     {Id::kUnknownOption, "unknown option {1}",
      "{1} "

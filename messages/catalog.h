@@ -107,6 +107,9 @@ enum class Id : uint16_t {
   kStatusNoAddressMark,
   kStatusNoDataMark,
   kStatusOther,
+  kImageLabel,
+  kImagesLabel,
+  kTo,
   kUnknownOption
 };
 

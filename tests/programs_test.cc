@@ -1181,6 +1181,44 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, JapaneseLineTest, ::testing::ValuesIn(kJapane
 
 // A D88 file whose tracks lie in the file in reverse order, the track table
 // pointing at each where it lies, is a D88 file as any other: cut alike.
+// The joined line names each file's disks, their names decoded from
+// Shift_JIS, in the words of the user's language.
+TEST(EndToEndJapanese, TheJoinedLineNamesEachFilesDisks) {
+  if (UnderRunner()) GTEST_SKIP() << "the Japanese console is tested by tests/wine_console.sh";
+  test::TempDir root;
+  // "シナリオ" and "データ" in Shift_JIS.
+  const std::string scenario = "\x83\x56\x83\x69\x83\x8A\x83\x49";
+  const std::string data = "\x83\x66\x81\x5B\x83\x5E";
+  fs::create_directories(root.path() / "out");
+  ASSERT_TRUE(WriteBytes((root.path() / "a.d88").string(),
+                         EncodeFile({StandardImage(0, scenario, 2), StandardImage(1, data, 2)})));
+  ASSERT_TRUE(WriteBytes((root.path() / "b.d88").string(), EncodeImage(StandardImage(2, "C", 2))));
+  const std::string names = "\"\xE3\x82\xB7\xE3\x83\x8A\xE3\x83\xAA\xE3\x82\xAA\"";  // "シナリオ"
+  const std::string second = "\"\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\"";             // "データ"
+  struct Language {
+    const char* lang;
+    std::string line;
+  };
+  const Language languages[] = {
+      {"C.UTF-8", "joined 2 files, in this order: ../a.d88 (images 0 " + names + " and 1 " +
+                      second + "), ../b.d88 (image 2 \"C\")\n"},
+      // 「2 個のファイルをこの順に繋ぎました: ../a.d88 (イメージ 0 "シナリオ" と 1 "データ"), ...」
+      {"ja_JP.UTF-8",
+       "2 \xE5\x80\x8B\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82"
+       "\x92\xE3\x81\x93\xE3\x81\xAE\xE9\xA0\x86\xE3\x81\xAB\xE7\xB9\x8B\xE3\x81\x8E\xE3\x81"
+       "\xBE\xE3\x81\x97\xE3\x81\x9F: ../a.d88 (\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82"
+       "\xB8 0 " +
+           names + " \xE3\x81\xA8 1 " + second +
+           "), ../b.d88 (\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82\xB8 2 \"C\")\n"},
+  };
+  for (const Language& c : languages) {
+    const RunResult got =
+        RunProgram(test::ProgramPath("telpcut"), {"../a.d88", "../b.d88"}, root.path() / "out",
+                   {.environment = {"LANG=" + std::string(c.lang)}});
+    EXPECT_EQ(got.out.substr(0, got.out.find('\n') + 1), c.line) << c.lang;
+  }
+}
+
 TEST(EndToEndTrackOrder, TracksStoredInReverseCutAlike) {
   test::TempDir root;
   const Bytes disk = EncodeFile(TelpcutSampleImages());
