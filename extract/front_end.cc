@@ -164,12 +164,12 @@ Text JoinHint(const Program& program) {
   return hint;
 }
 
-// The disk name of an image as the messages show it, in quotes, or "(no
-// name)" for one that is empty or all spaces.
-std::string QuotedName(const std::string& name, bool utf8) {
+// The disk name of an image as the messages show it, decoded to UTF-8, in
+// quotes, or "(no name)" for one that is empty or all spaces.
+std::string QuotedName(const std::string& name) {
   if (name.find_first_not_of(' ') == std::string::npos) return "(no name)";
   std::string quoted = "\"";
-  quoted += utf8 ? platform::ShownName(name) : platform::ShownNameCp932(name);
+  quoted += platform::ShownName(name);
   return quoted += '"';
 }
 
@@ -177,9 +177,9 @@ std::string QuotedName(const std::string& name, bool utf8) {
 // the first NUL; the selection stays.
 std::string DiskNameOf(d88::D88File& reader, int32_t index) { return reader.ImageName(index); }
 
-// "image 1 "DRIVER"" in the Shift_JIS of the cutters' messages.
+// "image 1 "DRIVER"", in UTF-8.
 std::string ImageLabel(d88::D88File& reader, int32_t index) {
-  return "image " + std::to_string(index) + " " + QuotedName(DiskNameOf(reader, index), false);
+  return "image " + std::to_string(index) + " " + QuotedName(DiskNameOf(reader, index));
 }
 
 // What one cut came to: its file's bytes, read into the work buffer as the
@@ -399,13 +399,11 @@ Text JoinedLine(Run& run) {
     }
     line << (file > 0 ? ", " : "") << Path{run.shown[static_cast<size_t>(file)]};
     if (images.empty()) continue;  // past the 64 images of a directory
-    // In UTF-8, the disk names decoded, for the words that join them are.
     std::vector<std::string> labels;
     const bool many = images.size() > 3;
     for (size_t i = 0; i < images.size(); ++i) {
       if (many && i > 0 && i + 1 < images.size()) continue;
-      labels.push_back(std::to_string(images[i]) + " " +
-                       QuotedName(DiskNameOf(reader, images[i]), true));
+      labels.push_back(std::to_string(images[i]) + " " + QuotedName(DiskNameOf(reader, images[i])));
     }
     const std::string listed =
         many ? messages::Words(messages::Id::kTo, {labels.front(), labels.back()}) : Listed(labels);
@@ -460,8 +458,8 @@ void WarnAboutUnreadFiles(Run& run) {
     if (first < set) continue;
     text << run.program.name << ": ";
     messages::Put(text, messages::Id::kFileNotRead,
-                  {Path{run.shown[static_cast<size_t>(file)]},
-                   messages::Arg::Own(ImageLabel(reader, first)), ReadsOfSet(run.program)})
+                  {Path{run.shown[static_cast<size_t>(file)]}, ImageLabel(reader, first),
+                   ReadsOfSet(run.program)})
         << "\n";
   }
   Say(text);
@@ -529,10 +527,7 @@ std::string NoBytesReason(Run& run, const CutResult& result, int32_t wantedImage
         {std::to_string(wantedImage),
          SetFacts(run.program, run.reader.FileCount(), run.reader.ImageCount())});
   }
-  // In UTF-8, as every reason: the disk name decoded.
-  const std::string label = "image " + std::to_string(result.image) + " " +
-                            QuotedName(DiskNameOf(run.reader, result.image), true);
-  return messages::Words(messages::Id::kNoSectorIn, {label});
+  return messages::Words(messages::Id::kNoSectorIn, {ImageLabel(run.reader, result.image)});
 }
 
 // The image each cut of the plan reads, in plan order.
@@ -770,7 +765,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     report.dumpErrors = static_cast<int32_t>(result.facts.dumpErrors.size());
     report.image = result.image;
     if (result.image >= 0) {
-      report.diskName = QuotedName(DiskNameOf(reader, result.image), true);
+      report.diskName = QuotedName(DiskNameOf(reader, result.image));
       const auto file = static_cast<size_t>(reader.FileOfImage(result.image));
       report.source = platform::PathUtf8(run.shown[file]);
     }
@@ -882,7 +877,7 @@ std::string WhatItReads(const Program& program, d88::D88File& reader) {
   for (int32_t image : PlanImages(program)) {
     if (image < reader.ImageCount()) {
       images.push_back("image " + std::to_string(image) + " " +
-                       QuotedName(DiskNameOf(reader, image), true));
+                       QuotedName(DiskNameOf(reader, image)));
     } else {
       images.push_back("image " + std::to_string(image) + ", which the set lacks");
     }

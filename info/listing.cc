@@ -57,16 +57,7 @@ std::string Plural(size_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-// "1,024"
-std::string Thousands(int64_t value) {
-  const std::string digits = std::to_string(value);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
+using d88::Thousands;  // "1,024"
 
 void AppendTrack(std::string& out, const TrackListing& track) {
   char head[32];

@@ -37,10 +37,6 @@ std::string Text::PieceUtf8(const Piece& piece) const {
   return Cp932ToUtf8(piece.bytes);
 }
 
-std::string Text::PieceBytes(const Piece& piece) const {
-  return piece.isUtf8 ? Utf8ToCp932(piece.bytes) : piece.bytes;
-}
-
 Text& Text::operator<<(const Text& other) {
   for (const Piece& piece : other.pieces_) {
     if (piece.isPath || piece.isUtf8) {

@@ -81,9 +81,8 @@ class Text {
     bool isPath = false;
     bool isUtf8 = false;  // bytes in UTF-8, whatever the text's encoding
   };
-  // A piece's bytes as UTF-8, and in the text's own encoding.
+  // A piece's bytes as UTF-8.
   std::string PieceUtf8(const Piece& piece) const;
-  std::string PieceBytes(const Piece& piece) const;
   Encoding encoding_;
   std::vector<Piece> pieces_;
 };

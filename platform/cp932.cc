@@ -62,77 +62,7 @@ std::string Cp932ToUtf8(std::string_view bytes) {
   return out;
 }
 
-namespace {
-
-// The table turned about: each character with its CP932 bytes (a lead
-// byte and a trail byte, or one byte in the low half), in character order.
-const std::vector<std::pair<char32_t, uint16_t>>& Encoder() {
-  static const std::vector<std::pair<char32_t, uint16_t>> codes = [] {
-    std::vector<std::pair<char32_t, uint16_t>> made;
-    for (int byte = 0; byte < 256; ++byte) {
-      const char one[1] = {static_cast<char>(byte)};
-      const Cp932Char ch = DecodeCp932(std::string_view(one, 1));
-      if (ch.length == 1) made.emplace_back(ch.code, static_cast<uint16_t>(byte));
-    }
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        const Cp932Char ch = DecodeCp932(std::string_view(two, 2));
-        if (ch.length == 2) made.emplace_back(ch.code, static_cast<uint16_t>(lead << 8 | trail));
-      }
-    }
-    std::stable_sort(made.begin(), made.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    return made;
-  }();
-  return codes;
-}
-
-// The code at the start of `text`, and how many bytes it takes; 0 bytes
-// for bytes that are no UTF-8.
-std::pair<char32_t, size_t> DecodeUtf8(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || length > 4 || text.size() < length) return {0, 0};
-  char32_t code = lead & (0xFF >> (length + 1));
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
-    code = code << 6 | (byte(i) & 0x3F);
-  }
-  return {code, length};
-}
-
-}  // namespace
-
-std::string Utf8ToCp932(std::string_view text) {
-  const auto& codes = Encoder();
-  std::string out;
-  while (!text.empty()) {
-    const auto [code, length] = DecodeUtf8(text);
-    text.remove_prefix(std::max<size_t>(length, 1));
-    if (code < 0x80 && length == 1) {
-      out += static_cast<char>(code);
-      continue;
-    }
-    const auto found =
-        std::lower_bound(codes.begin(), codes.end(), std::pair<char32_t, uint16_t>{code, 0});
-    if (length == 0 || found == codes.end() || found->first != code) {
-      out += '?';
-    } else if (found->second > 0xFF) {
-      out += static_cast<char>(found->second >> 8);
-      out += static_cast<char>(found->second & 0xFF);
-    } else {
-      out += static_cast<char>(found->second);
-    }
-  }
-  return out;
-}
-
-namespace {
-
-std::string Shown(std::string_view name, bool utf8) {
+std::string ShownName(std::string_view name) {
   std::string out;
   for (std::string_view rest = name; !rest.empty();) {
     const auto byte = static_cast<unsigned char>(rest[0]);
@@ -145,20 +75,10 @@ std::string Shown(std::string_view name, bool utf8) {
       rest.remove_prefix(1);
       continue;
     }
-    const size_t length = static_cast<size_t>(ch.length);
-    if (utf8) {
-      AppendUtf8(out, ch.code);
-    } else {
-      out.append(rest.substr(0, length));
-    }
-    rest.remove_prefix(length);
+    AppendUtf8(out, ch.code);
+    rest.remove_prefix(static_cast<size_t>(ch.length));
   }
   return out;
 }
-
-}  // namespace
-
-std::string ShownName(std::string_view name) { return Shown(name, true); }
-std::string ShownNameCp932(std::string_view name) { return Shown(name, false); }
 
 }  // namespace platform

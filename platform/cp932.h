@@ -27,17 +27,9 @@ void AppendUtf8(std::string& out, char32_t code);
 // CP932 text as UTF-8, each byte that begins no character as U+FFFD.
 std::string Cp932ToUtf8(std::string_view bytes);
 
-// UTF-8 text as CP932, each character that CP932 lacks (or each byte that
-// is no UTF-8) as '?'. Where several codes decode to one character, the
-// first in code order.
-std::string Utf8ToCp932(std::string_view text);
-
 // A disk name as the programs show it, as UTF-8: its CP932 characters
 // decoded, and control bytes, DEL, '"', '\\' and each byte that begins no
 // character written as \xNN.
 std::string ShownName(std::string_view name);
-// The same, its characters kept as their CP932 bytes, for a text in
-// Shift_JIS.
-std::string ShownNameCp932(std::string_view name);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "diskimage/identify.h"
 #include "sampledisk/sample_disks.h"
 #include "tests/dump_flag_cases.h"
 #include "tests/process.h"
@@ -60,17 +61,6 @@ Bytes FmAndStray() {
   return EncodeFile({image});
 }
 
-// "832,688": a size as the listing writes it.
-std::string WithCommas(size_t value) {
-  const std::string digits = std::to_string(value);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 // The format line of StandardImage's layout, without its indent: "×" is
 // U+00D7, in UTF-8.
 const std::string kSampleFormat =
@@ -84,8 +74,8 @@ std::string SampleImage(int index, const std::string& name, size_t diskSize = 83
                         const std::string& formatTail = "") {
   std::string text = "\nimage " + std::to_string(index) + ": \"" + name +
                      "\"\n  media 0x10 (2DD), 160 of 164 tracks present\n  " + kSampleFormat +
-                     formatTail + "\n  disk size " + WithCommas(diskSize) + " bytes, " + protect +
-                     "\n";
+                     formatTail + "\n  disk size " + Thousands(static_cast<int64_t>(diskSize)) +
+                     " bytes, " + protect + "\n";
   for (int t = 0; t < 160; ++t) {
     char line[64];
     std::snprintf(line, sizeof line, "  track %3d (C%d H%d): R1-5 N3\n", t, t / 2, t % 2);
