@@ -30,30 +30,6 @@ using platform::Text;
 Text Utf8() { return Text(platform::Encoding::kUtf8); }
 
 constexpr char kUsage[] = "usage: tod88 FILE... -o OUT.d88 [--image N] [--force]\n";
-constexpr char kHelp[] =
-    "Writes OUT.d88, a D88 file of the disk images of the files given, in\n"
-    "the order given: D88 files as they are, byte for byte, and files of the\n"
-    "other formats read here (raw sector images, FDI, DIM, NFD r0 and r1,\n"
-    "Virtual98 FDD, IMD, TeleDisk) as D88 images of the same sectors, with\n"
-    "their IDs, densities, deleted marks and statuses where the format keeps\n"
-    "them, and a media byte from the geometry. Each file holds its own\n"
-    "images, as when the cutters are given a set. FILE - reads standard input.\n"
-    "\nOUT.d88 is written whole under a temporary name first, then given its\n"
-    "name; an existing file of that name is left as it is unless --force is\n"
-    "given.\n"
-    "\nExit status:\n"
-    "  0  OUT.d88 was written, every image in it whole\n"
-    "  1  an image in it is not whole (cut short in the file given), or\n"
-    "     nothing was written: a wrong command line, a file that cannot be\n"
-    "     read as a disk image, one disk given twice, or OUT.d88 that exists\n"
-    "     or cannot be written\n"
-    "\nOptions:\n"
-    "  -o OUT.d88  the file to write\n"
-    "  --image N   only image N (counted from 0) of the images of the files\n"
-    "  --force     replace OUT.d88 where it exists\n"
-    "  -h, --help  this help (on Windows also /?)\n"
-    "  --version   the version\n";
-
 int Fail(const Text& text) {
   std::fflush(stdout);
   text.WriteTo(stderr);
@@ -223,7 +199,8 @@ int Convert(const Options& options) {
 
 int Run(int argc, NativeChar** argv) {
   if (argc == 2 && platform::IsHelpOption(argv[1])) {
-    (Utf8() << kUsage << kHelp).WriteTo(stdout);
+    Text help = Utf8() << kUsage;
+    messages::Put(help, messages::Id::kHelpTod88).WriteTo(stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {

@@ -225,36 +225,9 @@ int Printed(const Text& text) {
 }
 
 int PrintHelp(const Program& program) {
-  const std::string name = program.name;
-  return Printed(
-      Text() << "usage: " << name << " FILE.d88\n"
-             << "       " << name << " DISK1.d88 DISK2.d88 ...  (the disks of a set, in order)\n"
-             << program.about
-             << "\nA folder stands for the disk files in it, in the order of their names;\n"
-                "so, on Windows, does a pattern such as disk*.d88. Disk files in other\n"
-                "formats (raw, FDI, DIM, NFD, IMD, TeleDisk and more) are read as well.\n"
-                "\nThe files are written to the current folder, replacing files of the same\n"
-                "names, and each is announced on standard output (\"NAME is created.\").\n"
-                "Each is written whole under a temporary name first; where one cannot be\n"
-                "written, none replaces its earlier file. A file that would hold no byte\n"
-                "read from the disk image is not written.\n"
-                "d88info FILE.d88 shows what a D88 file holds.\n"
-                "\nExit status:\n"
-                "  0  every file was written, every byte of it read from the disk image\n"
-                "  1  a file holds bytes that were not (a missing track or sector, or a\n"
-                "     D88 file that ends early), or was not written (a missing image);\n"
-                "     or no file is given, a file cannot be read, two files are one\n"
-                "     disk, the set holds nothing that "
-             << name
-             << " reads, or the files cannot\n"
-                "     be written, and then no file is written\n"
-                "Standard error names every file that is not what the disk holds, and\n"
-                "every sector that the dump marks as read with an error; such sectors\n"
-                "alone leave the status at 0.\n"
-                "\nOptions:\n"
-                "  -h, --help  this help (on Windows also /?)\n"
-                "  --version   the version\n"
-                "  --          what follows are files, whatever their names\n");
+  const std::string about = messages::Words(program.about);
+  Text help;
+  return Printed(messages::Put(help, messages::Id::kHelpCutter, {program.name, about}));
 }
 
 // The words of `refusal` after "PROGRAM: ", each file named by `name`

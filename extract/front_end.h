@@ -86,10 +86,10 @@ struct Program {
   // file of the scenario disk".
   messages::Id give;
   // For --help: what the program cuts, from which disks of a set.
-  const char* about;
+  messages::Id about;
   // The same in a line, for the page: "DRIVER.BIN from the second disk of a
   // set, MDAT1 to MDAT10 from the fourth".
-  const char* brief;
+  messages::Id brief;
   std::span<const PlanStep> plan;
 };
 

@@ -33,22 +33,12 @@ constexpr PlanStep kPlan[] = {
 };
 static_assert(extract::FitsWorkBuffer(kPlan));
 
-constexpr char kAbout[] =
-    "Cuts files out of a D88 file that holds the disk images of a set, in disk\n"
-    "order:\n"
-    "  DRIVER.BIN (14,320 bytes) from the second disk: image 1, counted from 0\n"
-    "  MDAT1 to MDAT10 (2,816 bytes each) from the fourth disk: image 3\n"
-    "Disks kept as separate files are given all at once, in disk order; each\n"
-    "file is read as its own disks, in the order given (a drop on Windows, in\n"
-    "the order of their names: disk2 before disk10).\n";
-
-constexpr extract::Program kOrvencut = {
-    "orvencut",
-    "Usage: orvencut [d88file()]\n",
-    messages::Id::kGiveOrvencut,
-    kAbout,
-    "DRIVER.BIN from the second disk of a set, MDAT1 to MDAT10 from the fourth",
-    kPlan};
+constexpr extract::Program kOrvencut = {"orvencut",
+                                        "Usage: orvencut [d88file()]\n",
+                                        messages::Id::kGiveOrvencut,
+                                        messages::Id::kAboutOrvencut,
+                                        messages::Id::kBriefOrvencut,
+                                        kPlan};
 
 }  // namespace
 

@@ -28,13 +28,12 @@ constexpr char kUsage[] =
     "\x83\x56\x83\x69\x83\x8A\x83\x49\x83\x66\x83\x42\x83\x58\x83\x4E"
     ")]\n";
 
-constexpr char kAbout[] =
-    "Cuts LDAT1 to LDAT13 (3,072 bytes each) out of the D88 file of the scenario\n"
-    "disk, from its first disk image (image 0).\n";
-
-constexpr extract::Program kTelpcut = {
-    "telpcut", kUsage, messages::Id::kGiveTelpcut, kAbout, "LDAT1 to LDAT13 from the scenario disk",
-    kPlan};
+constexpr extract::Program kTelpcut = {"telpcut",
+                                       kUsage,
+                                       messages::Id::kGiveTelpcut,
+                                       messages::Id::kAboutTelpcut,
+                                       messages::Id::kBriefTelpcut,
+                                       kPlan};
 
 }  // namespace
 

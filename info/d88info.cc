@@ -50,30 +50,6 @@ Text Utf8() { return Text(platform::Encoding::kUtf8); }
 constexpr char kUsage[] =
     "usage: d88info [--json] [--force] [-s] [--image N] FILE...\n"
     "       d88info [--json] [--force] FILE IMAGE\n";
-constexpr char kHelp[] =
-    "Shows what the D88 disk-image file FILE holds: a line for the file and a\n"
-    "line for each disk image (its name, media type, what its tracks hold,\n"
-    "and whether it is whole or where the file cuts it short), then each\n"
-    "image or only image N (counted from 0) in full: its disk size and\n"
-    "write-protect flag, and the sector IDs of every track. A sector whose\n"
-    "record is not plain (an error status from the dump, a deleted mark,\n"
-    "single density, a data size other than its size code's, an ID that\n"
-    "repeats) gets a line of its own; so do tracks never formatted, a media\n"
-    "byte that the tracks contradict, what runs past the end of the file and\n"
-    "bytes after the last image. A file that does not look like a D88 file is\n"
-    "refused, with what it looks like. FILE - reads standard input. Several\n"
-    "files are listed one after another; a folder stands for the disk files in\n"
-    "it, in the order of their names.\n"
-    "\nOptions:\n"
-    "  --json        the same as one JSON document (an array of them for\n"
-    "                several files), every number the raw value of its field\n"
-    "  -s, --summary only the line for the file and the lines of its images\n"
-    "  --image N     only image N in full\n"
-    "  --force       list a file that does not look like a D88 file all the same\n"
-    "  -h, --help    this help (on Windows also /?)\n"
-    "  --version     the version\n"
-    "  --            what follows are files, whatever their names\n";
-
 // A decimal image index of at most four digits, or -1 when `text` is not one.
 int32_t ParseIndex(const NativeChar* text) {
   int32_t value = 0;
@@ -193,7 +169,8 @@ std::string summaries;
 
 int Run(int argc, NativeChar** argv) {
   if (argc == 2 && platform::IsHelpOption(argv[1])) {
-    Write(Utf8() << kUsage << kHelp);
+    Text help = Utf8() << kUsage;
+    Write(messages::Put(help, messages::Id::kHelpD88info));
     return Finished(0);
   }
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {

@@ -110,7 +110,14 @@ enum class Id : uint16_t {
   kImageLabel,
   kImagesLabel,
   kTo,
-  kUnknownOption
+  kUnknownOption,
+  kHelpCutter,
+  kAboutOrvencut,
+  kBriefOrvencut,
+  kAboutTelpcut,
+  kBriefTelpcut,
+  kHelpD88info,
+  kHelpTod88
 };
 
 struct Entry {

@@ -2,11 +2,17 @@
 // environment names, and the places filled.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
+#include "messages/page_words.h"
 
 namespace messages {
 namespace {
@@ -112,6 +118,45 @@ TEST(IdentityWords, EveryKindOfFileInBothLanguages) {
             "PNG \xE7\x94\xBB\xE5\x83\x8F\xE3\x81\xA7\xE3\x81\x99");  // PNG 画像です
   EXPECT_EQ(IdentityWords(zeros).substr(0, 6), "4,096 ");
   Use(Language::kEnglish);
+}
+
+// The page's words: both forms of each, the same places, and every key the
+// page's sources name (t('key'), tn('key', ...), data-words="key") in the
+// catalog, and the other way round.
+TEST(PageWords, EveryKeyInBothLanguagesAndUsed) {
+  std::map<std::string, const PageWord*> words;
+  for (const PageWord& word : PageWords()) {
+    SCOPED_TRACE(word.key);
+    EXPECT_TRUE(words.emplace(word.key, &word).second) << "given twice";
+    EXPECT_FALSE(std::string_view(word.english).empty());
+    EXPECT_FALSE(std::string_view(word.japanese).empty());
+    if (std::string_view(word.key) != "lang") {
+      EXPECT_EQ(Places(word.english), Places(word.japanese)) << word.japanese;
+    }
+  }
+  std::set<std::string> used;
+  const std::regex call(R"(\btn?\(\s*'([a-z.]+)')"), marked(R"(data-words="([a-z.]+))");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(D88_WEB_SOURCES)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().parent_path().filename() == "tests" ||
+        !(name.ends_with(".js") || name.ends_with(".html"))) {
+      continue;
+    }
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    for (const std::regex* pattern : {&call, &marked}) {
+      for (std::sregex_iterator it(source.begin(), source.end(), *pattern), end; it != end; ++it) {
+        used.insert((*it)[1]);
+        EXPECT_TRUE(words.contains((*it)[1])) << name << " names " << (*it)[1];
+      }
+    }
+  }
+  for (const auto& [key, word] : words) {
+    const bool countForm = key.ends_with(".one") && words.contains(key.substr(0, key.size() - 4));
+    EXPECT_TRUE(used.contains(key) || countForm) << key << " is in the catalog but not in the page";
+  }
 }
 
 }  // namespace

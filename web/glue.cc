@@ -20,6 +20,7 @@
 #include "info/dump.h"
 #include "info/json.h"
 #include "messages/catalog.h"
+#include "messages/page_words.h"
 #include "platform/folder.h"
 #include "sampledisk/sample_disks.h"
 
@@ -141,6 +142,18 @@ EMSCRIPTEN_KEEPALIVE void web_language(const char* tag) {
   messages::Use(messages::FromTag(tag != nullptr ? tag : ""));
 }
 
+// The page's words in the language of the messages: {"title": "...", ...}.
+EMSCRIPTEN_KEEPALIVE const char* web_words() {
+  result.clear();
+  info::JsonObject words(result);
+  for (const messages::PageWord& word : messages::PageWords()) {
+    words.String(word.key, messages::Current() == messages::Language::kJapanese ? word.japanese
+                                                                                : word.english);
+  }
+  words.Close();
+  return result.c_str();
+}
+
 // The programs the page runs: [{"name": "orvencut", "brief": "...",
 // "about": "...", "images": [1, 3], "set": 4}], what each cuts and which
 // images of a set it reads.
@@ -148,8 +161,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_programs() {
   result.clear();
   AppendArray(result, kPrograms, [](info::JsonObject& object, const extract::Program* program) {
     object.String("name", program->name)
-        .String("brief", program->brief)
-        .String("about", program->about)
+        .String("brief", messages::Words(program->brief))
+        .String("about", messages::Words(program->about))
         .Numbers("images", extract::PlanImages(*program))
         .Number("set", extract::SetSize(*program));
   });

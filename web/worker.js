@@ -6,7 +6,10 @@
 // request gets a fresh instance of it, so a cut starts as a fresh process
 // would, its work buffer all zeros.
 //
-// Requests, each answered by one message with the same id:
+// Requests, each answered by one message with the same id; any may carry
+// `language`, the page's language tag, which the messages are in from then on:
+//   {id, op: 'words'} -> {id, answer: {key: text}}  (web_words: the
+//         page's words in its language)
 //   {id, op: 'programs'}
 //     -> {id, answer: [{name, brief, about, images, set}]}  (web_programs)
 //   {id, op: 'check', file: {name, blob, id}, others: [{name, blob, id}]}
@@ -79,11 +82,14 @@ async function instance(stdout = [], stderr = []) {
     ],
   });
   readBlobsInBlocks(module);
-  // The messages in the browser's language, as the programs take it from
-  // the system's.
-  module.ccall('web_language', null, ['string'], [self.navigator.language || 'en']);
+  // The messages in the page's language, as the programs take it from the
+  // system's.
+  module.ccall('web_language', null, ['string'], [language]);
   return module;
 }
+
+// The language the page asked for (its `words` request), else the browser's.
+let language = self.navigator.language || 'en';
 
 // WORKERFS reads the Blob anew, with one synchronous Blob read, for every
 // read the C library makes, and the reader makes one for each record header:
@@ -253,7 +259,15 @@ async function samples() {
   return { files: names.map((name) => ({ name, bytes: module.FS.readFile(`/samples/${name}`) })) };
 }
 
-const operations = { programs, check, order, inspect, cut, sector, extensions, samples };
+// The page's own words, in its language, from the same catalog as the
+// programs' messages.
+async function words() {
+  const module = await keptInstance();
+  module.ccall('web_language', null, ['string'], [language]);
+  return JSON.parse(module.ccall('web_words', 'string', [], []));
+}
+
+const operations = { words, programs, check, order, inspect, cut, sector, extensions, samples };
 let queue = compiled.then(
   () => {},
   () => {},
@@ -261,6 +275,9 @@ let queue = compiled.then(
 
 self.onmessage = ({ data }) => {
   queue = queue.then(async () => {
+    // Every request may say the page's language (a browser language tag);
+    // the messages are in it from then on.
+    if (data.language) language = data.language;
     const files = data.files || (data.file ? [data.file, ...data.others] : []);
     fileIds = new Map(files.map(({ blob, id }) => [blob, id]));
     let start = 0;

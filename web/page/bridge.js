@@ -22,7 +22,7 @@ function startWorker() {
   };
   worker.onerror = (event) => {
     event.preventDefault();
-    for (const { reject } of waiting.values()) reject(new Error(event.message || 'the worker failed'));
+    for (const { reject } of waiting.values()) reject(new Error(event.message || t('worker.failed')));
     waiting.clear();
   };
 }
@@ -30,7 +30,8 @@ function ask(request, progress) {
   const id = state.bridge.nextId++;
   return new Promise((resolve, reject) => {
     state.bridge.waiting.set(id, { resolve, reject, progress });
-    state.bridge.worker.postMessage({ id, ...request });
+    // The worker speaks the page's language, whichever worker it is.
+    state.bridge.worker.postMessage({ id, language: navigator.language, ...request });
   });
 }
 

@@ -2,6 +2,7 @@
 
 async function addFiles(fileList) {
   state.started = performance.now();
+  await wordsShown;
   const known = new Set(state.entries.map((entry) => entry.key));
   let added = 0;
   for (const file of fileList) {
@@ -20,7 +21,7 @@ async function addFiles(fileList) {
     const order = await ask({ op: 'order', names: state.entries.map((entry) => entry.file.name) });
     state.entries = order.map((i) => state.entries[i]);
   } catch (error) {
-    if (!(error instanceof Cancelled)) say(`The files could not be ordered: ${error.message}`);
+    if (!(error instanceof Cancelled)) say(t('error.order', error.message));
   }
   changed();
 }
@@ -80,7 +81,7 @@ async function inspect() {
   const progress = ({ read }) => {
     if (generation !== state.generation || work <= 8 * 1024 * 1024) return;
     shown = Math.max(shown, Math.min(done + read, work));
-    $('joined').textContent = `Reading… ${size(shown)} of ${size(work)}`;
+    $('joined').textContent = t('reading.progress', size(shown), size(work));
   };
   try {
     for (const entry of state.entries.filter((e) => !e.checked)) {
@@ -120,7 +121,7 @@ async function inspect() {
     }
   } catch (error) {
     if (error instanceof Cancelled || generation !== state.generation) return;
-    say(`The files could not be read: ${error.message}`);
+    say(t('error.read', error.message));
   } finally {
     if (generation === state.generation) state.reading = false;
   }
@@ -150,21 +151,21 @@ function showFiles() {
     const facts = document.createElement('span');
     facts.className = 'facts';
     facts.textContent = !entry.checked
-      ? `${size(entry.file.size)}, reading…`
+      ? t('file.reading', size(entry.file.size))
       : entry.refusal
-        ? `Left out: it ${entry.refusal}.`
-        : `${size(entry.file.size)}, ${entry.summary}`;
+        ? t('file.left.out', entry.refusal)
+        : t('file.facts', size(entry.file.size), entry.summary);
     item.classList.toggle('damaged', entry.checked && !entry.refusal && !entry.whole);
     const buttons = document.createElement('span');
     buttons.className = 'buttons';
     const at = usable.indexOf(entry);
     if (usable.length > 1 && at >= 0) {
       buttons.append(
-        control('↑', `Move ${entry.file.name} up`, 'up', at === 0, () => move(entry, -1)),
-        control('↓', `Move ${entry.file.name} down`, 'down', at === usable.length - 1, () => move(entry, 1)),
+        control('↑', t('file.up', entry.file.name), 'up', at === 0, () => move(entry, -1)),
+        control('↓', t('file.down', entry.file.name), 'down', at === usable.length - 1, () => move(entry, 1)),
       );
     }
-    buttons.append(control('×', `Remove ${entry.file.name}`, 'remove', false, () => remove(entry)));
+    buttons.append(control('×', t('file.remove', entry.file.name), 'remove', false, () => remove(entry)));
     item.append(fileNameElement(entry.file.name), buttons, facts);
     list.append(item);
   });
@@ -174,24 +175,26 @@ function showFiles() {
   const refused = state.entries.filter((entry) => entry.refusal).length;
   let joined = '';
   if (state.reading) {
-    joined = 'Reading…';
+    joined = t('reading');
   } else if (usable.length === 0) {
-    joined = state.entries.length ? 'None of these files is a D88 file the programs can read.' : '';
+    joined = state.entries.length ? t('set.none') : '';
   } else if (summary) {
-    const images = plural(summary.image_count, 'disk image');
+    const images = tn('count.disk.images', summary.image_count);
     joined =
-      usable.length === 1
-        ? `${usable[0].file.name} holds ${images}, numbered from 0.`
-        : `The ${usable.length} files are read as one set, in the order shown, each its own disks: ${images}, numbered from 0.`;
-    if (refused) joined += ` ${plural(refused, 'file')} left out.`;
-    for (const verdict of summary.verdicts || []) joined += ` ${verdict.text[0].toUpperCase()}${verdict.text.slice(1)}.`;
+      usable.length === 1 ? t('set.one', usable[0].file.name, images) : t('set.many', usable.length, images);
+    if (refused) joined += ` ${t('set.left.out', tn('count.files', refused))}`;
+    for (const verdict of summary.verdicts || []) {
+      joined += ` ${t('sentence', `${verdict.text[0].toUpperCase()}${verdict.text.slice(1)}`)}`;
+    }
   }
   $('joined').textContent = joined;
   for (const { name } of state.programs) $(`run-${name}`).disabled = !summary || state.reading;
   // What each program will read, so that a set in the wrong order shows
   // before the click.
   $('plan-line').textContent =
-    state.plans && !state.reading ? `${state.programs.map(({ name }) => state.plans[name].line).join('; ')}.` : '';
+    state.plans && !state.reading
+      ? t('sentence', state.programs.map(({ name }) => state.plans[name].line).reduce((a, b) => t('list.semicolon', a, b)))
+      : '';
 }
 
 function control(text, label, className, disabled, action) {
@@ -213,7 +216,7 @@ $('samples').addEventListener('click', async () => {
     const answer = await ask({ op: 'samples' });
     await addFiles(answer.files.map((file) => new File([file.bytes], file.name)));
   } catch (error) {
-    if (!(error instanceof Cancelled)) say(`The sample disks could not be made: ${error.message}`);
+    if (!(error instanceof Cancelled)) say(t('error.samples', error.message));
   }
 });
 $('files').addEventListener('change', (event) => addFiles(event.target.files));

@@ -5,10 +5,10 @@ function showDisk() {
   $('disk-body').hidden = images.length === 0;
   $('disk-empty').hidden = images.length > 0;
   $('disk-empty').textContent = state.reading
-    ? 'Reading…'
+    ? t('reading')
     : state.entries.length
-      ? 'There is no disk image to show.'
-      : 'Choose a D88 file to see its disk images, track by track.';
+      ? t('disks.none')
+      : t('disks.choose');
   const tabs = $('tabs');
   tabs.replaceChildren();
   // Many images make rows of tabs alike: a list to choose from instead.
@@ -38,7 +38,7 @@ function showDisk() {
 
 // "1 DRIVER": an image's index and disk name, as a tab or a choice shows it.
 function imageTitle(image) {
-  return `${image.index} ${!image.readable ? '(no image)' : diskName(image)}`;
+  return `${image.index} ${!image.readable ? t('image.none') : diskName(image)}`;
 }
 
 // More images than this are chosen from a list, not tabs.
@@ -61,7 +61,7 @@ async function selectImage(i, focus = false) {
     try {
       await loadImage(i);
     } catch (error) {
-      if (!(error instanceof Cancelled)) say(`Image ${i} could not be read: ${error.message}`);
+      if (!(error instanceof Cancelled)) say(t('error.image', i, error.message));
       return;
     }
   }
@@ -98,7 +98,7 @@ function showImage() {
   const document_ = state.documents.get(state.image);
   if ($('tabs').hidden) {
     $('panel').removeAttribute('aria-labelledby');
-    $('panel').setAttribute('aria-label', `Image ${imageTitle(summary)}`);
+    $('panel').setAttribute('aria-label', t('image', imageTitle(summary)));
   } else {
     $('panel').removeAttribute('aria-label');
     $('panel').setAttribute('aria-labelledby', `tab-${state.image}`);
@@ -113,17 +113,19 @@ function showImage() {
   const image = document_ ? document_.images[0] : summary;
   const verdicts = image.verdicts || [];
   if (!image.readable) {
-    fact(facts, 'Image', `${image.index}: its header cannot be read`, true);
+    fact(facts, t('fact.image'), t('fact.image.unreadable', image.index), true);
     return;
   }
-  fact(facts, 'Name', diskName(image));
-  if (!image.whole) fact(facts, 'Not whole', image.condition, true);
-  fact(facts, 'Media', `0x${image.media.toString(16).toUpperCase().padStart(2, '0')} (${image.media_name})`);
-  for (const verdict of verdicts.filter((v) => v.kind === 'format')) fact(facts, 'Tracks hold', verdict.text);
-  for (const verdict of verdicts.filter((v) => v.kind === 'media')) fact(facts, 'Media byte', verdict.text, true);
-  fact(facts, 'Size', `${number(image.disk_size)} bytes, ${image.protection}`);
-  if (image.tracks) fact(facts, 'Tracks', image.shape);
-  for (const verdict of verdicts.filter((v) => v.kind === 'past_end')) fact(facts, 'Note', `disk size ${verdict.text}`, true);
+  fact(facts, t('fact.name'), diskName(image));
+  if (!image.whole) fact(facts, t('fact.not.whole'), image.condition, true);
+  fact(facts, t('fact.media'), `0x${image.media.toString(16).toUpperCase().padStart(2, '0')} (${image.media_name})`);
+  for (const verdict of verdicts.filter((v) => v.kind === 'format')) fact(facts, t('fact.format'), verdict.text);
+  for (const verdict of verdicts.filter((v) => v.kind === 'media')) fact(facts, t('fact.media.byte'), verdict.text, true);
+  fact(facts, t('fact.size'), t('fact.size.words', tn('count.bytes', image.disk_size), image.protection));
+  if (image.tracks) fact(facts, t('fact.tracks'), image.shape);
+  for (const verdict of verdicts.filter((v) => v.kind === 'past_end')) {
+    fact(facts, t('fact.note'), t('fact.note.size', verdict.text), true);
+  }
   if (!document_) return;
   // A disk never formatted has nothing to draw, nor colours to explain.
   const blank = (image.verdicts || []).every((verdict) => verdict.kind !== 'format');
@@ -132,7 +134,7 @@ function showImage() {
   if (blank) {
     const words = document.createElement('p');
     words.className = 'muted';
-    words.textContent = `${image.shape}.`;
+    words.textContent = t('sentence', image.shape);
     $('map').append(words);
     return;
   }
@@ -156,13 +158,13 @@ function drawMap(image) {
   const lastCylinder = Math.max(-1, ...image.tracks.map((track) => track.cylinder));
   map.classList.toggle('one-head', !twoHeads);
   map.setAttribute('role', 'grid');
-  map.setAttribute('aria-label', `Sectors of image ${image.index}, a row for each cylinder`);
+  map.setAttribute('aria-label', t('map.image', image.index));
   const rows = document.createDocumentFragment();
   const heads = twoHeads ? [0, 1] : [0];
   const header = made('div', 'row', 'row');
   header.append(made('span', 'label', 'columnheader', 'C'));
   for (const head of heads) {
-    const title = made('span', 'label', 'columnheader', `head ${head} (H${head})`);
+    const title = made('span', 'label', 'columnheader', t('map.head', head));
     title.style.textAlign = 'left';
     header.append(title);
   }
@@ -170,7 +172,7 @@ function drawMap(image) {
   for (let cylinder = 0; cylinder <= lastCylinder; cylinder++) {
     const row = made('div', 'row', 'row');
     const label = made('span', 'label', 'rowheader', String(cylinder));
-    label.title = `cylinder ${cylinder}: tracks ${heads.map((head) => cylinder * 2 + head).join(' and ')}`;
+    label.title = t('map.cylinder', cylinder, listed(heads.map((head) => String(cylinder * 2 + head))));
     row.append(label);
     for (const head of heads) row.append(trackElement(byTrack.get(cylinder * 2 + head), cylinder * 2 + head, reads));
     rows.append(row);
@@ -188,8 +190,8 @@ function trackElement(track, index, reads) {
   if (!track) {
     const none = document.createElement('span');
     none.className = 'none';
-    none.textContent = 'no track';
-    none.title = `track ${index} is not in the image`;
+    none.textContent = t('map.no.track');
+    none.title = t('map.no.track.title', index);
     element.append(none);
     return element;
   }
@@ -204,7 +206,7 @@ function trackElement(track, index, reads) {
     element.append(cell.element);
   };
   if (unformatted) {
-    add(groupCell('unformatted', 'unformatted', `track ${index}: ${unformatted.text}`, 1, track));
+    add(groupCell('unformatted', t('map.unformatted'), unformatted.text, 1, track));
   } else {
     // Runs of records that are no sector, as the listing groups them.
     const runs = new Map((track.empty_runs || []).map((run) => [run.first, run]));
@@ -212,7 +214,7 @@ function trackElement(track, index, reads) {
       const sector = track.sectors[i];
       const run = runs.get(i);
       if (run) {
-        const cell = groupCell('empty', `${run.count} empty`, run.text, run.count * 16, track);
+        const cell = groupCell('empty', t('map.empty', run.count), run.text, run.count * 16, track);
         cell.position = i;
         cell.count = run.count;
         cell.run = run;
@@ -235,12 +237,13 @@ function trackElement(track, index, reads) {
   }
   const notes = verdicts.filter((verdict) => verdict.kind !== 'unformatted').map((verdict) => verdict.text);
   // A track never formatted has its one cell; its walk ran on into others.
-  if (track.more && !unformatted) notes.push(`the listing stops after ${number(track.sectors.length)} records`);
+  if (track.more && !unformatted) notes.push(t('map.stops', number(track.sectors.length)));
   if (notes.length) {
     const none = document.createElement('span');
     none.className = 'none';
-    none.textContent = notes.join('; ');
-    none.title = `track ${index}: ${notes.join('; ')}`;
+    const words = notes.reduce((a, b) => t('list.semicolon', a, b));
+    none.textContent = words;
+    none.title = t('map.track', index, words);
     element.append(none);
   }
   return element;
@@ -252,8 +255,8 @@ function groupCell(kind, label, words, bytes, track) {
   cell.element.style.flexGrow = String(bytes);
   cell.element.textContent = label;
   cell.label = label;
-  cell.element.setAttribute('aria-label', `track ${track.track}: ${words}`);
-  cell.element.title = `track ${track.track}: ${words}`;
+  cell.element.setAttribute('aria-label', t('map.track', track.track, words));
+  cell.element.title = t('map.track', track.track, words);
   return cell;
 }
 
@@ -293,7 +296,7 @@ function showDetail() {
   if (!cell) {
     const hint = document.createElement('p');
     hint.className = 'muted';
-    hint.textContent = 'Click a sector, or move to one with the arrow keys, to see what it holds.';
+    hint.textContent = t('detail.hint');
     detail.append(hint);
     return;
   }
@@ -304,22 +307,30 @@ function showDetail() {
     return element;
   };
   const track = cell.track;
-  const where = `track ${track.track} (cylinder ${track.cylinder}, head ${track.head})`;
+  const where = [track.track, track.cylinder, track.head];
   if (cell.group === 'unformatted') {
-    line(`Track ${track.track}`, 'h3');
-    line(`${where[0].toUpperCase()}${where.slice(1)}: ${cell.words}.`);
+    line(t('detail.track', track.track), 'h3');
+    line(t('detail.unformatted', ...where, cell.words));
     return;
   }
   if (cell.group === 'empty') {
     line(cell.run.text, 'h3');
-    line(`On ${where}, from record ${number(cell.position + 1)} as stored: no sector, the unformatted space that some dumps keep.`);
+    line(t('detail.empty', ...where, number(cell.position + 1)));
     return;
   }
   const sector = cell.sector;
   line(`C${sector.c} H${sector.h} R${sector.r} N${sector.n}`, 'h3');
-  line(`Record ${number(cell.position + 1)} of ${where}, as stored; its header at byte ${number(sector.offset)} of ${
-    setFiles().length > 1 ? 'the files joined' : 'the file'
-  }; ${plural(sector.size, 'byte')} of data, and ${plural(sector.count, 'record')} on the track, as it says.`);
+  line(
+    t(
+      'detail.record',
+      ...where,
+      number(cell.position + 1),
+      number(sector.offset),
+      setFiles().length > 1 ? t('detail.the.files') : t('detail.the.file'),
+      tn('count.bytes', sector.size),
+      tn('count.records', sector.count),
+    ),
+  );
   if (sector.marks) {
     const list = line('', 'ul');
     for (const mark of sector.marks) {
@@ -328,7 +339,7 @@ function showDetail() {
       list.append(item);
     }
   } else {
-    line('Plain: read cleanly when dumped, no mark.');
+    line(t('detail.plain'));
   }
   showBytes(detail, cell);
   for (const { name: program } of state.programs) {
@@ -339,9 +350,9 @@ function showDetail() {
       (file) => !kept.includes(file),
     );
     const parts = [];
-    if (kept.length) parts.push(`for ${listed(kept)}`);
-    if (only.length) parts.push(`for ${listed(only)}, none of its bytes kept`);
-    line(`${program} reads it ${parts.join('; and ')}.`);
+    if (kept.length) parts.push(t('detail.reads.for', listed(kept)));
+    if (only.length) parts.push(t('detail.reads.unkept', listed(only)));
+    line(t('detail.reads', program, parts.reduce((a, b) => t('detail.reads.and', a, b))));
   }
 }
 
@@ -352,9 +363,9 @@ async function showBytes(detail, cell) {
   block.className = 'bytes';
   block.open = state.bytesOpen;
   const summary = document.createElement('summary');
-  summary.textContent = `Its ${plural(cell.sector.size, 'byte')}`;
+  summary.textContent = t('bytes', tn('count.bytes', cell.sector.size));
   const table = document.createElement('pre');
-  table.setAttribute('aria-label', `The bytes of C${cell.sector.c} H${cell.sector.h} R${cell.sector.r}`);
+  table.setAttribute('aria-label', t('bytes.of', cell.sector.c, cell.sector.h, cell.sector.r));
   block.append(summary, table);
   block.addEventListener('toggle', () => {
     state.bytesOpen = block.open;
@@ -365,11 +376,11 @@ async function showBytes(detail, cell) {
     const answer = await ask({ op: 'sector', files: setFiles(), offset: cell.sector.offset });
     if (generation !== state.generation || state.cells[state.selected] !== cell) return;
     const rows = answer.rows.map((row) => `${row.at}  ${row.hex.padEnd(47)}  ${row.ascii.padEnd(16)}  ${row.sjis}`);
-    if (answer.shown < answer.size) rows.push(`… the first ${number(answer.shown)} of ${plural(answer.size, 'byte')}`);
-    table.textContent = rows.length ? rows.join('\n') : 'No data.';
+    if (answer.shown < answer.size) rows.push(t('bytes.more', number(answer.shown), tn('count.bytes', answer.size)));
+    table.textContent = rows.length ? rows.join('\n') : t('bytes.none');
     detail.dataset.bytes = String(answer.shown);
   } catch (error) {
-    if (!(error instanceof Cancelled)) table.textContent = `Its bytes could not be read: ${error.message}`;
+    if (!(error instanceof Cancelled)) table.textContent = t('bytes.error', error.message);
   }
 }
 
@@ -442,13 +453,13 @@ function markTabs() {
   for (const tab of $('tabs').children) {
     const reads = read.has(Number(tab.dataset.index));
     tab.classList.toggle('reads', reads);
-    if (reads) tab.title = `read by ${state.outline}`;
+    if (reads) tab.title = t('read.by', state.outline);
     else tab.removeAttribute('title');
   }
   const images = state.summary ? state.summary.images : [];
   for (const option of $('image-select').options) {
     const image = images[Number(option.value)];
-    if (image) option.textContent = `${imageTitle(image)}${read.has(image.index) ? ` (read by ${state.outline})` : ''}`;
+    if (image) option.textContent = `${imageTitle(image)}${read.has(image.index) ? ` (${t('read.by', state.outline)})` : ''}`;
   }
 }
 
@@ -459,5 +470,5 @@ function showOutline() {
   }
   markTabs();
   $('read-legend').hidden = !state.outline;
-  $('read-words').textContent = `read by ${state.outline}`;
+  $('read-words').textContent = t('read.by', state.outline);
 }

@@ -15,7 +15,7 @@ async function run(program) {
   } catch (error) {
     if (error instanceof Cancelled) return;
     state.run = null;
-    say(`${program} could not run: ${error.message}`);
+    say(t('error.run', program, error.message));
   } finally {
     state.running = false;
     for (const button of document.querySelectorAll('.runs button')) button.removeAttribute('aria-disabled');
@@ -54,7 +54,7 @@ function fileNames(files) {
 
 // "DRIVER.BIN ← image 1 "PROGRAM" (disk3.d88)": where a file's bytes come from.
 function sourceOf(file) {
-  return file.image < 0 ? '' : `image ${file.image} ${file.disk_name} (${file.source})`;
+  return file.image < 0 ? '' : t('run.source', file.image, file.disk_name, file.source);
 }
 
 function showRun() {
@@ -65,7 +65,7 @@ function showRun() {
   if (!result) return;
   const { program, report, status } = result;
   $('result').dataset.status = String(status); // the exit status, as the program ended
-  $('result-title').textContent = `What ${program} did`;
+  $('result-title').textContent = t('result.title', program);
   const words = $('status');
   words.replaceChildren();
   const sentence = (text, className) => {
@@ -78,40 +78,31 @@ function showRun() {
   const partial = written.filter((file) => file.not_read > 0);
   const notWritten = report.files.filter((file) => !file.written);
   const missing = report.missing_images;
-  const setAdvice = 'Choose every disk file of the set; they are read in the order shown.';
   // What to do comes first: a set that lacks the images the program reads.
   const needs = state.programs.find((p) => p.name === program);
   if (missing.length && needs) {
     const held = state.summary ? state.summary.image_count : 0;
-    const add = held + 1 === needs.set ? `disk ${needs.set}` : `disks ${held + 1}-${needs.set}`;
-    sentence(`${program} needs the ${number(needs.set)} disks of a set; you gave ${number(held)}: add ${add}.`, 'bad');
+    const add = held + 1 === needs.set ? t('run.add.one', needs.set) : t('run.add', held + 1, needs.set);
+    sentence(t('run.needs', program, number(needs.set), number(held), add), 'bad');
   }
   if (report.refusal) {
-    sentence(`${program} wrote nothing: ${report.refusal}.`, 'bad');
+    sentence(t('run.nothing', program, report.refusal), 'bad');
   } else if (status === 0) {
-    sentence(`${program} wrote ${plural(written.length, 'file')}. Every file holds what the disk holds.`, 'ok');
+    sentence(t('run.ok', program, tn('count.files', written.length)), 'ok');
   } else {
-    const parts = [`${program} wrote ${plural(written.length, 'file')}`];
-    if (partial.length) {
-      parts.push(`${partial.length} of them ${partial.length === 1 ? 'holds' : 'hold'} bytes not read from the disk, marked below`);
-    }
-    if (notWritten.length) parts.push(`${plural(notWritten.length, 'file')} not written, listed apart`);
-    sentence(`${parts.join('; ')}.`, 'bad');
+    const parts = [t('run.wrote', program, tn('count.files', written.length))];
+    if (partial.length) parts.push(tn('run.partial', partial.length));
+    if (notWritten.length) parts.push(t('run.not.written', tn('count.files', notWritten.length)));
+    sentence(t('sentence', parts.reduce((a, b) => t('list.semicolon', a, b))), 'bad');
   }
   if (missing.length) {
-    sentence(
-      `The set has no image ${listed(missing.map(String))}, which ${program} reads (images are counted from 0, ` +
-        `and the set holds ${plural(state.summary.image_count, 'image')}). ${setAdvice}`,
-    );
+    const held = tn('count.images', state.summary.image_count);
+    sentence(t('run.missing', listed(missing.map(String)), program, held, t('run.advice')));
   } else if (partial.length) {
-    sentence('Sectors they need are missing from the disk image, or it ends before them.');
+    sentence(t('run.partial.why'));
   }
   const flagged = written.filter((file) => file.dump_errors > 0);
-  if (flagged.length) {
-    sentence(
-      `${fileNames(flagged)} ${flagged.length === 1 ? 'holds' : 'hold'} sectors that the dump marks as read with an error: the disk may have held other bytes there.`,
-    );
-  }
+  if (flagged.length) sentence(tn('run.flagged', flagged.length, fileNames(flagged)));
   $('stdout').textContent = result.stdout;
   $('stderr').textContent = result.stderr;
   const outputs = $('outputs');
@@ -129,7 +120,7 @@ function showRun() {
     link.textContent = file.name;
     const bytes = document.createElement('span');
     bytes.className = 'size';
-    bytes.textContent = ` ${number(file.bytes.length)} bytes`;
+    bytes.textContent = ` ${tn('count.bytes', file.bytes.length)}`;
     item.append(link, bytes);
     const fact_ = facts.get(file.name);
     if (fact_ && sourceOf(fact_)) {
@@ -141,7 +132,7 @@ function showRun() {
     if (fact_ && fact_.not_read > 0) {
       const mark = document.createElement('span');
       mark.className = 'partial';
-      mark.textContent = ` · ${number(fact_.not_read)} of ${number(fact_.length)} bytes not read`;
+      mark.textContent = ` · ${t('run.not.read', number(fact_.not_read), number(fact_.length))}`;
       item.append(mark);
       partialList.append(item); // apart: not what the disk holds
     } else {
@@ -155,7 +146,7 @@ function showRun() {
   apart.replaceChildren();
   for (const file of report.refusal ? [] : notWritten) {
     const item = document.createElement('li');
-    item.textContent = `${file.name}: ${file.reason}`;
+    item.textContent = t('run.reason', file.name, file.reason);
     apart.append(item);
   }
   $('not-written-block').hidden = apart.children.length === 0;
@@ -173,7 +164,7 @@ function zipped() {
 
 function showZip() {
   $('zip').hidden = zipped().length === 0;
-  $('zip').textContent = `Download ${state.run ? plural(zipped().length, 'file') : ''} as zip (${state.run?.program}-files.zip)`;
+  $('zip').textContent = tn('zip', zipped().length, `${state.run?.program}-files.zip`);
 }
 $('zip-partial').addEventListener('change', showZip);
 
@@ -192,6 +183,20 @@ $('zip').addEventListener('click', () => {
 
 startWorker();
 
+// The page's words come first: the worker answers in order, so every
+// answer after them is shown in them. Without a worker there are no words
+// but this.
+const wordsShown = ask({ op: 'words' }).then(
+  (words) => {
+    pageWords = words;
+    document.documentElement.lang = t('lang');
+    showPageWords();
+    showDisk();
+    showDetail();
+  },
+  (error) => say(`The page could not start its worker: ${error.message}`),
+);
+
 // The programs, as the worker tells them: a Run button and a line for each,
 // and a choice in the outline's list. Files chosen before this answer are
 // read after it, for the worker answers in order.
@@ -204,18 +209,18 @@ ask({ op: 'programs' }).then(
       button.className = 'primary';
       button.id = `run-${name}`;
       button.disabled = true;
-      button.textContent = `Run ${name}`;
+      button.textContent = t('run', name);
       button.addEventListener('click', () => run(name));
       $('runs').append(button);
       const line = document.createElement('p');
       line.className = 'hint';
-      line.textContent = `${name}: ${brief}.`;
+      line.textContent = t('run.brief', name, brief);
       $('briefs').append(line);
       $('outline').append(new Option(name, name));
     }
     showFiles();
   },
-  (error) => say(`The page could not start its worker: ${error.message}`),
+  (error) => say(t('error.start', error.message)),
 );
 // The picker offers every kind of file the programs read.
 ask({ op: 'extensions' }).then(

@@ -42,5 +42,5 @@ function setFiles() {
 }
 
 function setLabel(files) {
-  return files.length === 1 ? files[0].name : `${files.length} files joined`;
+  return files.length === 1 ? files[0].name : t('set.joined', files.length);
 }

@@ -1,25 +1,62 @@
 // --- Words ---------------------------------------------------------------------------
 
+// The page's words, key -> text, in the browser's language: the worker's
+// first answer, from the catalog the programs' messages live in.
+let pageWords = {};
+
+// The words of `key`, each place {n} filled with args[n - 1].
+function t(key, ...args) {
+  const text = pageWords[key] ?? key;
+  return text.replace(/\{(\d)\}/g, (place, n) => String(args[n - 1]));
+}
+
+// A count with its noun: the key's ".one" form for one, where it has one.
+function tn(key, count, ...args) {
+  return t(count === 1 && `${key}.one` in pageWords ? `${key}.one` : key, number(count), ...args);
+}
+
+// Every element marked with data-words gets its words, and an attribute
+// named by data-words-for (aria-label, title) its own.
+function showPageWords() {
+  for (const element of document.querySelectorAll('[data-words]')) {
+    const [key, attribute] = element.dataset.words.split(' ');
+    if (attribute) element.setAttribute(attribute, t(key));
+    else element.textContent = t(key);
+  }
+  document.title = t('title');
+  // The introduction names the programs as code.
+  const intro = $('intro');
+  intro.replaceChildren();
+  t('intro', '\0orvencut\0', '\0telpcut\0')
+    .split('\0')
+    .forEach((piece, i) => {
+      if (i % 2 === 0) {
+        intro.append(piece);
+      } else {
+        const code = document.createElement('code');
+        code.textContent = piece;
+        intro.append(code);
+      }
+    });
+}
+
 function size(bytes) {
-  if (bytes < 1024) return `${bytes} bytes`;
+  if (bytes < 1024) return tn('count.bytes', bytes);
   if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KiB`;
   return `${(bytes / 1024 / 1024).toFixed(1)} MiB`;
 }
 
 const number = (value) => value.toLocaleString('en');
 
-function plural(count, word) {
-  return `${number(count)} ${word}${count === 1 ? '' : 's'}`;
-}
-
 // "a, b and c"
 function listed(words) {
-  return words.length < 2 ? words.join('') : `${words.slice(0, -1).join(', ')} and ${words[words.length - 1]}`;
+  if (words.length < 2) return words.join('');
+  return t('list.and', words.slice(0, -1).reduce((text, word) => t('list.comma', text, word)), words.at(-1));
 }
 
 // A disk name as the listing shows it; one of spaces or nothing has none.
 function diskName(image) {
-  return image.name.trim() === '' ? '(no name)' : image.name;
+  return image.name.trim() === '' ? t('no.name') : image.name;
 }
 
 // A file name that wraps between its words, never inside its extension.

@@ -75,11 +75,13 @@ function written(files) {
 }
 
 // The native program run on `files` ({name, bytes}), each named as given,
-// in a folder of its own: {status, stdout, stderr, files: {name: bytes}}.
-function runNative(program, files) {
+// in a folder of its own, in the locale `lang`: {status, stdout, stderr,
+// files: {name: bytes}}.
+function runNative(program, files, lang = 'C.UTF-8') {
   const folder = fs.mkdtempSync(path.join(work, 'native-'));
   for (const { name, bytes } of files) fs.writeFileSync(path.join(folder, name), bytes);
-  const done = spawnSync(path.join(NATIVE, 'extract', program), files.map((file) => file.name), { cwd: folder });
+  const env = { ...process.env, LANG: lang, LC_ALL: '', LC_MESSAGES: '' };
+  const done = spawnSync(path.join(NATIVE, 'extract', program), files.map((file) => file.name), { cwd: folder, env });
   const out = {};
   for (const entry of fs.readdirSync(folder)) {
     if (!files.some((file) => file.name === entry)) out[entry] = fs.readFileSync(path.join(folder, entry));
@@ -143,9 +145,11 @@ for (const browserKind of BROWSERS) {
 
     // A fresh page, with every console message, uncaught error and request
     // it meets.
-    async function openPage({ width = 1280, height = 800 } = {}) {
+    async function openPage({ width = 1280, height = 800, language = 'en-US' } = {}) {
       const page = await browser.newPage();
       await setViewport(page, { width, height });
+      // The browser's language, as the page and its worker are told it.
+      await page.evaluateOnNewDocument((tag) => Object.defineProperty(navigator, 'language', { get: () => tag }), language);
       page.problems = [];
       page.requests = [];
       page.on('console', (message) => {
@@ -455,6 +459,24 @@ for (const browserKind of BROWSERS) {
       await choose(page, [{ name: 'scenario.d88', bytes: samples.telpcut }]);
       assert.equal(await page.$eval('#outline', (select) => select.value), '');
       assert.equal(await page.$eval('#read-legend', (legend) => legend.hidden), true);
+      await assertCalm(page);
+    });
+
+    it('in a Japanese browser the page and the programs speak Japanese', async () => {
+      const page = await openPage({ language: 'ja-JP' });
+      await until(page, () => document.getElementById('choose').textContent !== '');
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
+      assert.equal(await page.$eval('#choose', (button) => button.textContent), 'D88 ファイルを選ぶ…');
+      const files = [{ name: 'disk2.d88', bytes: fs.readFileSync(path.join(work, 'disk2.d88')) }];
+      await choose(page, files);
+      const got = await runInPage(page, 'orvencut');
+      assert.equal(
+        await page.$eval('#status p', (element) => element.textContent),
+        'orvencut は 1 組 4 枚のディスクを読みますが、1 枚しかありません: ディスク 2-4 を加えてください。',
+      );
+      assert.equal(await page.$eval('#result-title', (title) => title.textContent), 'orvencut の結果');
+      assertSameRun(got, runNative('orvencut', files, 'ja_JP.UTF-8'), 'orvencut in Japanese');
+      assert.match(got.stderr, /[\u3040-\u30ff]/, 'the messages are in Japanese');
       await assertCalm(page);
     });
 
