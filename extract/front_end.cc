@@ -106,20 +106,12 @@ std::string DumpedWith(uint8_t status) {
   }
 }
 
-// "1", "1 and 3", "1, 2 and 3" (in Japanese "1、2 と 3").
-std::string Listed(const std::vector<std::string>& words) {
-  const bool japanese = messages::Current() == messages::Language::kJapanese;
-  std::string text;
-  for (size_t i = 0; i + 1 < words.size(); ++i)
-    text += (i > 0 ? (japanese ? "\u3001" : ", ") : "") + words[i];
-  if (words.size() < 2) return words.empty() ? text : words[0];
-  return messages::Words(messages::Id::kAnd, {text, words.back()});
-}
+using messages::Listed;
 
 std::string Listed(const std::vector<int32_t>& numbers) {
   std::vector<std::string> words;
   for (int32_t number : numbers) words.push_back(std::to_string(number));
-  return Listed(words);
+  return messages::Listed(words);
 }
 
 std::string Plural(int64_t count, const char* word) {
@@ -445,8 +437,8 @@ void WarnAboutUnreadFiles(Run& run) {
 void WriteTemporary(Run& run, CutResult& result, const uint8_t* bytes, size_t size) {
   if (!run.failure.name.empty()) return;
   if (const int why = platform::WhyNotReplaceable(result.name.c_str()); why != 0) {
-    run.failure = {result.name,
-                   why == EISDIR ? "a folder has its name" : "a read-only file has its name"};
+    run.failure = {result.name, messages::Words(why == EISDIR ? messages::Id::kFolderHasName
+                                                              : messages::Id::kReadOnlyHasName)};
     return;
   }
   result.output = std::make_unique<platform::Output>();
@@ -543,14 +535,15 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
     }
     Say(text);
     for (FileReport& file : run.report.files) {
-      if (file.reason.empty()) file.reason = "the folder could not take the files: " + why;
+      if (file.reason.empty())
+        file.reason = messages::Words(messages::Id::kFolderCouldNotTake, {why});
     }
     return false;
   }
   for (CutResult& result : results) {
     if (result.output == nullptr || result.output->Commit()) continue;
     const int error = errno;
-    result.reason = std::string("it could not be given its name: ") + std::strerror(error);
+    result.reason = messages::Words(messages::Id::kCouldNotName, {std::strerror(error)});
     Text text;
     text << run.program.name << ": ";
     if (run.folder.empty()) {
@@ -849,13 +842,14 @@ std::string WhatItReads(const Program& program, d88::D88File& reader) {
   std::vector<std::string> images;
   for (int32_t image : PlanImages(program)) {
     if (image < reader.ImageCount()) {
-      images.push_back("image " + std::to_string(image) + " " +
-                       QuotedName(DiskNameOf(reader, image)));
+      images.push_back(
+          messages::Words(messages::Id::kPlanImage,
+                          {std::to_string(image), QuotedName(DiskNameOf(reader, image))}));
     } else {
-      images.push_back("image " + std::to_string(image) + ", which the set lacks");
+      images.push_back(messages::Words(messages::Id::kPlanImageLacking, {std::to_string(image)}));
     }
   }
-  return std::string(program.name) + " reads " + Listed(images);
+  return messages::Words(messages::Id::kPlanReads, {program.name, Listed(images)});
 }
 
 std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader) {

@@ -8,10 +8,16 @@
 #include <string_view>
 
 #include "diskimage/identify.h"
+#include "messages/catalog.h"
+#include "messages/identity_words.h"
 #include "platform/cp932.h"
 
 namespace info {
 namespace {
+
+using messages::Count;
+using messages::Id;
+using messages::Words;
 
 constexpr size_t kColumns = 80;
 
@@ -27,44 +33,127 @@ std::string IdText(const d88::SectorId& id) {
   return Number("C", id.c) + Number(" H", id.h) + Number(" R", id.r) + Number(" N", id.n);
 }
 
+// The columns `text` takes in a terminal: an ASCII character one, any other
+// two (kana and kanji are wide, and so is × in a Japanese console).
+size_t Columns(std::string_view text) {
+  size_t columns = 0;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    columns += length == 1 ? 1 : 2;
+    i += length;
+  }
+  return columns;
+}
+
+// True where `text` ends with a Japanese comma or full stop, after which a
+// line may break with no space.
+bool EndsWithStop(std::string_view text) {
+  return text.ends_with("\u3001") || text.ends_with("\u3002");
+}
+
 // Appends `words` after `head`, wrapping at kColumns; a wrapped line starts
-// with `indent` spaces.
+// with `indent` spaces. Words are joined by a space, but after a Japanese
+// comma or full stop.
 void AppendWrapped(std::string& out, const std::string& head, const std::vector<std::string>& words,
                    size_t indent = 6) {
   std::string line = head;
+  size_t columns = Columns(head);
   for (const std::string& word : words) {
-    if (line.size() + 1 + word.size() > kColumns) {
+    const size_t space = EndsWithStop(line) ? 0 : 1;
+    if (columns + space + Columns(word) > kColumns) {
       out += line + "\n";
-      line = std::string(indent - 1, ' ');
+      line = std::string(indent, ' ');
+      columns = indent;
+    } else {
+      line += std::string(space, ' ');
+      columns += space;
     }
-    line += " " + word;
+    line += word;
+    columns += Columns(word);
   }
   out += line + "\n";
 }
 
-// The words of `text`, split at spaces.
-std::vector<std::string> Words(const std::string& text) {
+// The places where `text` may break, for AppendWrapped: a space between
+// characters that are not wide (so "3 tracks" breaks, and "3 トラック" does
+// not), and after a Japanese comma or full stop.
+std::vector<std::string> SplitWords(const std::string& text) {
+  const auto wide = [&text](size_t at) {
+    return at < text.size() && static_cast<unsigned char>(text[at]) >= 0xE0;
+  };
+  // The lead byte of the character that ends before `at`.
+  const auto wideBefore = [&text](size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(text[at - 1]) & 0xC0) == 0x80) --at;
+    return at > 0 && static_cast<unsigned char>(text[at - 1]) >= 0xE0;
+  };
   std::vector<std::string> words;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = std::min(text.find(' ', at), text.size());
-    if (end > at) words.push_back(text.substr(at, end - at));
-    at = end + 1;
+  std::string word;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == ' ' && !wide(at + 1) && !wideBefore(at)) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      continue;
+    }
+    word += text[at];
+    if (EndsWithStop(word)) {
+      words.push_back(word);
+      word.clear();
+    }
   }
+  if (!word.empty()) words.push_back(word);
   return words;
-}
-
-std::string Plural(size_t count, const char* word) {
-  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
 using d88::Thousands;  // "1,024"
 
+// The words of a status other than normal that has a name.
+std::optional<Id> StatusWords(uint8_t status) {
+  switch (status) {
+    case d88::kStatusDeletedData:
+      return Id::kStatusDeletedData;
+    case d88::kStatusIdCrcError:
+      return Id::kLsIdCrcError;
+    case d88::kStatusDataCrcError:
+      return Id::kLsDataCrcError;
+    case d88::kStatusNoAddressMark:
+      return Id::kStatusNoAddressMark;
+    case d88::kStatusNoDataMark:
+      return Id::kStatusNoDataMark;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string Cylinders(size_t count) {
+  return Count(static_cast<int64_t>(count), Id::kLsCylinder, Id::kLsCylinders);
+}
+std::string Heads(size_t count) {
+  return Count(static_cast<int64_t>(count), Id::kLsHead, Id::kLsHeads);
+}
+std::string Tracks(size_t count) {
+  return Count(static_cast<int64_t>(count), Id::kLsTrackCountOne, Id::kLsTrackCount);
+}
+std::string Bytes(int64_t count) {
+  return Words(count == 1 ? Id::kLsByte : Id::kLsBytes, {Thousands(count)});
+}
+
+// "  track  12", the head of a track's lines; "  tracks 80-83".
+std::string TrackHead(int32_t track, int32_t last = -1) {
+  char number[32];
+  if (last < 0) {
+    std::snprintf(number, sizeof number, " %3d", static_cast<int>(track));
+    return "  " + Words(Id::kLsTrack) + number;
+  }
+  std::snprintf(number, sizeof number, " %d-%d", static_cast<int>(track), static_cast<int>(last));
+  return "  " + Words(Id::kLsTracks) + number;
+}
+
 void AppendTrack(std::string& out, const TrackListing& track) {
-  char head[32];
-  std::snprintf(head, sizeof head, "  track %3d", static_cast<int>(track.track));
+  std::string head = TrackHead(track.track);
   const std::string note = TrackNote(track);
   if (track.records.empty()) {
-    out += std::string(head) + ": " + note + "\n";
+    out += head + ": " + note + "\n";
     return;
   }
   std::vector<d88::SectorId> ids;  // of the records that are not empty
@@ -75,7 +164,7 @@ void AppendTrack(std::string& out, const TrackListing& track) {
   if (ids.empty()) {
     words.push_back(EmptyRunText(track.records.size()));
     if (track.more) words.push_back("...");
-    AppendWrapped(out, head + std::string(":"), words);
+    AppendWrapped(out, head + ":", words);
   } else {
     const d88::SectorId& first = ids[0];
     bool shared = true;  // one C, H and N
@@ -85,8 +174,7 @@ void AppendTrack(std::string& out, const TrackListing& track) {
       plain = plain && ids[i].r == i + 1;
     }
     if (shared) {
-      std::snprintf(head, sizeof head, "  track %3d (C%d H%d):", static_cast<int>(track.track),
-                    first.c, first.h);
+      head += Number(" (C", first.c) + Number(" H", first.h) + "):";
       if (plain && !track.more) {
         words.push_back(ids.size() == 1 ? "R1" : Number("R1-", static_cast<int>(ids.size())));
       } else {
@@ -95,7 +183,7 @@ void AppendTrack(std::string& out, const TrackListing& track) {
       if (track.more) words.push_back("...");
       words.push_back(Number("N", first.n));
     } else {
-      std::snprintf(head, sizeof head, "  track %3d:", static_cast<int>(track.track));
+      head += ":";
       for (size_t i = 0; i < ids.size(); ++i) {
         words.push_back(IdText(ids[i]) + (i + 1 < ids.size() || track.more ? "," : ""));
       }
@@ -109,11 +197,12 @@ void AppendTrack(std::string& out, const TrackListing& track) {
                          return h.IsEmpty() || h.Density() == d88::kDensitySingle;
                        });
     if (allFm) {
-      out += "      all " + std::to_string(ids.size()) + " sectors single density (FM)\n";
+      out += "      " + Words(Id::kLsAllFm, {std::to_string(ids.size())}) + "\n";
     }
     // Under the track, in stored order: each record that is not plain, and
     // each run of empty records as one line.
     size_t empty = 0;
+    const std::string singleDensity = Words(Id::kLsSingleDensity);
     for (size_t i = 0; i < track.records.size(); ++i) {
       const d88::SectorHeader& header = track.records[i];
       if (header.IsEmpty()) {
@@ -124,7 +213,7 @@ void AppendTrack(std::string& out, const TrackListing& track) {
       empty = 0;
       std::vector<std::string> marks;
       for (const Mark& mark : RecordMarks(track, i)) {
-        if (!allFm || mark.text != "single density") marks.push_back(mark.text);
+        if (!allFm || mark.text != singleDensity) marks.push_back(mark.text);
       }
       if (marks.empty()) continue;
       for (size_t m = 0; m + 1 < marks.size(); ++m) marks[m] += ",";
@@ -164,15 +253,21 @@ Layout LayoutOf(const TrackListing& track) {
   return layout;
 }
 
+// "FM", "MFM", "FM and MFM", in the listing's language.
+std::string RecordingText(const Layout& layout) {
+  return std::string_view(layout.recording) == "FM and MFM" ? Words(Id::kLsFmAndMfm)
+                                                            : layout.recording;
+}
+
 // "8 × 1,024-byte sectors a track, MFM"
 std::string LayoutText(const Layout& layout) {
-  std::string text = std::to_string(layout.sectors);
+  const std::string sectors = std::to_string(layout.sectors);
+  const bool one = layout.sectors == 1;
   if (layout.size >= 0) {
-    text += " \u00D7 " + Thousands(layout.size) + "-byte sector" + (layout.sectors == 1 ? "" : "s");
-  } else {
-    text += layout.sectors == 1 ? " sector" : " sectors of mixed sizes";
+    return Words(one ? Id::kLsSectorOfSize : Id::kLsSectorsOfSize,
+                 {sectors, Thousands(layout.size), RecordingText(layout)});
   }
-  return text + " a track, " + layout.recording;
+  return Words(one ? Id::kLsSectorMixed : Id::kLsSectorsMixed, {sectors, RecordingText(layout)});
 }
 
 // A track of more than this many data bytes needs high density: a
@@ -286,18 +381,20 @@ void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
   const Shape shape = ShapeOf(image);
   if (shape.formatted == 0) return;
   const size_t headCount = shape.HeadCount();
-  std::string text = Plural(shape.CylinderCount(), "cylinder") + " \u00D7 " +
-                     Plural(headCount, "head") + ", " + LayoutText(shape.layout);
+  std::string text = Words(
+      Id::kLsShape, {Cylinders(shape.CylinderCount()), Heads(headCount), LayoutText(shape.layout)});
+  const auto then = [&text](const std::string& more) { text = Words(Id::kLsThen, {text, more}); };
   if (shape.others > 0) {
-    text += "; " + Plural(static_cast<size_t>(shape.others), "track") +
-            (shape.others == 1 ? " differs" : " differ");
+    then(Words(shape.others == 1 ? Id::kLsDiffers : Id::kLsDiffer,
+               {Tracks(static_cast<size_t>(shape.others))}));
   }
-  if (shape.unformatted > 0)
-    text += "; " + Plural(static_cast<size_t>(shape.unformatted), "track") + " unformatted";
+  if (shape.unformatted > 0) {
+    then(Words(Id::kLsUnformattedCount, {Tracks(static_cast<size_t>(shape.unformatted))}));
+  }
   for (int32_t c : shape.strays) {
     const auto naming = static_cast<size_t>(shape.naming[c]);
-    text += "; " + Plural(naming, "track") + (naming == 1 ? " names" : " name") + " cylinder " +
-            std::to_string(c);
+    then(Words(naming == 1 ? Id::kLsNamesCylinder : Id::kLsNameCylinder,
+               {Tracks(naming), std::to_string(c)}));
   }
   verdicts.push_back({"format", text});
 
@@ -310,15 +407,13 @@ void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
   std::vector<std::string> contradictions;
   if (media != d88::kMedia2HD && std::string_view(name) != "unknown" &&
       trackBytes > kDoubleDensityTrack) {
-    contradictions.push_back("the media byte says " + std::string(name) + ", but tracks of " +
-                             Thousands(trackBytes) + " bytes need 2HD");
+    contradictions.push_back(Words(Id::kLsMediaNeeds2HD, {name, Thousands(trackBytes)}));
   }
   // A disk of one track says nothing of its sides.
   if (IsTwoSidedMedia(media) && headCount == 1 && shape.heads[0] && shape.CylinderCount() > 1) {
-    contradictions.push_back("the media byte says two-sided, but every sector is on head 0");
+    contradictions.push_back(Words(Id::kLsMediaTwoSided));
   } else if ((media == d88::kMedia1D || media == d88::kMedia1DD) && headCount > 1) {
-    contradictions.push_back("the media byte says one-sided, but sectors lie on " +
-                             Plural(headCount, "head"));
+    contradictions.push_back(Words(Id::kLsMediaOneSided, {Heads(headCount)}));
   }
   for (const std::string& contradiction : contradictions)
     verdicts.push_back({"media", contradiction});
@@ -349,16 +444,16 @@ const char* MediaName(int32_t mediaType) {
 }
 
 std::string Protection(int32_t writeProtect) {
-  if (writeProtect == 0) return "not write-protected";
-  if (writeProtect == d88::kWriteProtected) return "write-protected";
-  return "write-protect byte " + Hex(static_cast<uint32_t>(writeProtect));
+  if (writeProtect == 0) return Words(Id::kLsNotProtected);
+  if (writeProtect == d88::kWriteProtected) return Words(Id::kLsProtected);
+  return Words(Id::kLsProtectByte, {Hex(static_cast<uint32_t>(writeProtect))});
 }
 
 std::string ImageNote(const ImageListing& image, int64_t fileSize) {
   if (!image.readable || fileSize < 0 || int64_t{image.offset} + image.diskSize <= fileSize) {
     return {};
   }
-  return "past the end of the file at " + Thousands(fileSize) + " bytes";
+  return Words(Id::kLsPastEndAt, {Thousands(fileSize)});
 }
 
 namespace {
@@ -370,23 +465,24 @@ namespace {
 Verdict TrackEnd(const TrackListing& track) {
   const d88::TrackWalk& walk = track.walk;
   if (walk.outcome == d88::Outcome::kReadFailed) {
-    return {"unreadable",
-            "the file could not be read after record " + std::to_string(track.records.size())};
+    return {"unreadable", Words(Id::kLsUnreadableAfter, {std::to_string(track.records.size())})};
   }
   if (track.records.empty()) {
     return walk.fileEnd >= 0 && walk.start >= walk.fileEnd
-               ? Verdict{"past_end", "starts past the end of the file"}
-               : Verdict{"no_header", "no readable sector header"};
+               ? Verdict{"past_end", Words(Id::kLsStartsPastEnd)}
+               : Verdict{"no_header", Words(Id::kLsNoSectorHeader)};
   }
   const d88::SectorHeader& last = track.records.back();
-  const size_t listed = track.records.size();
-  const std::string of = last.SectorCount() > 0 ? Number(" of ", last.SectorCount()) : "";
+  const std::string listed = std::to_string(track.records.size());
+  const bool counted = last.SectorCount() > 0;
+  const std::string of = std::to_string(last.SectorCount());
   if (walk.outcome == d88::Outcome::kEndsInData) {
-    return {"cut_short", "cut short: the file ends inside record " + std::to_string(listed) + of};
+    return {"cut_short", counted ? Words(Id::kLsEndsInsideOf, {listed, of})
+                                 : Words(Id::kLsEndsInside, {listed})};
   }
   if (walk.outcome == d88::Outcome::kEndsInHeader &&
-      last.SectorCount() > static_cast<int32_t>(listed)) {
-    return {"cut_short", "cut short: the file ends after record " + std::to_string(listed) + of};
+      last.SectorCount() > static_cast<int32_t>(track.records.size())) {
+    return {"cut_short", Words(Id::kLsEndsAfterOf, {listed, of})};
   }
   return {"", ""};
 }
@@ -469,8 +565,7 @@ std::vector<Mark> RecordMarks(const TrackListing& track, size_t position) {
   std::vector<Mark> marks = Marks(track.records[position]);
   if (position < track.duplicateOf.size() && track.duplicateOf[position] >= 0) {
     const std::string first = std::to_string(track.duplicateOf[position] + 1);
-    marks.push_back({Mark::Kind::kDuplicate,
-                     "duplicate of record " + first + " (a read by ID gets record " + first + ")"});
+    marks.push_back({Mark::Kind::kDuplicate, Words(Id::kLsDuplicate, {first})});
   }
   return marks;
 }
@@ -492,38 +587,32 @@ const char* KindName(Mark::Kind kind) {
 std::vector<Verdict> FileVerdicts(const Survey& survey) {
   std::vector<Verdict> verdicts;
   if (survey.images > 0 && !survey.first.IsD88()) {
-    verdicts.push_back({"not_d88", std::string(d88::kNotD88 + 1) + d88::Words(survey.first)});
+    verdicts.push_back({"not_d88", Words(Id::kLsNotD88, {messages::IdentityWords(survey.first)})});
   }
-  const std::string bytes =
-      d88::Thousands(survey.tailBytes) + (survey.tailBytes == 1 ? " byte" : " bytes");
+  const std::string bytes = Bytes(survey.tailBytes);
   switch (survey.tail) {
     case Survey::Tail::kNone:
       break;
     case Survey::Tail::kZeros:
-      verdicts.push_back({"zeros_after_last_image", bytes + " of zeros after the last image"});
+      verdicts.push_back({"zeros_after_last_image", Words(Id::kLsZerosAfter, {bytes})});
       break;
     case Survey::Tail::kTooFew:
-      verdicts.push_back(
-          {"after_last_image", bytes + " after the last image, too few for another"});
+      verdicts.push_back({"after_last_image", Words(Id::kLsTooFewAfter, {bytes})});
       break;
     case Survey::Tail::kPast64:
-      verdicts.push_back({"after_last_image",
-                          bytes + " after the last image, past the 64 images a D88 file holds"});
+      verdicts.push_back({"after_last_image", Words(Id::kLsPast64After, {bytes})});
       break;
     case Survey::Tail::kPast2GiB:
-      verdicts.push_back(
-          {"after_last_image",
-           bytes + " after the last image, past the 2 GiB that image offsets reach"});
+      verdicts.push_back({"after_last_image", Words(Id::kLsPast2GiBAfter, {bytes})});
       break;
     case Survey::Tail::kNoHeader: {
-      const std::string words = d88::Words(survey.tailIdentity);
-      verdicts.push_back(
-          {"no_d88_header", survey.nextHeader >= 0
-                                ? "image " + std::to_string(survey.images) + " at offset " +
-                                      d88::Thousands(survey.tailOffset) + " is no D88 header (" +
-                                      words + "); a D88 header follows at offset " +
-                                      d88::Thousands(survey.nextHeader)
-                                : bytes + " after the last image, no D88 header: " + words});
+      const std::string words = messages::IdentityWords(survey.tailIdentity);
+      verdicts.push_back({"no_d88_header",
+                          survey.nextHeader >= 0
+                              ? Words(Id::kLsNoHeaderAt, {std::to_string(survey.images),
+                                                          d88::Thousands(survey.tailOffset), words,
+                                                          d88::Thousands(survey.nextHeader)})
+                              : Words(Id::kLsNoHeaderAfter, {bytes, words})});
       break;
     }
   }
@@ -545,7 +634,7 @@ std::vector<Verdict> ImageVerdicts(const ImageListing& image, int64_t fileSize) 
 
 std::vector<Verdict> TrackVerdicts(const TrackListing& track) {
   std::vector<Verdict> verdicts;
-  if (track.Unformatted()) verdicts.push_back({"unformatted", "unformatted (no sector)"});
+  if (track.Unformatted()) verdicts.push_back({"unformatted", Words(Id::kLsUnformatted)});
   if (Verdict end = TrackEnd(track); !end.text.empty()) verdicts.push_back(end);
   return verdicts;
 }
@@ -554,55 +643,56 @@ std::vector<Mark> Marks(const d88::SectorHeader& header) {
   using Kind = Mark::Kind;
   std::vector<Mark> marks;
   const uint8_t status = header.Status();
-  if (const char* name = d88::StatusName(status)) {
+  if (const std::optional<Id> name = StatusWords(status)) {
     marks.push_back({d88::IsDumpError(status) ? Kind::kError : Kind::kDeleted,
-                     std::string(name) + " (status " + Hex(status) + ")"});
+                     Words(Id::kLsStatus, {Words(*name), Hex(status)})});
   } else if (status != d88::kStatusNormal) {
-    marks.push_back({Kind::kOther, "unknown status " + Hex(status)});
+    marks.push_back({Kind::kOther, Words(Id::kLsUnknownStatus, {Hex(status)})});
   }
   if (header.DeletedMark() == d88::kDeletedMark) {
-    marks.push_back({Kind::kDeleted, "deleted mark"});
+    marks.push_back({Kind::kDeleted, Words(Id::kLsDeletedMark)});
   } else if (header.DeletedMark() != 0) {
-    marks.push_back({Kind::kOther, "deleted mark " + Hex(header.DeletedMark())});
+    marks.push_back({Kind::kOther, Words(Id::kLsDeletedMarkByte, {Hex(header.DeletedMark())})});
   }
   if (header.Density() == d88::kDensitySingle) {
-    marks.push_back({Kind::kOther, "single density"});
+    marks.push_back({Kind::kOther, Words(Id::kLsSingleDensity)});
   } else if (header.Density() != d88::kDensityDouble && header.Density() != d88::kDensityHigh) {
-    marks.push_back({Kind::kOther, "density " + Hex(header.Density())});
+    marks.push_back({Kind::kOther, Words(Id::kLsDensity, {Hex(header.Density())})});
   }
   const int32_t size = d88::SectorSizeOf(header.Id().n);
   if (header.DataSize() != size) {
-    marks.push_back({Kind::kOther, "data size " + std::to_string(header.DataSize()) +
-                                       (size > 0 ? ", not " + std::to_string(size) : "")});
+    const std::string dataSize = std::to_string(header.DataSize());
+    marks.push_back({Kind::kOther, size > 0
+                                       ? Words(Id::kLsDataSizeNot, {dataSize, std::to_string(size)})
+                                       : Words(Id::kLsDataSize, {dataSize})});
   }
   return marks;
 }
 
 std::string EmptyRunText(size_t count) {
-  return Plural(count, "empty record") + " (all 16 header bytes zero)";
+  return Count(static_cast<int64_t>(count), Id::kLsEmptyRunOne, Id::kLsEmptyRun);
 }
 
 std::string ShapeText(const ImageListing& image) {
   const Shape shape = ShapeOf(image);
-  if (shape.formatted == 0) return "Blank: no track was ever formatted";
-  return Plural(static_cast<size_t>(image.presentTracks), "track") + " (" +
-         Plural(shape.CylinderCount(), "cylinder") + " \u00D7 " +
-         Plural(shape.HeadCount(), "head") + ")";
+  if (shape.formatted == 0) return Words(Id::kLsBlank);
+  return Words(Id::kLsShapeText, {Tracks(static_cast<size_t>(image.presentTracks)),
+                                  Cylinders(shape.CylinderCount()), Heads(shape.HeadCount())});
 }
 
 std::string TracksText(const ImageListing& image) {
-  return std::to_string(image.presentTracks) + " of " + std::to_string(d88::D88File::kTrackCount) +
-         " tracks present";
+  return Words(Id::kLsTracksPresent,
+               {std::to_string(image.presentTracks), std::to_string(d88::D88File::kTrackCount)});
 }
 
 std::string TextListing(const ImageListing& image, int64_t fileSize) {
-  std::string out = "image " + std::to_string(image.index) + ": ";
+  std::string out = Words(Id::kLsImage, {std::to_string(image.index)}) + ": ";
   const std::vector<Verdict> verdicts = ImageVerdicts(image, fileSize);
-  if (!image.readable) return out + "header cannot be read\n";
+  if (!image.readable) return out + Words(Id::kLsHeaderUnreadable) + "\n";
   out += '"';
   out += platform::ShownName(image.name);
   out += "\"\n";
-  out += "  media " + Hex(static_cast<uint32_t>(image.mediaType)) + " (" +
+  out += "  " + Words(Id::kLsMedia, {Hex(static_cast<uint32_t>(image.mediaType))}) + " (" +
          MediaName(image.mediaType) + "), " + TracksText(image) + "\n";
   // What the tracks hold, and what the media byte says otherwise, on a line.
   std::vector<std::string> format;
@@ -610,17 +700,19 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
     if (std::string_view(verdict.kind) != "format" && std::string_view(verdict.kind) != "media") {
       continue;
     }
-    std::vector<std::string> words = Words(verdict.text);
+    std::vector<std::string> words = SplitWords(verdict.text);
     if (!format.empty()) format.back() += ";";
     format.insert(format.end(), words.begin(), words.end());
   }
   if (!format.empty()) AppendWrapped(out, " ", format, 4);
-  std::vector<std::string> words = {Thousands(image.diskSize), "bytes,"};
-  const std::vector<std::string> note = Words(ImageNote(image, fileSize));
+  std::vector<std::string> words = SplitWords(Bytes(image.diskSize));
+  words.back() += ",";
+  const size_t said = words.size();
+  const std::vector<std::string> note = SplitWords(ImageNote(image, fileSize));
   words.insert(words.end(), note.begin(), note.end());
-  if (words.size() > 2) words.back() += ",";
-  words.push_back(Protection(image.writeProtect));
-  AppendWrapped(out, "  disk size", words, 4);
+  if (words.size() > said) words.back() += ",";
+  words.push_back(Protection(image.writeProtect));  // one word: it never breaks
+  AppendWrapped(out, "  " + Words(Id::kLsDiskSize), words, 4);
   // Tracks that were never formatted, a run of them on one line.
   for (size_t t = 0; t < image.tracks.size();) {
     const TrackListing& track = image.tracks[t];
@@ -631,14 +723,8 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
     }
     size_t last = t;
     while (last + 1 < image.tracks.size() && image.tracks[last + 1].Unformatted()) ++last;
-    char head[48];
-    if (last == t) {
-      std::snprintf(head, sizeof head, "  track %3d:", static_cast<int>(track.track));
-    } else {
-      std::snprintf(head, sizeof head, "  tracks %d-%d:", static_cast<int>(track.track),
-                    static_cast<int>(image.tracks[last].track));
-    }
-    out += std::string(head) + " unformatted (no sector)\n";
+    out += (last == t ? TrackHead(track.track) : TrackHead(track.track, image.tracks[last].track)) +
+           ": " + Words(Id::kLsUnformatted) + "\n";
     t = last + 1;
   }
   return out;
@@ -687,25 +773,24 @@ Condition ConditionOf(d88::D88File& reader, int32_t index) {
 }
 
 std::string ConditionText(const Condition& condition) {
-  if (!condition.header) return "no D88 header";
+  if (!condition.header) return Words(Id::kLsNoD88Header);
   std::vector<std::string> parts;
   if (condition.cutShortTrack >= 0) {
-    parts.push_back("cut short in track " + std::to_string(condition.cutShortTrack));
+    parts.push_back(Words(Id::kLsCutShortIn, {std::to_string(condition.cutShortTrack)}));
   }
   if (condition.tracksPastEnd > 0) {
-    parts.push_back(Plural(static_cast<size_t>(condition.tracksPastEnd), "track") +
-                    " past the end");
+    parts.push_back(
+        Words(Id::kLsPastTheEnd, {Tracks(static_cast<size_t>(condition.tracksPastEnd))}));
   }
-  if (condition.sizePastEnd) parts.push_back("its disk size runs past the end of the file");
-  if (condition.sizeTooSmall) parts.push_back("its disk size is smaller than its header");
+  if (condition.sizePastEnd) parts.push_back(Words(Id::kLsSizePastEnd));
+  if (condition.sizeTooSmall) parts.push_back(Words(Id::kLsSizeTooSmall));
   if (condition.tableOutside > 0) {
-    parts.push_back("its track table points outside the image for " +
-                    std::to_string(condition.tableOutside) + " of " +
-                    std::to_string(condition.tableEntries) + " tracks");
+    parts.push_back(Words(Id::kLsTableOutside, {std::to_string(condition.tableOutside),
+                                                std::to_string(condition.tableEntries)}));
   }
-  if (parts.empty()) return "whole";
-  std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  if (parts.empty()) return Words(Id::kLsWhole);
+  std::string text = parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) text = Words(Id::kLsComma, {text, parts[i]});
   return text;
 }
 
@@ -816,46 +901,49 @@ Survey SurveyFile(d88::D88File& reader) {
 }
 
 std::string FileLine(const Survey& survey) {
-  const std::string images = Plural(static_cast<size_t>(survey.images), "disk image");
+  const std::string images = Count(survey.images, Id::kLsDiskImage, Id::kLsDiskImages);
   if (!survey.first.IsD88()) {
-    return images +
-           ", listed with --force: it does not look like a D88 file: " + d88::Words(survey.first);
+    return Words(Id::kLsForced, {images, messages::IdentityWords(survey.first)});
   }
-  std::string line = (survey.format.empty() ? "D88 file" : survey.format) + ", " + images + ", ";
-  if (survey.images == 1) return line + ConditionText(survey.conditions[0]);
+  const std::string what = survey.format.empty() ? Words(Id::kLsD88File) : survey.format;
+  const auto line = [&](const std::string& condition) {
+    return Words(Id::kLsComma, {Words(Id::kLsComma, {what, images}), condition});
+  };
+  if (survey.images == 1) return line(ConditionText(survey.conditions[0]));
   std::vector<std::string> broken;
+  size_t last = 0;
   for (size_t i = 0; i < survey.conditions.size(); ++i) {
-    if (!survey.conditions[i].Whole()) broken.push_back(std::to_string(i));
+    if (survey.conditions[i].Whole()) continue;
+    broken.push_back(std::to_string(i));
+    last = i;
   }
-  if (broken.empty()) return line + "all whole";
+  if (broken.empty()) return line(Words(Id::kLsAllWhole));
   if (broken.size() == 1) {
-    const auto index = static_cast<size_t>(std::stoi(broken[0]));
-    return line + "image " + broken[0] + " " + ConditionText(survey.conditions[index]);
+    return line(Words(Id::kLsImageCondition, {broken[0], ConditionText(survey.conditions[last])}));
   }
-  line += "images ";
-  for (size_t i = 0; i < broken.size(); ++i) {
-    if (i > 0) line += i + 1 == broken.size() ? " and " : ", ";
-    line += broken[i];
-  }
-  return line + " not whole";
+  return line(Words(Id::kLsImagesNotWhole, {messages::Listed(broken)}));
 }
 
 std::string SummaryLine(const ImageListing& image) {
-  const std::string head = "  image " + std::to_string(image.index);
-  if (!image.readable) return head + ": header cannot be read\n";
+  const std::string head = "  " + Words(Id::kLsImage, {std::to_string(image.index)});
+  if (!image.readable) return head + ": " + Words(Id::kLsHeaderUnreadable) + "\n";
   std::vector<std::string> words;
   if (image.name.find_first_not_of(' ') == std::string::npos) {
-    words = {"(no", "name):"};
+    words = SplitWords(Words(Id::kLsNoName) + ":");
   } else {
     words = {"\"" + platform::ShownName(image.name) + "\":"};
   }
   const char* media = MediaName(image.mediaType);
   words.push_back(std::string_view(media) == "unknown"
-                      ? "media " + Hex(static_cast<uint32_t>(image.mediaType)) + ","
+                      ? Words(Id::kLsMedia, {Hex(static_cast<uint32_t>(image.mediaType))}) + ","
                       : std::string(media) + ",");
   const Shape shape = ShapeOf(image);
+  const auto add = [&words](const std::string& text) {
+    const std::vector<std::string> more = SplitWords(text);
+    words.insert(words.end(), more.begin(), more.end());
+  };
   if (shape.formatted == 0) {
-    words.insert(words.end(), {"no", "sector,"});
+    add(Words(Id::kLsNoSector) + ",");
   } else {
     const std::string times = "\u00D7";
     for (const std::string& word :
@@ -866,14 +954,11 @@ std::string SummaryLine(const ImageListing& image) {
     if (shape.layout.size >= 0) {
       words.insert(words.end(), {times, Thousands(shape.layout.size)});
     } else {
-      words.insert(words.end(), {"sectors", "of", "mixed", "sizes,"});
+      add(Words(Id::kLsMixedSizes) + ",");
     }
-    const std::vector<std::string> recording = Words(shape.layout.recording);
-    words.insert(words.end(), recording.begin(), recording.end());
-    words.back() += ",";
+    add(RecordingText(shape.layout) + ",");
   }
-  const std::vector<std::string> condition = Words(ConditionText(image.condition));
-  words.insert(words.end(), condition.begin(), condition.end());
+  add(ConditionText(image.condition));
   std::string out;
   AppendWrapped(out, head, words, 4);
   return out;
@@ -881,7 +966,7 @@ std::string SummaryLine(const ImageListing& image) {
 
 std::string Wrapped(const std::string& head, const std::string& text, size_t indent) {
   std::string out;
-  AppendWrapped(out, head, Words(text), indent);
+  AppendWrapped(out, head, SplitWords(text), indent);
   return out;
 }
 
@@ -889,8 +974,7 @@ std::string TailLine(const Survey& survey) {
   for (const Verdict& verdict : FileVerdicts(survey)) {
     if (std::string_view(verdict.kind) == "not_d88") continue;
     std::string out;
-    const std::vector<std::string> words = Words(verdict.text);
-    AppendWrapped(out, " ", words, 4);
+    AppendWrapped(out, " ", SplitWords(verdict.text), 4);
     return out;
   }
   return {};

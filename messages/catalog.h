@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -117,7 +118,101 @@ enum class Id : uint16_t {
   kAboutTelpcut,
   kBriefTelpcut,
   kHelpD88info,
-  kHelpTod88
+  kHelpTod88,
+  kLsImage,
+  kLsHeaderUnreadable,
+  kLsMedia,
+  kLsTracksPresent,
+  kLsDiskSize,
+  kLsTrack,
+  kLsTracks,
+  kLsUnformatted,
+  kLsAllFm,
+  kLsEmptyRun,
+  kLsEmptyRunOne,
+  kLsSectorsOfSize,
+  kLsSectorOfSize,
+  kLsSectorsMixed,
+  kLsSectorMixed,
+  kLsFmAndMfm,
+  kLsCylinders,
+  kLsCylinder,
+  kLsHeads,
+  kLsHead,
+  kLsTrackCount,
+  kLsTrackCountOne,
+  kLsShape,
+  kLsDiffer,
+  kLsDiffers,
+  kLsUnformattedCount,
+  kLsNameCylinder,
+  kLsNamesCylinder,
+  kLsThen,
+  kLsMediaNeeds2HD,
+  kLsMediaTwoSided,
+  kLsMediaOneSided,
+  kLsNotProtected,
+  kLsProtected,
+  kLsProtectByte,
+  kLsPastEndAt,
+  kLsUnreadableAfter,
+  kLsStartsPastEnd,
+  kLsNoSectorHeader,
+  kLsEndsInside,
+  kLsEndsInsideOf,
+  kLsEndsAfter,
+  kLsEndsAfterOf,
+  kLsDuplicate,
+  kLsNotD88,
+  kLsBytes,
+  kLsByte,
+  kLsZerosAfter,
+  kLsTooFewAfter,
+  kLsPast64After,
+  kLsPast2GiBAfter,
+  kLsNoHeaderAt,
+  kLsNoHeaderAfter,
+  kLsStatus,
+  kLsIdCrcError,
+  kLsDataCrcError,
+  kLsUnknownStatus,
+  kLsDeletedMark,
+  kLsDeletedMarkByte,
+  kLsSingleDensity,
+  kLsDensity,
+  kLsDataSizeNot,
+  kLsDataSize,
+  kLsBlank,
+  kLsShapeText,
+  kLsNoD88Header,
+  kLsCutShortIn,
+  kLsPastTheEnd,
+  kLsSizePastEnd,
+  kLsSizeTooSmall,
+  kLsTableOutside,
+  kLsWhole,
+  kLsComma,
+  kLsDiskImages,
+  kLsDiskImage,
+  kLsForced,
+  kLsD88File,
+  kLsAllWhole,
+  kLsImageCondition,
+  kLsImagesNotWhole,
+  kLsNoName,
+  kLsNoSector,
+  kLsMixedSizes,
+  kListSeparator,
+  kFolderHasName,
+  kReadOnlyHasName,
+  kFolderCouldNotTake,
+  kCouldNotName,
+  kPlanImage,
+  kPlanImageLacking,
+  kPlanReads,
+  kRefuseUnreadable,
+  kRefuseNoImage,
+  kRefuseSameDisk
 };
 
 struct Entry {
@@ -160,5 +255,12 @@ platform::Text& Put(platform::Text& text, Id id, std::initializer_list<Arg> args
 
 // The same as UTF-8, for words kept in a report (the page shows them).
 std::string Words(Id id, std::initializer_list<Arg> args = {});
+
+// `one` for a count of one, else `many`, the count in place {1}: "1 track",
+// "2 tracks".
+std::string Count(int64_t count, Id one, Id many);
+
+// "1", "1 and 3", "1, 2 and 3" (in Japanese "1、2 と 3").
+std::string Listed(const std::vector<std::string>& words);
 
 }  // namespace messages

@@ -26,9 +26,15 @@ std::set<char> Places(std::string_view words) {
   return places;
 }
 
+// ASCII, but for the multiplication sign, which every code page writes as
+// an x at worst.
 bool IsAscii(std::string_view words) {
-  for (char ch : words) {
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words.substr(i, 2) == "\u00D7") {
+      ++i;
+    } else if (static_cast<unsigned char>(words[i]) >= 0x80) {
+      return false;
+    }
   }
   return true;
 }

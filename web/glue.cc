@@ -20,6 +20,7 @@
 #include "info/dump.h"
 #include "info/json.h"
 #include "messages/catalog.h"
+#include "messages/identity_words.h"
 #include "messages/page_words.h"
 #include "platform/folder.h"
 #include "sampledisk/sample_disks.h"
@@ -182,18 +183,18 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
   d88::D88File reader;
   std::string refusal;
   if (list.empty() || !reader.Open(list[0].c_str())) {
-    refusal = "cannot be read";
+    refusal = messages::Words(messages::Id::kRefuseUnreadable);
   } else if (reader.ImageCount() == 0) {
-    refusal = d88::kNoImage + 1;
+    refusal = messages::Words(messages::Id::kRefuseNoImage);
   } else if (const std::string words = d88::UnreadableWords(reader.Files().Read(0));
              !words.empty()) {
     refusal = words;
   } else if (const d88::Identity identity = d88::Identify(reader, 0); !identity.IsD88()) {
-    refusal = std::string(d88::kNotD88 + 1) + d88::Words(identity);
+    refusal = messages::Words(messages::Id::kLsNotD88, {messages::IdentityWords(identity)});
   } else {
     for (size_t i = 1; i < list.size() && refusal.empty(); ++i) {
       if (d88::SameDisk(list[0].c_str(), list[i].c_str())) {
-        refusal = "is the same disk as " + list[i];
+        refusal = messages::Words(messages::Id::kRefuseSameDisk, {list[i]});
       }
     }
   }

@@ -469,6 +469,9 @@ for (const browserKind of BROWSERS) {
       assert.equal(await page.$eval('#choose', (button) => button.textContent), 'D88 ファイルを選ぶ…');
       const files = [{ name: 'disk2.d88', bytes: fs.readFileSync(path.join(work, 'disk2.d88')) }];
       await choose(page, files);
+      // d88info's words and the plans', from the C++ in the same language.
+      assert.match(await page.$eval('#facts', (facts) => facts.textContent), /160 トラック \(80 シリンダ × 2 ヘッド\)/);
+      assert.match(await page.$eval('#plan-line', (line) => line.textContent), /^orvencut が読むのは /);
       const got = await runInPage(page, 'orvencut');
       assert.equal(
         await page.$eval('#status p', (element) => element.textContent),
