@@ -857,7 +857,7 @@ Survey SurveyFile(d88::D88File& reader) {
   survey.images = 1;
   if (const d88::FormatRead* read = reader.ReadOf(0);
       read != nullptr && reader.FileCount() == 1 && read->model != nullptr) {
-    survey.format = read->description;
+    survey.format = messages::FormatWords(*read);
   }
   const bool one = reader.FileCount() == 1;
   // Of one file, the images up to the first whose bytes are no D88 header:

@@ -212,7 +212,20 @@ enum class Id : uint16_t {
   kPlanReads,
   kRefuseUnreadable,
   kRefuseNoImage,
-  kRefuseSameDisk
+  kRefuseSameDisk,
+  kFormatRaw,
+  kFormatFdi,
+  kFormatDim,
+  kFormatNfd0,
+  kFormatNfd1,
+  kFormatVfd,
+  kFormatImd,
+  kFormatTeleDisk,
+  kFormatTeleDiskCompressed,
+  kFormatOfLayout,
+  kNotesIdsImplied,
+  kNotesCutShortAfter,
+  kNotesLeftOut
 };
 
 struct Entry {

@@ -1,6 +1,7 @@
 #include "messages/identity_words.h"
 
 #include <string_view>
+#include <vector>
 
 #include "messages/catalog.h"
 
@@ -189,6 +190,67 @@ std::string IdentityWords(const d88::Identity& identity) {
                                            std::to_string(identity.tableEntries)});
   }
   return Words(Id::kWordsNonsense, {identity.fields});
+}
+
+std::string NotesWords(const d88::FormatNotes& notes) {
+  std::vector<std::string> parts;
+  if (notes.idsImplied) parts.push_back(Words(Id::kNotesIdsImplied));
+  if (notes.cutShortAfter >= 0) {
+    parts.push_back(Words(Id::kNotesCutShortAfter,
+                          {Count(notes.cutShortAfter, Id::kLsTrackCountOne, Id::kLsTrackCount)}));
+  }
+  if (notes.cutShortIn >= 0) {
+    parts.push_back(Words(Id::kLsCutShortIn, {std::to_string(notes.cutShortIn)}));
+  }
+  if (notes.leftOut > 0) {
+    parts.push_back(
+        Words(Id::kNotesLeftOut, {Count(notes.leftOut, Id::kLsTrackCountOne, Id::kLsTrackCount)}));
+  }
+  std::string text;
+  for (const std::string& part : parts) {
+    text = text.empty() ? part : Words(Id::kLsComma, {text, part});
+  }
+  return text;
+}
+
+std::string FormatWords(const d88::FormatRead& read) {
+  using d88::Format;
+  Id name = Id::kFormatRaw;
+  switch (read.format) {
+    case Format::kNone:
+      return Words(Id::kLsD88File);
+    case Format::kRaw:
+      name = Id::kFormatRaw;
+      break;
+    case Format::kFdi:
+      name = Id::kFormatFdi;
+      break;
+    case Format::kDim:
+      name = Id::kFormatDim;
+      break;
+    case Format::kNfd0:
+      name = Id::kFormatNfd0;
+      break;
+    case Format::kNfd1:
+      name = Id::kFormatNfd1;
+      break;
+    case Format::kVfd:
+      name = Id::kFormatVfd;
+      break;
+    case Format::kImd:
+      name = Id::kFormatImd;
+      break;
+    case Format::kTeleDisk:
+      name = Id::kFormatTeleDisk;
+      break;
+    case Format::kTeleDiskCompressed:
+      name = Id::kFormatTeleDiskCompressed;
+      break;
+  }
+  std::string text = Words(name);
+  if (!read.layout.empty()) text = Words(Id::kFormatOfLayout, {text, read.layout});
+  const std::string notes = NotesWords(read.notes);
+  return notes.empty() ? text : Words(Id::kLsComma, {text, notes});
 }
 
 }  // namespace messages

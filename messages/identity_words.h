@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
 
 namespace messages {
@@ -12,6 +13,14 @@ namespace messages {
 // "it is a PNG image" / "PNG 画像です", as a refusal says it after the
 // file's name.
 std::string IdentityWords(const d88::Identity& identity);
+
+// What a model read says beside its records: "IDs implied, cut short in
+// track 5"; empty where nothing.
+std::string NotesWords(const d88::FormatNotes& notes);
+
+// The format of a file read, as d88info's first line says it: "raw sector
+// image of 77 × 2 × 8 × 1,024 (PC-98 2HD), IDs implied".
+std::string FormatWords(const d88::FormatRead& read);
 
 struct WhatWords {
   const char* english;   // as d88::Identity holds it: "a PNG image"

@@ -424,6 +424,9 @@ class InfoTest : public ::testing::TestWithParam<InfoCase> {
 
 TEST_P(InfoTest, PrintsExactly) {
   const InfoCase& c = GetParam();
+  if (c.lang != "C.UTF-8" && test::UnderRunner()) {
+    GTEST_SKIP() << "Windows takes its language from the system: tests/wine_console.sh";
+  }
   std::filesystem::create_directories(root.path() / "in");
   std::filesystem::create_directories(root.path() / "out");
   ASSERT_TRUE(WriteBytes((root.path() / "in" / c.input).string(), c.disk()));

@@ -12,6 +12,7 @@
 
 #include "diskimage/d88_file.h"
 #include "diskimage/formats/lzhuf.h"
+#include "messages/identity_words.h"
 #include "sampledisk/format_writers.h"
 #include "tests/format_fixtures.h"
 #include "tests/test_support.h"
@@ -91,7 +92,7 @@ TEST_P(RoundTripTest, ReadBackAsTheSameRecords) {
   const Bytes served = ReadBack(c.write(disk), read);
   ASSERT_NE(read.model, nullptr) << read.damage;
   EXPECT_EQ(read.format, c.format);
-  EXPECT_EQ(read.description, c.description);
+  EXPECT_EQ(messages::FormatWords(read), c.description);
   disk.mediaType = c.media;
   disk.writeProtect = c.protect;
   const Bytes want = EncodeImage(disk);
@@ -256,7 +257,7 @@ TEST_P(DamageTest, SaysWhatIsWrong) {
   FormatRead read;
   ReadBack(c.bytes(), read);
   EXPECT_EQ(UnreadableWords(read), c.words);
-  EXPECT_EQ(read.notes, c.notes);
+  EXPECT_EQ(messages::NotesWords(read.notes), c.notes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DamageTest, ::testing::ValuesIn(kDamages), test::NameFromWhat());

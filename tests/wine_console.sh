@@ -136,4 +136,8 @@ expect "$(dos "$work")>"
 pane send-keys -t test "$(dos "$D88_ORVENCUT") missing.d88" Enter
 expect $'orvencut: missing.d88 \xE3\x82\x92\xE9\x96\x8B\xE3\x81\x91\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93'
 passed "a Japanese console shows the reason in Japanese"
+# ... and d88info's listing in Japanese: "D88 ファイル、ディスクイメージ 1 枚、欠けなし"
+pane send-keys -t test "$(dos "$D88_D88INFO") -s telpcut-sample.d88" Enter
+expect $'telpcut-sample.d88: D88 \xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x80\x81\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82\xB8 1 \xE6\x9E\x9A\xE3\x80\x81\xE6\xAC\xA0\xE3\x81\x91\xE3\x81\xAA\xE3\x81\x97'
+passed "a Japanese console shows d88info's listing in Japanese"
 echo "wine_console: $checks passed, 0 failed"

@@ -213,15 +213,16 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
       break;
     case Format::kRaw:
       ok = ReadRaw(file, identity, model, read.damage);
-      read.notes = "IDs implied";
+      read.notes.idsImplied = true;
+      read.layout = LayoutWords(*identity.layouts[0]);
       break;
     case Format::kFdi:
       ok = ReadFdi(file, model, read.damage);
-      read.notes = "IDs implied";
+      read.notes.idsImplied = true;
       break;
     case Format::kDim:
       ok = ReadDim(file, model, read.damage);
-      read.notes = "IDs implied";
+      read.notes.idsImplied = true;
       break;
     case Format::kNfd0:
       ok = ReadNfd0(file, model, read.damage);
@@ -244,17 +245,10 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
   if (!ok) {
     if (read.damage.empty()) read.damage = "it holds more sectors than a D88 image can";
     read.model.reset();
-    read.notes.clear();
+    read.notes = {};
     return read;
   }
-  if (model.LeftOut() > 0) {
-    read.notes += std::string(read.notes.empty() ? "" : ", ") + Thousands(model.LeftOut()) +
-                  (model.LeftOut() == 1 ? " track" : " tracks") +
-                  " left out (past the 164 of a D88 image, or a track given twice)";
-  }
-  read.description = FormatName(read.format);
-  if (read.format == Format::kRaw) read.description += " of " + LayoutWords(*identity.layouts[0]);
-  if (!read.notes.empty()) read.description += ", " + read.notes;
+  read.notes.leftOut = model.LeftOut();
   return read;
 }
 
@@ -268,32 +262,6 @@ const std::vector<std::string_view>& DiskFileExtensions() {
       "d88", "d77", "d68", "88d", "d98", "d8u", "2d",  "2dd", "2hd", "hdm", "tfd",
       "xdf", "dup", "img", "ima", "fdi", "dim", "nfd", "fdd", "vfd", "imd", "td0"};
   return kExtensions;
-}
-
-const char* FormatName(Format format) {
-  switch (format) {
-    case Format::kNone:
-      break;
-    case Format::kRaw:
-      return "raw sector image";
-    case Format::kFdi:
-      return "FDI image";
-    case Format::kDim:
-      return "DIM image";
-    case Format::kNfd0:
-      return "NFD r0 image";
-    case Format::kNfd1:
-      return "NFD r1 image";
-    case Format::kVfd:
-      return "Virtual98 FDD image";
-    case Format::kImd:
-      return "IMD image";
-    case Format::kTeleDisk:
-      return "TeleDisk image";
-    case Format::kTeleDiskCompressed:
-      return "TeleDisk image (compressed)";
-  }
-  return "D88 file";
 }
 
 }  // namespace d88

@@ -14,6 +14,17 @@
 
 namespace d88 {
 
+// What a model read says beside its records, as facts: the words are the
+// listing's.
+struct FormatNotes {
+  bool idsImplied = false;     // the format keeps no IDs: they follow from the layout
+  int32_t cutShortAfter = -1;  // the file ends after this many whole tracks
+  int32_t cutShortIn = -1;     // the file ends inside this track
+  int32_t leftOut = 0;  // tracks left out: past the 164 of a D88 image, or a track given twice
+
+  bool operator==(const FormatNotes&) const = default;
+};
+
 // What reading a file of another format came to: the model of its disk, or
 // why there is none.
 struct FormatRead {
@@ -22,15 +33,12 @@ struct FormatRead {
   // Why not, in words that follow "it is an NFD r0 disk image, but": "its
   // track table points past the end of the file".
   std::string damage;
-  // Said of a model read: "IDs implied", "2 tracks left out (past the 164
-  // of a D88 image, or a track given twice)"; empty where there is nothing
-  // to say.
-  std::string notes;
+  // What is said of a model read.
+  FormatNotes notes;
   // What the file is, as Identify says it: "an NFD r0 disk image".
   std::string what;
-  // The format as a listing's first line says it: "raw sector image of 77 ×
-  // 2 × 8 × 1,024 (PC-98 2HD), IDs implied".
-  std::string description;
+  // A raw image's layout: "77 × 2 × 8 × 1,024 (PC-98 2HD)".
+  std::string layout;
 };
 
 // Where a file of a format read here cannot be read: "is an NFD r0 disk
@@ -41,10 +49,6 @@ std::string UnreadableWords(const FormatRead& read);
 // Reads `file` as `identity` names it, when that is a format read here;
 // a result with no format otherwise.
 FormatRead ReadFormat(ByteSource& file, const Identity& identity);
-
-// The format's name as a listing's first line starts: "NFD r0 image",
-// "raw sector image"; "D88 file" for kNone.
-const char* FormatName(Format format);
 
 // The extensions (lower case, without the dot) under which the disk-image
 // files read here go about: D88 and its machines' names for it, raw images,

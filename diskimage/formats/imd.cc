@@ -21,7 +21,7 @@
 
 namespace d88::formats {
 
-bool ReadImd(ByteSource& file, DiskModel& model, std::string& damage, std::string& notes) {
+bool ReadImd(ByteSource& file, DiskModel& model, std::string& damage, FormatNotes& notes) {
   Cursor cursor(file, 0);
   // The header line and the comment, up to 0x1A.
   for (uint8_t byte = 0; byte != 0x1A;) {
@@ -34,7 +34,7 @@ bool ReadImd(ByteSource& file, DiskModel& model, std::string& damage, std::strin
     const std::string where = " in the track after " + Tracks(tracks);
     uint8_t head[5];
     if (!cursor.Read(head, sizeof head)) {
-      notes = "cut short after " + Tracks(tracks);
+      notes.cutShortAfter = tracks;
       break;
     }
     const uint8_t mode = head[0];
@@ -56,7 +56,7 @@ bool ReadImd(ByteSource& file, DiskModel& model, std::string& damage, std::strin
     if (whole && (head[2] & 0x40)) whole = cursor.Read(heads, sectors);
     if (whole && sizeCode == 0xFF) whole = cursor.Read(sizes, 2 * int64_t{sectors});
     if (!whole) {
-      notes = "cut short after " + Tracks(tracks);
+      notes.cutShortAfter = tracks;
       break;
     }
     const int32_t track = cylinder * 2 + side;
@@ -65,7 +65,7 @@ bool ReadImd(ByteSource& file, DiskModel& model, std::string& damage, std::strin
     for (uint32_t s = 0; s < sectors; ++s) {
       uint8_t type = 0;
       if (!cursor.Byte(type)) {
-        notes = "cut short in track " + std::to_string(track);
+        notes.cutShortIn = track;
         model.Finish(file.Size());
         return true;
       }
@@ -95,7 +95,7 @@ bool ReadImd(ByteSource& file, DiskModel& model, std::string& damage, std::strin
         record.from = ModelRecord::From::kFill;
         record.size = static_cast<int32_t>(size);
         if (!cursor.Byte(record.fill)) {
-          notes = "cut short in track " + std::to_string(track);
+          notes.cutShortIn = track;
           model.Finish(file.Size());
           return true;
         }

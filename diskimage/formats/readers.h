@@ -10,6 +10,7 @@
 
 #include "diskimage/byte_source.h"
 #include "diskimage/formats/disk_model.h"
+#include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
 
 namespace d88::formats {
@@ -66,8 +67,8 @@ bool ReadNfd0(ByteSource& file, DiskModel& model, std::string& damage);
 bool ReadNfd1(ByteSource& file, DiskModel& model, std::string& damage);
 bool ReadVfd(ByteSource& file, DiskModel& model, std::string& damage);
 // IMD and TeleDisk are streams that may end early: `notes` then says where.
-bool ReadImd(ByteSource& file, DiskModel& model, std::string& damage, std::string& notes);
+bool ReadImd(ByteSource& file, DiskModel& model, std::string& damage, FormatNotes& notes);
 bool ReadTeleDisk(ByteSource& file, bool compressed, DiskModel& model, std::string& damage,
-                  std::string& notes);
+                  FormatNotes& notes);
 
 }  // namespace d88::formats

@@ -98,7 +98,7 @@ Decoded DecodeSector(Cursor& cursor, uint32_t length, uint8_t* out, int32_t size
 }
 
 bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, std::string& damage,
-                std::string& notes, int64_t fileSize, int64_t start) {
+                FormatNotes& notes, int64_t fileSize, int64_t start) {
   Cursor cursor(stream, start);
   std::vector<uint8_t> block;  // a sector's data block, as stored
   if (comment) {
@@ -111,12 +111,12 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, std
   for (int32_t tracks = 0;; ++tracks) {
     uint8_t head[4];
     if (!cursor.Byte(head[0])) {
-      notes = "cut short after " + Tracks(tracks);
+      notes.cutShortAfter = tracks;
       break;
     }
     if (head[0] == 0xFF) break;  // the end of the image
     if (!cursor.Read(head + 1, 3)) {
-      notes = "cut short after " + Tracks(tracks);
+      notes.cutShortAfter = tracks;
       break;
     }
     const int32_t track = head[1] * 2 + (head[2] & 1);
@@ -125,7 +125,7 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, std
     for (int32_t s = 0; s < head[0]; ++s) {
       uint8_t sector[6];
       if (!cursor.Read(sector, sizeof sector)) {
-        notes = "cut short in track " + std::to_string(track);
+        notes.cutShortIn = track;
         model.Finish(fileSize);
         return true;
       }
@@ -145,7 +145,7 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, std
       } else {
         uint8_t length[2];
         if (!cursor.Read(length, sizeof length)) {
-          notes = "cut short in track " + std::to_string(track);
+          notes.cutShortIn = track;
           model.Finish(fileSize);
           return true;
         }
@@ -157,7 +157,7 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, std
         }
         const Decoded decoded = DecodeSector(cursor, ReadLe16(length), data, record.size, block);
         if (decoded == Decoded::kEnds) {
-          notes = "cut short in track " + std::to_string(track);
+          notes.cutShortIn = track;
           model.Finish(fileSize);
           return true;
         }
@@ -178,7 +178,7 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, std
 }  // namespace
 
 bool ReadTeleDisk(ByteSource& file, bool compressed, DiskModel& model, std::string& damage,
-                  std::string& notes) {
+                  FormatNotes& notes) {
   uint8_t header[kHeaderSize];
   if (file.ReadAt(0, header, sizeof header).count != sizeof header) {
     damage = "its header is cut short";
