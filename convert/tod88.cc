@@ -58,7 +58,8 @@ struct Options {
 // in `text`; false where it is one.
 bool Refused(d88::D88File& reader, int32_t file, Path path, Text& text) {
   using messages::Id;
-  if (const std::string words = d88::UnreadableWords(reader.Files().Read(file)); !words.empty()) {
+  if (const std::string words = messages::UnreadableWords(reader.Files().Read(file));
+      !words.empty()) {
     messages::Put(text, Id::kUnreadable, {path, words});
     return true;
   }

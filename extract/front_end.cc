@@ -677,7 +677,8 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   // A file of another format that cannot be read as one would be read as
   // the D88 file it is not.
   for (int32_t i = 0; i < files; ++i) {
-    if (const std::string words = d88::UnreadableWords(reader.Files().Read(i)); !words.empty()) {
+    if (const std::string words = messages::UnreadableWords(reader.Files().Read(i));
+        !words.empty()) {
       return Refuse(run, {.why = Refusal::Why::kUnreadable, .file = i, .detail = words});
     }
   }

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   identity.layoutCount = 1;
   const d88::FormatRead read = d88::ReadFormat(file, identity);
   if (read.model == nullptr) {
-    Check(!read.damage.empty(), "a file not read says why");
+    Check(!read.damage.None(), "a file not read says why");
     return 0;
   }
   d88::DiskModel& model = *read.model;

@@ -99,7 +99,7 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
     Say(Id::kNoImage, {path});
     return false;
   }
-  if (const std::string words = d88::UnreadableWords(reader.Files().Read(0)); !words.empty()) {
+  if (const std::string words = messages::UnreadableWords(reader.Files().Read(0)); !words.empty()) {
     Say(Id::kUnreadable, {path, words});
     return false;
   }

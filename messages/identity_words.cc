@@ -253,4 +253,79 @@ std::string FormatWords(const d88::FormatRead& read) {
   return notes.empty() ? text : Words(Id::kLsComma, {text, notes});
 }
 
+namespace {
+
+Id DamageId(d88::Damage damage) {
+  switch (damage) {
+    case d88::Damage::kNone:
+      break;
+    case d88::Damage::kSizeFitsNoLayout:
+      return Id::kDamageSizeFitsNoLayout;
+    case d88::Damage::kHeaderCutShort:
+      return Id::kDamageHeaderCutShort;
+    case d88::Damage::kGeometry:
+      return Id::kDamageGeometry;
+    case d88::Damage::kHeaderSizePastEnd:
+      return Id::kDamageHeaderSizePastEnd;
+    case d88::Damage::kDimMediaType:
+      return Id::kDamageDimMediaType;
+    case d88::Damage::kTooManySectors:
+      return Id::kDamageTooManySectors;
+    case d88::Damage::kCommentNeverEnds:
+      return Id::kDamageCommentNeverEnds;
+    case d88::Damage::kTrackHeader:
+      return Id::kDamageTrackHeader;
+    case d88::Damage::kRecordKind:
+      return Id::kDamageRecordKind;
+    case d88::Damage::kSectorSize:
+      return Id::kDamageSectorSize;
+    case d88::Damage::kSizeCodeTooLarge:
+      return Id::kDamageSizeCodeTooLarge;
+    case d88::Damage::kHeaderTooSmall:
+      return Id::kDamageHeaderTooSmall;
+    case d88::Damage::kSectorTableCutShort:
+      return Id::kDamageSectorTableCutShort;
+    case d88::Damage::kTrackTableCutShort:
+      return Id::kDamageTrackTableCutShort;
+    case d88::Damage::kTrackPastEnd:
+      return Id::kDamageTrackPastEnd;
+    case d88::Damage::kTrackTooMany:
+      return Id::kDamageTrackTooMany;
+    case d88::Damage::kSectorEntriesCutShort:
+      return Id::kDamageSectorEntriesCutShort;
+    case d88::Damage::kDiagnosticsCutShort:
+      return Id::kDamageDiagnosticsCutShort;
+    case d88::Damage::kCommentCutShort:
+      return Id::kDamageCommentCutShort;
+    case d88::Damage::kDecodesTooLarge:
+      return Id::kDamageDecodesTooLarge;
+    case d88::Damage::kSectorUndecodable:
+      return Id::kDamageSectorUndecodable;
+    case d88::Damage::kOldCompression:
+      return Id::kDamageOldCompression;
+    case d88::Damage::kDecompressesTooLarge:
+      return Id::kDamageDecompressesTooLarge;
+    case d88::Damage::kTrackSizeCodeTooLarge:
+      return Id::kDamageTrackSizeCodeTooLarge;
+    case d88::Damage::kSectorOutside:
+      return Id::kDamageSectorOutside;
+  }
+  return Id::kDamageTooManySectors;
+}
+
+}  // namespace
+
+std::string DamageWords(const d88::FormatDamage& damage) {
+  if (damage.None()) return {};
+  const auto value = [&damage](size_t i) { return std::to_string(damage.values[i]); };
+  return Words(DamageId(damage.what), {value(0), value(1), value(2), value(3)});
+}
+
+std::string UnreadableWords(const d88::FormatRead& read) {
+  if (read.format == d88::Format::kNone || read.model != nullptr) return {};
+  const std::string what =
+      Current() == Language::kJapanese ? Japanese(read.what) : std::string(read.what);
+  return Words(Id::kCannotBeRead, {what, DamageWords(read.damage)});
+}
+
 }  // namespace messages

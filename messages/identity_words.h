@@ -22,6 +22,15 @@ std::string NotesWords(const d88::FormatNotes& notes);
 // image of 77 × 2 × 8 × 1,024 (PC-98 2HD), IDs implied".
 std::string FormatWords(const d88::FormatRead& read);
 
+// Why a file of a format read here cannot be read: "its track table is
+// cut short".
+std::string DamageWords(const d88::FormatDamage& damage);
+
+// Where a file of a format read here cannot be read: "is an NFD r0 disk
+// image that cannot be read: its track table points past the end of the
+// file", to follow the file's name; empty where it can.
+std::string UnreadableWords(const d88::FormatRead& read);
+
 struct WhatWords {
   const char* english;   // as d88::Identity holds it: "a PNG image"
   const char* japanese;  // UTF-8

@@ -90,7 +90,7 @@ TEST_P(RoundTripTest, ReadBackAsTheSameRecords) {
   DiskImage disk = c.disk();
   FormatRead read;
   const Bytes served = ReadBack(c.write(disk), read);
-  ASSERT_NE(read.model, nullptr) << read.damage;
+  ASSERT_NE(read.model, nullptr) << messages::DamageWords(read.damage);
   EXPECT_EQ(read.format, c.format);
   EXPECT_EQ(messages::FormatWords(read), c.description);
   disk.mediaType = c.media;
@@ -256,7 +256,7 @@ TEST_P(DamageTest, SaysWhatIsWrong) {
   const Damage& c = GetParam();
   FormatRead read;
   ReadBack(c.bytes(), read);
-  EXPECT_EQ(UnreadableWords(read), c.words);
+  EXPECT_EQ(messages::UnreadableWords(read), c.words);
   EXPECT_EQ(messages::NotesWords(read.notes), c.notes);
 }
 

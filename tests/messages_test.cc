@@ -126,6 +126,32 @@ TEST(IdentityWords, EveryKindOfFileInBothLanguages) {
   Use(Language::kEnglish);
 }
 
+// What format a file is, and why it cannot be read, from facts: each
+// number in its place in either language.
+TEST(IdentityWords, FormatsAndDamageFromFacts) {
+  d88::FormatRead read;
+  read.format = d88::Format::kImd;
+  read.what = "an IMD disk image";
+  read.notes.cutShortIn = 5;
+  read.notes.leftOut = 2;
+  read.damage = {d88::Damage::kGeometry, {90, 3, 9, 512}};
+  Use(Language::kEnglish);
+  EXPECT_EQ(FormatWords(read),
+            "IMD image, cut short in track 5, 2 tracks left out (past the 164 of a D88 image, or "
+            "a track given twice)");
+  EXPECT_EQ(UnreadableWords(read),
+            "is an IMD disk image that cannot be read: its geometry (90 cylinders, 3 heads, 9 "
+            "sectors of 512 bytes) is none a floppy disk has");
+  Use(Language::kJapanese);
+  // IMD のディスクイメージですが、読めません: ジオメトリ (90 シリンダ、3 ヘッド、512 バイトの
+  // セクタ 9 個) がフロッピーディスクにありえない
+  const std::string words = UnreadableWords(read);
+  EXPECT_EQ(words.substr(0, 4), "IMD ");
+  EXPECT_NE(words.find("(90 "), std::string::npos) << words;
+  EXPECT_LT(words.find("512 "), words.find(" 9 ")) << words;
+  Use(Language::kEnglish);
+}
+
 // The page's words: both forms of each, the same places, and every key the
 // page's sources name (t('key'), tn('key', ...), data-words="key") in the
 // catalog, and the other way round.

@@ -186,7 +186,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
     refusal = messages::Words(messages::Id::kRefuseUnreadable);
   } else if (reader.ImageCount() == 0) {
     refusal = messages::Words(messages::Id::kRefuseNoImage);
-  } else if (const std::string words = d88::UnreadableWords(reader.Files().Read(0));
+  } else if (const std::string words = messages::UnreadableWords(reader.Files().Read(0));
              !words.empty()) {
     refusal = words;
   } else if (const d88::Identity identity = d88::Identify(reader, 0); !identity.IsD88()) {

@@ -82,9 +82,9 @@ bool ReadSectorImage(ByteSource& file, int64_t offset, int32_t cylinders, int32_
 // Sectors and nothing else, track after track: cylinder 0 head 0, cylinder
 // 0 head 1, and so on. Only the size tells the layout (Identify's table).
 
-bool ReadRaw(ByteSource& file, const Identity& identity, DiskModel& model, std::string& damage) {
+bool ReadRaw(ByteSource& file, const Identity& identity, DiskModel& model, FormatDamage& damage) {
   if (identity.layoutCount == 0) {
-    damage = "its size fits no layout";
+    damage = {Damage::kSizeFitsNoLayout};
     return false;
   }
   const RawLayout& layout = *identity.layouts[0];
@@ -104,10 +104,10 @@ bool ReadRaw(ByteSource& file, const Identity& identity, DiskModel& model, std::
 //   0x1C  4  cylinders
 // then the sectors as a raw image holds them.
 
-bool ReadFdi(ByteSource& file, DiskModel& model, std::string& damage) {
+bool ReadFdi(ByteSource& file, DiskModel& model, FormatDamage& damage) {
   uint8_t header[32];
   if (file.ReadAt(0, header, sizeof header).count != sizeof header) {
-    damage = "its header is cut short";
+    damage = {Damage::kHeaderCutShort};
     return false;
   }
   const uint32_t headerSize = ReadLe32(header + 0x08);
@@ -117,13 +117,11 @@ bool ReadFdi(ByteSource& file, DiskModel& model, std::string& damage) {
   const uint32_t cylinders = ReadLe32(header + 0x1C);
   if (SizeCode(sectorSize) < 0 || sectors == 0 || sectors > 255 || heads == 0 || heads > 2 ||
       cylinders == 0 || cylinders > 255) {
-    damage = "its geometry (" + std::to_string(cylinders) + " cylinders, " + std::to_string(heads) +
-             " heads, " + std::to_string(sectors) + " sectors of " + std::to_string(sectorSize) +
-             " bytes) is none a floppy disk has";
+    damage = {Damage::kGeometry, {cylinders, heads, sectors, sectorSize}};
     return false;
   }
   if (headerSize < sizeof header || static_cast<int64_t>(headerSize) > file.Size()) {
-    damage = "its header size " + std::to_string(headerSize) + " runs past the end of the file";
+    damage = {Damage::kHeaderSizePastEnd, {headerSize}};
     return false;
   }
   return ReadSectorImage(file, headerSize, static_cast<int32_t>(cylinders),
@@ -142,10 +140,10 @@ bool ReadFdi(ByteSource& file, DiskModel& model, std::string& damage) {
 // The IDs are implied: C, H, R from 1 (a 2HS track numbers its sectors from
 // 10, but for the first sector of cylinder 0), N from the size.
 
-bool ReadDim(ByteSource& file, DiskModel& model, std::string& damage) {
+bool ReadDim(ByteSource& file, DiskModel& model, FormatDamage& damage) {
   uint8_t header[256];
   if (file.ReadAt(0, header, sizeof header).count != sizeof header) {
-    damage = "its header is cut short";
+    damage = {Damage::kHeaderCutShort};
     return false;
   }
   int32_t sectors = 0;
@@ -168,7 +166,7 @@ bool ReadDim(ByteSource& file, DiskModel& model, std::string& damage) {
       sectors = 26, sectorSize = 256;
       break;
     default:
-      damage = "its media type " + std::to_string(header[0]) + " is none that DIM files hold";
+      damage = {Damage::kDimMediaType, {header[0]}};
       return false;
   }
   const int32_t n = SizeCode(sectorSize);
@@ -243,18 +241,13 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
       break;
   }
   if (!ok) {
-    if (read.damage.empty()) read.damage = "it holds more sectors than a D88 image can";
+    if (read.damage.None()) read.damage = {Damage::kTooManySectors};
     read.model.reset();
     read.notes = {};
     return read;
   }
   read.notes.leftOut = model.LeftOut();
   return read;
-}
-
-std::string UnreadableWords(const FormatRead& read) {
-  if (read.format == Format::kNone || read.model != nullptr) return {};
-  return "is " + read.what + " that cannot be read: " + read.damage;
 }
 
 const std::vector<std::string_view>& DiskFileExtensions() {

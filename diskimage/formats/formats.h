@@ -14,6 +14,45 @@
 
 namespace d88 {
 
+// Why a file of a format read here cannot be read, as a fact and its
+// numbers (FormatDamage::values, in the order each names them); the words
+// are the catalog's.
+enum class Damage : uint8_t {
+  kNone,
+  kSizeFitsNoLayout,
+  kHeaderCutShort,
+  kGeometry,           // cylinders, heads, sectors, sector size: none a floppy disk has
+  kHeaderSizePastEnd,  // header size
+  kDimMediaType,       // media type: none that DIM files hold
+  kTooManySectors,     // more than a D88 image holds
+  kCommentNeverEnds,   // IMD: no 0x1A
+  kTrackHeader,        // IMD: mode, head byte, size code, tracks before it
+  kRecordKind,         // IMD: the data record's kind, tracks before it
+  kSectorSize,         // IMD: the sector's bytes, tracks before it
+  kSizeCodeTooLarge,   // NFD: size code
+  kHeaderTooSmall,     // NFD r0: header size, which cannot hold the sector table
+  kSectorTableCutShort,
+  kTrackTableCutShort,
+  kTrackPastEnd,           // NFD r1: track
+  kTrackTooMany,           // NFD r1: track, sectors, diagnostic reads
+  kSectorEntriesCutShort,  // NFD r1: track
+  kDiagnosticsCutShort,    // NFD r1: track
+  kCommentCutShort,        // TeleDisk
+  kDecodesTooLarge,        // TeleDisk: more than a floppy disk holds
+  kSectorUndecodable,      // TeleDisk: C, H, R, track
+  kOldCompression,         // TeleDisk before 2.0
+  kDecompressesTooLarge,   // TeleDisk
+  kTrackSizeCodeTooLarge,  // Virtual98: track, size code
+  kSectorOutside,          // Virtual98: C, H, R, track
+};
+
+struct FormatDamage {
+  Damage what = Damage::kNone;
+  int64_t values[4] = {};
+
+  bool None() const { return what == Damage::kNone; }
+};
+
 // What a model read says beside its records, as facts: the words are the
 // listing's.
 struct FormatNotes {
@@ -30,9 +69,8 @@ struct FormatNotes {
 struct FormatRead {
   Format format = Format::kNone;
   std::unique_ptr<DiskModel> model;  // null where the file cannot be read
-  // Why not, in words that follow "it is an NFD r0 disk image, but": "its
-  // track table points past the end of the file".
-  std::string damage;
+  // Why not.
+  FormatDamage damage;
   // What is said of a model read.
   FormatNotes notes;
   // What the file is, as Identify says it: "an NFD r0 disk image".
@@ -40,11 +78,6 @@ struct FormatRead {
   // A raw image's layout: "77 × 2 × 8 × 1,024 (PC-98 2HD)".
   std::string layout;
 };
-
-// Where a file of a format read here cannot be read: "is an NFD r0 disk
-// image that cannot be read: its track table points past the end of the
-// file", to follow the file's name; empty where it can.
-std::string UnreadableWords(const FormatRead& read);
 
 // Reads `file` as `identity` names it, when that is a format read here;
 // a result with no format otherwise.

@@ -21,17 +21,16 @@
 
 namespace d88::formats {
 
-bool ReadImd(ByteSource& file, DiskModel& model, std::string& damage, FormatNotes& notes) {
+bool ReadImd(ByteSource& file, DiskModel& model, FormatDamage& damage, FormatNotes& notes) {
   Cursor cursor(file, 0);
   // The header line and the comment, up to 0x1A.
   for (uint8_t byte = 0; byte != 0x1A;) {
     if (!cursor.Byte(byte)) {
-      damage = "its comment never ends (no 0x1A)";
+      damage = {Damage::kCommentNeverEnds};
       return false;
     }
   }
   for (int32_t tracks = 0; !cursor.AtEnd(); ++tracks) {
-    const std::string where = " in the track after " + Tracks(tracks);
     uint8_t head[5];
     if (!cursor.Read(head, sizeof head)) {
       notes.cutShortAfter = tracks;
@@ -43,8 +42,7 @@ bool ReadImd(ByteSource& file, DiskModel& model, std::string& damage, FormatNote
     const uint32_t sectors = head[3];
     const uint8_t sizeCode = head[4];
     if (mode > 5 || side > 1 || (head[2] & 0x30) != 0 || (sizeCode > 6 && sizeCode != 0xFF)) {
-      damage = "a track header that makes no sense (mode " + std::to_string(mode) + ", head byte " +
-               std::to_string(head[2]) + ", size code " + std::to_string(sizeCode) + ")" + where;
+      damage = {Damage::kTrackHeader, {mode, head[2], sizeCode, tracks}};
       return false;
     }
     uint8_t numbers[255];
@@ -70,13 +68,13 @@ bool ReadImd(ByteSource& file, DiskModel& model, std::string& damage, FormatNote
         return true;
       }
       if (type > 8) {
-        damage = "a sector's data record of kind " + std::to_string(type) + where;
+        damage = {Damage::kRecordKind, {type, tracks}};
         return false;
       }
       const uint32_t size = sizeCode == 0xFF ? ReadLe16(sizes + 2 * s) : 128u << sizeCode;
       const int32_t n = SizeCode(size);
       if (n < 0) {
-        damage = "a sector of " + std::to_string(size) + " bytes" + where;
+        damage = {Damage::kSectorSize, {size, tracks}};
         return false;
       }
       ModelRecord record;

@@ -54,34 +54,34 @@ ModelRecord RecordOf(const uint8_t* entry, int32_t track) {
   return record;
 }
 
-bool ReadCommon(ByteSource& file, DiskModel& model, std::string& damage, uint32_t& headerSize) {
+bool ReadCommon(ByteSource& file, DiskModel& model, FormatDamage& damage, uint32_t& headerSize) {
   uint8_t header[kTablesOffset];
   if (file.ReadAt(0, header, sizeof header).count != sizeof header) {
-    damage = "its header is cut short";
+    damage = {Damage::kHeaderCutShort};
     return false;
   }
   headerSize = ReadLe32(header + kHeaderSizeOffset);
   if (headerSize < kTablesOffset || static_cast<int64_t>(headerSize) > file.Size()) {
-    damage = "its header size " + std::to_string(headerSize) + " runs past the end of the file";
+    damage = {Damage::kHeaderSizePastEnd, {headerSize}};
     return false;
   }
   model.SetWriteProtected(header[kProtectOffset] != 0);
   return true;
 }
 
-bool SizeCodeFits(uint8_t n, std::string& damage) {
+bool SizeCodeFits(uint8_t n, FormatDamage& damage) {
   if (n <= 7) return true;
-  damage = "a sector has the size code " + std::to_string(n) + ", larger than any";
+  damage = {Damage::kSizeCodeTooLarge, {n}};
   return false;
 }
 
 }  // namespace
 
-bool ReadNfd0(ByteSource& file, DiskModel& model, std::string& damage) {
+bool ReadNfd0(ByteSource& file, DiskModel& model, FormatDamage& damage) {
   uint32_t headerSize = 0;
   if (!ReadCommon(file, model, damage, headerSize)) return false;
   if (headerSize < kTablesOffset + kR0Tracks * kR0Sectors * kEntrySize) {
-    damage = "its header of " + std::to_string(headerSize) + " bytes cannot hold its sector table";
+    damage = {Damage::kHeaderTooSmall, {headerSize}};
     return false;
   }
   Cursor table(file, kTablesOffset);
@@ -90,7 +90,7 @@ bool ReadNfd0(ByteSource& file, DiskModel& model, std::string& damage) {
     for (int32_t s = 0; s < kR0Sectors; ++s) {
       uint8_t entry[kEntrySize];
       if (!table.Read(entry, sizeof entry)) {
-        damage = "its sector table is cut short";
+        damage = {Damage::kSectorTableCutShort};
         return false;
       }
       if (entry[0] == 0xFF) continue;  // no sector
@@ -105,12 +105,12 @@ bool ReadNfd0(ByteSource& file, DiskModel& model, std::string& damage) {
   return true;
 }
 
-bool ReadNfd1(ByteSource& file, DiskModel& model, std::string& damage) {
+bool ReadNfd1(ByteSource& file, DiskModel& model, FormatDamage& damage) {
   uint32_t headerSize = 0;
   if (!ReadCommon(file, model, damage, headerSize)) return false;
   uint8_t offsets[D88Header::kTrackCount * 4];
   if (file.ReadAt(kTablesOffset, offsets, sizeof offsets).count != sizeof offsets) {
-    damage = "its track table is cut short";
+    damage = {Damage::kTrackTableCutShort};
     return false;
   }
   int64_t at = headerSize;
@@ -120,20 +120,19 @@ bool ReadNfd1(ByteSource& file, DiskModel& model, std::string& damage) {
     Cursor cursor(file, offset);
     uint8_t head[16];
     if (offset < kTablesOffset || !cursor.Read(head, sizeof head)) {
-      damage = "its track table points past the end of the file for track " + std::to_string(track);
+      damage = {Damage::kTrackPastEnd, {track}};
       return false;
     }
     const uint32_t sectors = ReadLe16(head);
     const uint32_t diagnostics = ReadLe16(head + 2);
     if (sectors > 255 || diagnostics > 255) {
-      damage = "track " + std::to_string(track) + " has " + std::to_string(sectors) +
-               " sectors and " + std::to_string(diagnostics) + " diagnostic reads, more than any";
+      damage = {Damage::kTrackTooMany, {track, sectors, diagnostics}};
       return false;
     }
     for (uint32_t s = 0; s < sectors; ++s) {
       uint8_t entry[kEntrySize];
       if (!cursor.Read(entry, sizeof entry)) {
-        damage = "the sector entries of track " + std::to_string(track) + " are cut short";
+        damage = {Damage::kSectorEntriesCutShort, {track}};
         return false;
       }
       if (entry[0] == 0xFF) continue;  // no sector
@@ -147,7 +146,7 @@ bool ReadNfd1(ByteSource& file, DiskModel& model, std::string& damage) {
     for (uint32_t d = 0; d < diagnostics; ++d) {
       uint8_t entry[kEntrySize];
       if (!cursor.Read(entry, sizeof entry)) {
-        damage = "the diagnostic entries of track " + std::to_string(track) + " are cut short";
+        damage = {Damage::kDiagnosticsCutShort, {track}};
         return false;
       }
       at += int64_t{ReadLe32(entry + 10)} * (1 + entry[9]);

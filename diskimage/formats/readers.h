@@ -40,11 +40,6 @@ class Cursor {
   int64_t bufferCount_ = 0;
 };
 
-// "1 track", "2 tracks"
-inline std::string Tracks(int32_t count) {
-  return std::to_string(count) + (count == 1 ? " track" : " tracks");
-}
-
 // The size code of `size` bytes (128 << N), or -1 where it is no power of
 // two from 128 to 16,384.
 int32_t SizeCode(int64_t size);
@@ -60,15 +55,15 @@ inline constexpr uint8_t kStatusNoDataMark = 0xF0;
 bool ReadSectorImage(ByteSource& file, int64_t offset, int32_t cylinders, int32_t heads,
                      int32_t sectors, int32_t sectorSize, DiskModel& model);
 
-bool ReadRaw(ByteSource& file, const Identity& identity, DiskModel& model, std::string& damage);
-bool ReadFdi(ByteSource& file, DiskModel& model, std::string& damage);
-bool ReadDim(ByteSource& file, DiskModel& model, std::string& damage);
-bool ReadNfd0(ByteSource& file, DiskModel& model, std::string& damage);
-bool ReadNfd1(ByteSource& file, DiskModel& model, std::string& damage);
-bool ReadVfd(ByteSource& file, DiskModel& model, std::string& damage);
+bool ReadRaw(ByteSource& file, const Identity& identity, DiskModel& model, FormatDamage& damage);
+bool ReadFdi(ByteSource& file, DiskModel& model, FormatDamage& damage);
+bool ReadDim(ByteSource& file, DiskModel& model, FormatDamage& damage);
+bool ReadNfd0(ByteSource& file, DiskModel& model, FormatDamage& damage);
+bool ReadNfd1(ByteSource& file, DiskModel& model, FormatDamage& damage);
+bool ReadVfd(ByteSource& file, DiskModel& model, FormatDamage& damage);
 // IMD and TeleDisk are streams that may end early: `notes` then says where.
-bool ReadImd(ByteSource& file, DiskModel& model, std::string& damage, FormatNotes& notes);
-bool ReadTeleDisk(ByteSource& file, bool compressed, DiskModel& model, std::string& damage,
+bool ReadImd(ByteSource& file, DiskModel& model, FormatDamage& damage, FormatNotes& notes);
+bool ReadTeleDisk(ByteSource& file, bool compressed, DiskModel& model, FormatDamage& damage,
                   FormatNotes& notes);
 
 }  // namespace d88::formats

@@ -97,14 +97,14 @@ Decoded DecodeSector(Cursor& cursor, uint32_t length, uint8_t* out, int32_t size
   return Decoded::kDone;
 }
 
-bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, std::string& damage,
+bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, FormatDamage& damage,
                 FormatNotes& notes, int64_t fileSize, int64_t start) {
   Cursor cursor(stream, start);
   std::vector<uint8_t> block;  // a sector's data block, as stored
   if (comment) {
     uint8_t head[10];
     if (!cursor.Read(head, sizeof head) || !cursor.Skip(ReadLe16(head + 2))) {
-      damage = "its comment is cut short";
+      damage = {Damage::kCommentCutShort};
       return false;
     }
   }
@@ -152,7 +152,7 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, std
         record.size = int32_t{128} << sector[3];
         uint8_t* data = model.Reserve(record.size, record.at);
         if (data == nullptr) {
-          damage = "it decodes to more than a floppy disk holds";
+          damage = {Damage::kDecodesTooLarge};
           return false;
         }
         const Decoded decoded = DecodeSector(cursor, ReadLe16(length), data, record.size, block);
@@ -162,9 +162,7 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, std
           return true;
         }
         if (decoded == Decoded::kBad) {
-          damage = "the data of sector C" + std::to_string(sector[0]) + " H" +
-                   std::to_string(sector[1]) + " R" + std::to_string(sector[2]) + " of track " +
-                   std::to_string(track) + " cannot be decoded";
+          damage = {Damage::kSectorUndecodable, {sector[0], sector[1], sector[2], track}};
           return false;
         }
       }
@@ -177,11 +175,11 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, std
 
 }  // namespace
 
-bool ReadTeleDisk(ByteSource& file, bool compressed, DiskModel& model, std::string& damage,
+bool ReadTeleDisk(ByteSource& file, bool compressed, DiskModel& model, FormatDamage& damage,
                   FormatNotes& notes) {
   uint8_t header[kHeaderSize];
   if (file.ReadAt(0, header, sizeof header).count != sizeof header) {
-    damage = "its header is cut short";
+    damage = {Damage::kHeaderCutShort};
     return false;
   }
   const bool comment = (header[7] & 0x80) != 0;
@@ -191,12 +189,12 @@ bool ReadTeleDisk(ByteSource& file, bool compressed, DiskModel& model, std::stri
   constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
   if (!compressed) return ReadStream(file, comment, fm, model, damage, notes, kNoEnd, kHeaderSize);
   if (header[4] < 20) {
-    damage = "it is compressed the way of TeleDisk before 2.0, which is not read here";
+    damage = {Damage::kOldCompression};
     return false;
   }
   std::vector<uint8_t> stream;
   if (!lzhuf::Decode(file, kHeaderSize, file.Size() - kHeaderSize, kMaxStream, stream)) {
-    damage = "it decompresses to more than a floppy disk holds";
+    damage = {Damage::kDecompressesTooLarge};
     return false;
   }
   MemorySource decoded(stream);

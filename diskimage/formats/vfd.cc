@@ -23,19 +23,18 @@ constexpr int32_t kEntrySize = 12;
 
 }  // namespace
 
-bool ReadVfd(ByteSource& file, DiskModel& model, std::string& damage) {
+bool ReadVfd(ByteSource& file, DiskModel& model, FormatDamage& damage) {
   Cursor table(file, kTableOffset);
   for (int32_t track = 0; track < kTracks; ++track) {
     for (int32_t s = 0; s < kSectors; ++s) {
       uint8_t entry[kEntrySize];
       if (!table.Read(entry, sizeof entry)) {
-        damage = "its sector table is cut short";
+        damage = {Damage::kSectorTableCutShort};
         return false;
       }
       if (entry[0] == 0xFF) continue;  // no sector
       if (entry[3] > 7) {
-        damage = "a sector of track " + std::to_string(track) + " has the size code " +
-                 std::to_string(entry[3]) + ", larger than any";
+        damage = {Damage::kTrackSizeCodeTooLarge, {track, entry[3]}};
         return false;
       }
       ModelRecord record;
@@ -48,9 +47,7 @@ bool ReadVfd(ByteSource& file, DiskModel& model, std::string& damage) {
         record.fill = entry[4];
       } else if (offset < kTableOffset + kTracks * kSectors * kEntrySize ||
                  int64_t{offset} + record.size > file.Size()) {
-        damage = "the data of sector C" + std::to_string(entry[0]) + " H" +
-                 std::to_string(entry[1]) + " R" + std::to_string(entry[2]) + " of track " +
-                 std::to_string(track) + " lie outside the file";
+        damage = {Damage::kSectorOutside, {entry[0], entry[1], entry[2], track}};
         return false;
       } else {
         record.at = offset;
