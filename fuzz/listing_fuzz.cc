@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            info::TextListing(first, reader.FileSize());
   for (size_t at = 0, end; at < text.size(); at = end + 1) {
     end = text.find('\n', at);
-    Check(end != std::string::npos && end - at <= 80, "listing lines end within 80 columns");
+    Check(end != std::string::npos &&
+              info::Columns(std::string_view(text).substr(at, end - at)) <= 80,
+          "listing lines end within 80 columns");
   }
 
   std::string json;

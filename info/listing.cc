@@ -33,19 +33,6 @@ std::string IdText(const d88::SectorId& id) {
   return Number("C", id.c) + Number(" H", id.h) + Number(" R", id.r) + Number(" N", id.n);
 }
 
-// The columns `text` takes in a terminal: an ASCII character one, any other
-// two (kana and kanji are wide, and so is × in a Japanese console).
-size_t Columns(std::string_view text) {
-  size_t columns = 0;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    columns += length == 1 ? 1 : 2;
-    i += length;
-  }
-  return columns;
-}
-
 // True where `text` ends with a Japanese comma or full stop, after which a
 // line may break with no space.
 bool EndsWithStop(std::string_view text) {
@@ -962,6 +949,17 @@ std::string SummaryLine(const ImageListing& image) {
   std::string out;
   AppendWrapped(out, head, words, 4);
   return out;
+}
+
+size_t Columns(std::string_view text) {
+  size_t columns = 0;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    columns += length == 1 ? 1 : 2;
+    i += length;
+  }
+  return columns;
 }
 
 std::string Wrapped(const std::string& head, const std::string& text, size_t indent) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diskimage/d88_file.h"
@@ -165,6 +166,11 @@ inline int32_t HeadOf(int32_t track) { return track & 1; }
 // 80 columns; `fileSize` (-1 when unknown) lets it say what runs past the
 // end of the file.
 std::string TextListing(const ImageListing& image, int64_t fileSize);
+
+// The columns `text` (UTF-8) takes in a terminal: an ASCII character one,
+// any other two (kana and kanji are wide, and so is × in a Japanese
+// console). The listing's lines are wrapped within 80 of them.
+size_t Columns(std::string_view text);
 
 // `text` after `head` and a space, wrapped within 80 columns, the lines
 // after the first indented by `indent` spaces; ends in a line feed.
