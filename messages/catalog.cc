@@ -973,10 +973,12 @@ constexpr Entry kEntries[] = {
     {Id::kLsTrackCountOne, "{1} track", "{1} \xE3\x83\x88\xE3\x83\xA9\xE3\x83\x83\xE3\x82\xAF"},
     // {1} × {2}、{3}
     {Id::kLsShape, "{1} \xC3\x97 {2}, {3}", "{1} \xC3\x97 {2}\xE3\x80\x81{3}"},
-    // {1}は別の形
-    {Id::kLsDiffer, "{1} differ", "{1}\xE3\x81\xAF\xE5\x88\xA5\xE3\x81\xAE\xE5\xBD\xA2"},
-    // {1}は別の形
-    {Id::kLsDiffers, "{1} differs", "{1}\xE3\x81\xAF\xE5\x88\xA5\xE3\x81\xAE\xE5\xBD\xA2"},
+    // {1}は形式が違う
+    {Id::kLsDiffer, "{1} differ",
+     "{1}\xE3\x81\xAF\xE5\xBD\xA2\xE5\xBC\x8F\xE3\x81\x8C\xE9\x81\x95\xE3\x81\x86"},
+    // {1}は形式が違う
+    {Id::kLsDiffers, "{1} differs",
+     "{1}\xE3\x81\xAF\xE5\xBD\xA2\xE5\xBC\x8F\xE3\x81\x8C\xE9\x81\x95\xE3\x81\x86"},
     // {1}は未フォーマット
     {Id::kLsUnformattedCount, "{1} unformatted",
      "{1}"
