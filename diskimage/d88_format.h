@@ -148,25 +148,6 @@ inline constexpr uint8_t kStatusDataCrcError = 0xB0;
 inline constexpr uint8_t kStatusNoAddressMark = 0xE0;
 inline constexpr uint8_t kStatusNoDataMark = 0xF0;
 
-// The name of a status other than normal, such as "data CRC error"; null for
-// normal and for a value without a name.
-constexpr const char* StatusName(uint8_t status) {
-  switch (status) {
-    case kStatusDeletedData:
-      return "deleted data";
-    case kStatusIdCrcError:
-      return "ID CRC error";
-    case kStatusDataCrcError:
-      return "data CRC error";
-    case kStatusNoAddressMark:
-      return "no address mark";
-    case kStatusNoDataMark:
-      return "no data mark";
-    default:
-      return nullptr;
-  }
-}
-
 // True for a status that says the controller could not read the sector
 // cleanly: its data may not be what the disk held. Deleted data is read
 // cleanly; it only carries another mark.

@@ -124,11 +124,6 @@ std::string LayoutWords(const RawLayout& layout);
 // boot sector"), for the words of other languages to be held to.
 std::vector<std::string_view> KnownWhats();
 
-// The words between a file's name and the words of its identity.
-inline constexpr char kNotD88[] = " does not look like a D88 file: ";
-// What follows the name of a file shorter than one image header.
-inline constexpr char kNoImage[] = " is not a D88 file: no complete disk image";
-
 // "1,261,568"
 std::string Thousands(int64_t value);
 

@@ -213,47 +213,33 @@ std::string NotesWords(const d88::FormatNotes& notes) {
   return text;
 }
 
-std::string FormatWords(const d88::FormatRead& read) {
-  using d88::Format;
-  Id name = Id::kFormatRaw;
-  switch (read.format) {
-    case Format::kNone:
-      return Words(Id::kLsD88File);
-    case Format::kRaw:
-      name = Id::kFormatRaw;
-      break;
-    case Format::kFdi:
-      name = Id::kFormatFdi;
-      break;
-    case Format::kDim:
-      name = Id::kFormatDim;
-      break;
-    case Format::kNfd0:
-      name = Id::kFormatNfd0;
-      break;
-    case Format::kNfd1:
-      name = Id::kFormatNfd1;
-      break;
-    case Format::kVfd:
-      name = Id::kFormatVfd;
-      break;
-    case Format::kImd:
-      name = Id::kFormatImd;
-      break;
-    case Format::kTeleDisk:
-      name = Id::kFormatTeleDisk;
-      break;
-    case Format::kTeleDiskCompressed:
-      name = Id::kFormatTeleDiskCompressed;
-      break;
-  }
-  std::string text = Words(name);
-  if (!read.layout.empty()) text = Words(Id::kFormatOfLayout, {text, read.layout});
-  const std::string notes = NotesWords(read.notes);
-  return notes.empty() ? text : Words(Id::kLsComma, {text, notes});
-}
-
 namespace {
+
+// The name of a format read here.
+Id FormatId(d88::Format format) {
+  switch (format) {
+    case d88::Format::kNone:
+    case d88::Format::kRaw:
+      break;
+    case d88::Format::kFdi:
+      return Id::kFormatFdi;
+    case d88::Format::kDim:
+      return Id::kFormatDim;
+    case d88::Format::kNfd0:
+      return Id::kFormatNfd0;
+    case d88::Format::kNfd1:
+      return Id::kFormatNfd1;
+    case d88::Format::kVfd:
+      return Id::kFormatVfd;
+    case d88::Format::kImd:
+      return Id::kFormatImd;
+    case d88::Format::kTeleDisk:
+      return Id::kFormatTeleDisk;
+    case d88::Format::kTeleDiskCompressed:
+      return Id::kFormatTeleDiskCompressed;
+  }
+  return Id::kFormatRaw;
+}
 
 Id DamageId(d88::Damage damage) {
   switch (damage) {
@@ -314,6 +300,14 @@ Id DamageId(d88::Damage damage) {
 }
 
 }  // namespace
+
+std::string FormatWords(const d88::FormatRead& read) {
+  if (read.format == d88::Format::kNone) return Words(Id::kLsD88File);
+  std::string text = Words(FormatId(read.format));
+  if (!read.layout.empty()) text = Words(Id::kFormatOfLayout, {text, read.layout});
+  const std::string notes = NotesWords(read.notes);
+  return notes.empty() ? text : Words(Id::kLsComma, {text, notes});
+}
 
 std::string DamageWords(const d88::FormatDamage& damage) {
   if (damage.None()) return {};
