@@ -153,8 +153,8 @@ TEST(IdentityWords, FormatsAndDamageFromFacts) {
 }
 
 // The page's words: both forms of each, the same places, and every key the
-// page's sources name (t('key'), tn('key', ...), data-words="key") in the
-// catalog, and the other way round.
+// page's sources name (t('key'), tn('key', ...), chained('key', ...),
+// data-words="key") in the catalog, and the other way round.
 TEST(PageWords, EveryKeyInBothLanguagesAndUsed) {
   std::map<std::string, const PageWord*> words;
   for (const PageWord& word : PageWords()) {
@@ -167,7 +167,7 @@ TEST(PageWords, EveryKeyInBothLanguagesAndUsed) {
     }
   }
   std::set<std::string> used;
-  const std::regex call(R"(\btn?\(\s*'([a-z.]+)')"), marked(R"(data-words="([a-z.]+))");
+  const std::regex call(R"(\b(?:tn?|chained)\(\s*'([a-z.]+)')"), marked(R"(data-words="([a-z.]+))");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(D88_WEB_SOURCES)) {
     const std::string name = entry.path().filename().string();
     if (entry.path().parent_path().filename() == "tests" ||

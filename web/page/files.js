@@ -193,7 +193,7 @@ function showFiles() {
   // before the click.
   $('plan-line').textContent =
     state.plans && !state.reading
-      ? t('sentence', state.programs.map(({ name }) => state.plans[name].line).reduce((a, b) => t('list.semicolon', a, b)))
+      ? t('sentence', chained('list.semicolon', state.programs.map(({ name }) => state.plans[name].line)))
       : '';
 }
 

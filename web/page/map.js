@@ -241,7 +241,7 @@ function trackElement(track, index, reads) {
   if (notes.length) {
     const none = document.createElement('span');
     none.className = 'none';
-    const words = notes.reduce((a, b) => t('list.semicolon', a, b));
+    const words = chained('list.semicolon', notes);
     none.textContent = words;
     none.title = t('map.track', index, words);
     element.append(none);
@@ -352,7 +352,7 @@ function showDetail() {
     const parts = [];
     if (kept.length) parts.push(t('detail.reads.for', listed(kept)));
     if (only.length) parts.push(t('detail.reads.unkept', listed(only)));
-    line(t('detail.reads', program, parts.reduce((a, b) => t('detail.reads.and', a, b))));
+    line(t('detail.reads', program, chained('detail.reads.and', parts)));
   }
 }
 

@@ -93,7 +93,7 @@ function showRun() {
     const parts = [t('run.wrote', program, tn('count.files', written.length))];
     if (partial.length) parts.push(tn('run.partial', partial.length));
     if (notWritten.length) parts.push(t('run.not.written', tn('count.files', notWritten.length)));
-    sentence(t('sentence', parts.reduce((a, b) => t('list.semicolon', a, b))), 'bad');
+    sentence(t('sentence', chained('list.semicolon', parts)), 'bad');
   }
   if (missing.length) {
     const held = tn('count.images', state.summary.image_count);

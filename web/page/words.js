@@ -48,10 +48,15 @@ function size(bytes) {
 
 const number = (value) => value.toLocaleString('en');
 
+// Words joined two at a time by the words of `key` ("{1}; {2}").
+function chained(key, words) {
+  return words.reduce((text, word) => t(key, text, word));
+}
+
 // "a, b and c"
 function listed(words) {
   if (words.length < 2) return words.join('');
-  return t('list.and', words.slice(0, -1).reduce((text, word) => t('list.comma', text, word)), words.at(-1));
+  return t('list.and', chained('list.comma', words.slice(0, -1)), words.at(-1));
 }
 
 // A disk name as the listing shows it; one of spaces or nothing has none.
