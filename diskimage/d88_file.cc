@@ -115,9 +115,13 @@ void D88File::ScanFile(int32_t file) {
     }
     D88Header header;
     if (start > kInt32Max || !FetchRecord(start, header, end)) return;
-    // After the file's first image, bytes that are no D88 header are the
-    // file's own tail (padding, a 0x1A end mark, junk), not a disk.
-    if (start > begin && !Identify(*source, start, end).IsD88()) {
+    // After the file's first image, what cannot start another is the file's
+    // own tail, not a disk: padding (an end mark, then one fill value,
+    // however long), a header whose disk size cannot hold the header
+    // itself, or bytes that are no D88 header.
+    if (start > begin &&
+        (header.DiskSize() < static_cast<uint32_t>(D88Header::kSize) ||
+         PaddingAt(*source, start, end).is || !Identify(*source, start, end).IsD88())) {
       strayBytes[file] = end - start;
       strayOffset[file] = start;
       return;

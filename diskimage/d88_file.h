@@ -118,7 +118,9 @@ class D88File {
   // then the second's, and so on, each part scanned from its own first
   // byte. Bytes at a part's end that are too few for an image header, or
   // are no D88 header (see Identify), are skipped (StrayBytes), so they
-  // never shift the next part; without them the directory is that of the
+  // never shift the next part; padding (an end mark, then one fill value)
+  // and a header too small to hold itself count as such bytes, however
+  // long. Without them the directory is that of the
   // parts joined as `cat` joins them.
   bool Open(ByteSource& source);
   // The index of the file that the last Open could not open; -1 for none.

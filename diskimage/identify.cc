@@ -201,6 +201,10 @@ bool AllOf(const Reader& read, int64_t offset, int64_t end, uint8_t value) {
   return true;
 }
 
+// The byte that marks the end of a file's data, as DOS and CP/M tools
+// write it.
+constexpr uint8_t kEndMark = 0x1A;
+
 // --- 4. Text -----------------------------------------------------------------------
 
 // Bytes that text holds: none of the control bytes but tab, line feed and
@@ -528,6 +532,37 @@ Identity Identify(D88File& reader, int32_t index) {
         return reader.ReadBytes(index, at, dest, size);
       },
       reader.ImageOffset(index), reader.ImageEnd(index));
+}
+
+Padding PaddingAt(ByteSource& source, int64_t offset, int64_t end) {
+  Padding padding;
+  std::vector<uint8_t> chunk(64 * 1024);
+  bool marks = true;  // still in the end marks that may come first
+  int64_t at = offset;
+  while (at < end) {
+    const int64_t want = std::min<int64_t>(static_cast<int64_t>(chunk.size()), end - at);
+    const int64_t got = source.ReadAt(at, chunk.data(), want).count;
+    if (got <= 0) return {};
+    for (int64_t i = 0; i < got; ++i) {
+      const uint8_t byte = chunk[static_cast<size_t>(i)];
+      if (marks && byte == kEndMark) {
+        padding.endMark = true;
+        continue;
+      }
+      if (marks) {
+        if (byte != 0x00 && byte != 0xE5 && byte != 0xFF) return {};
+        marks = false;
+        padding.fill = byte;
+      } else if (byte != padding.fill) {
+        return {};
+      }
+    }
+    at += got;
+  }
+  if (at == offset) return {};
+  if (marks) padding.fill = kEndMark;
+  padding.is = true;
+  return padding;
 }
 
 std::string Words(const Identity& identity) {

@@ -101,6 +101,16 @@ Identity Identify(ByteSource& source, int64_t offset, int64_t end);
 // through the reader's buffer.
 Identity Identify(D88File& reader, int32_t index);
 
+// Bytes after a file's last image that pad it to some size and hold no
+// disk: an end mark (0x1A) or none, then nothing but one fill value (0x00,
+// 0xE5 or 0xFF) to `end`; or 0x1A throughout. `fill` is that value.
+struct Padding {
+  bool is = false;
+  bool endMark = false;
+  uint8_t fill = 0;
+};
+Padding PaddingAt(ByteSource& source, int64_t offset, int64_t end);
+
 // The words of an identity, as they follow "NAME does not look like a D88
 // file: " or a file's name in a listing: "it is a PNG image", "it is a raw
 // sector image of 1,261,568 bytes: 77 × 2 × 8 × 1,024 (PC-98 2HD), no D88

@@ -261,6 +261,42 @@ const SetScanCase kSetScans[] = {
      },
      {{0, 0}, {1, 0}},
      {2000, 0}},
+    // Padding never counts as a disk, however long, nor shifts the next
+    // file's: an end mark, then zeros, makes a header named "\x1A" whose
+    // fields look like a D88 header's.
+    {"an end mark and 687 zeros after an image",
+     [] {
+       return std::vector<Bytes>{Then(ImageOf("A"), Then({0x1A}, Bytes(687, 0))), ImageOf("B")};
+     },
+     {{0, 0}, {1, 0}},
+     {688, 0}},
+    {"an end mark and 100,000 zeros after an image",
+     [] {
+       return std::vector<Bytes>{Then(ImageOf("A"), Then({0x1A}, Bytes(100000, 0))), ImageOf("B")};
+     },
+     {{0, 0}, {1, 0}},
+     {100001, 0}},
+    {"0xE5 fill after an image",
+     [] {
+       return std::vector<Bytes>{Then(ImageOf("A"), Bytes(5000, 0xE5)), ImageOf("B")};
+     },
+     {{0, 0}, {1, 0}},
+     {5000, 0}},
+    {"end marks, then 0xFF fill, after an image",
+     [] {
+       return std::vector<Bytes>{Then(ImageOf("A"), Then(Bytes(3, 0x1A), Bytes(2000, 0xFF))),
+                                 ImageOf("B")};
+     },
+     {{0, 0}, {1, 0}},
+     {2003, 0}},
+    {"a header too small for itself after an image",
+     [] {
+       Bytes second = ImageOf("SMALL");
+       Put32(second, D88Header::kDiskSizeOffset, 100);
+       return std::vector<Bytes>{Then(ImageOf("A"), second), ImageOf("B")};
+     },
+     {{0, 0}, {1, 0}},
+     {kNamedSize, 0}},
     {"a file of two images and a file of one",
      [] {
        return std::vector<Bytes>{Then(ImageOf("A"), ImageOf("B")), ImageOf("C")};
