@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "diskimage/identify.h"
+#include "platform/console.h"
+#include "platform/folder.h"
 
 namespace d88 {
 namespace {
@@ -70,6 +72,26 @@ bool SameDisk(platform::PathRef a, platform::PathRef b) {
   FileSource y;
   if (!x.Open(a) || !y.Open(b)) return false;
   return x.Identity().SameAs(y.Identity()) || SameBytes(x, y);
+}
+
+bool HoldsDiskImage(platform::PathRef path) {
+  FileSource file;
+  if (!file.Open(path)) return true;
+  const Identity identity = Identify(file, 0, file.Size());
+  return identity.IsD88() || identity.format != Format::kNone;
+}
+
+bool DiskFilesIn(const platform::NativeChar* folder, std::vector<platform::NativeString>& disks,
+                 std::vector<platform::NativeString>& others) {
+  std::vector<platform::NativeString> files;
+  if (!platform::FilesIn(folder, files)) return false;
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+    return platform::ComesBefore(platform::PathUtf8(a.c_str()), platform::PathUtf8(b.c_str()));
+  });
+  for (platform::NativeString& file : files) {
+    (HoldsDiskImage(file.c_str()) ? disks : others).push_back(std::move(file));
+  }
+  return true;
 }
 
 void FileSet::Close() {

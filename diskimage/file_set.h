@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "diskimage/byte_source.h"
 #include "diskimage/formats/formats.h"
 #include "platform/file.h"
+#include "platform/main.h"
 
 namespace d88 {
 
@@ -44,5 +46,17 @@ class FileSet final : public JoinedSource {
 
 // The same for two files by name; false where either does not open.
 bool SameDisk(platform::PathRef a, platform::PathRef b);
+
+// True when the file `path` holds a disk image, whatever its name: a D88
+// image, or a file of a format read here (formats/formats.h), damaged or
+// not. A file that cannot be opened counts as one, so that whoever opens
+// it says why it cannot.
+bool HoldsDiskImage(platform::PathRef path);
+
+// The files in `folder` sorted into those that hold a disk image and the
+// others, each list in the order of the names (platform::ComesBefore).
+// False, with errno telling why, when the folder cannot be read.
+bool DiskFilesIn(const platform::NativeChar* folder, std::vector<platform::NativeString>& disks,
+                 std::vector<platform::NativeString>& others);
 
 }  // namespace d88

@@ -2,19 +2,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
+#include "extract/disk_order.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
 #include "platform/console.h"
 #include "platform/cp932.h"
 #include "platform/folder.h"
+#include "platform/interrupt.h"
 
 namespace extract {
 namespace {
@@ -185,6 +190,8 @@ struct CutResult {
   // Its bytes, written whole under a temporary name as soon as they were
   // read; given the file's name when every file of the run is written.
   std::unique_ptr<platform::Output> output;
+  bool committed = false;  // given its name
+  std::string writtenAs;   // that name where it is not its own: NAME.partial
 };
 
 // The first file that could not be written, and why; none when `name` is
@@ -195,14 +202,20 @@ struct WriteFailure {
 };
 
 struct Run {
+  Run(const Program& program_, d88::D88File& reader_, RunReport& report_)
+      : program(program_), reader(reader_), report(report_) {}
+
   const Program& program;
   d88::D88File& reader;
   RunReport& report;
   std::vector<platform::NativeString> given;  // the files that the arguments stand for
   std::vector<const NativeChar*> shown;       // the files as the messages name them
+  std::vector<NativeChar*> order;             // the files, in the order they are read
   platform::NativeString folder;              // where the files go, as messages name it
   bool drop = false;
+  bool fromNames = false;  // `order` is the order of their names, not one a person chose
   WriteFailure failure;
+  platform::FolderLock lock;  // held while the files are given their names
 
   // How many of the run's files `holds` holds for.
   template <typename Holds>
@@ -222,8 +235,64 @@ int PrintHelp(const Program& program) {
   return Printed(messages::Put(help, messages::Id::kHelpCutter, {program.name, about}));
 }
 
-// The words of `refusal` after "PROGRAM: ", each file named by `name`
-// (file i's name as a message's Arg), and a line feed.
+// Each file's images, in the order read: their indices in the set and
+// their disk names.
+std::vector<std::vector<HeldImage>> Held(Run& run) {
+  d88::D88File& reader = run.reader;
+  std::vector<std::vector<HeldImage>> held(static_cast<size_t>(reader.FileCount()));
+  for (int32_t i = 0; i < reader.ImageCount(); ++i) {
+    const int32_t file = reader.FileOfImage(i);
+    if (file >= 0 && file < reader.FileCount()) {
+      held[static_cast<size_t>(file)].push_back({i, DiskNameOf(reader, i)});
+    }
+  }
+  return held;
+}
+
+// "image 0 "SYSTEM"", "images 1 "DRIVER" and 2 (no name)", "images 0
+// "A" to 9 "J"", in UTF-8; empty for none.
+std::string ImagesWords(const std::vector<HeldImage>& images) {
+  if (images.empty()) return {};
+  std::vector<std::string> labels;
+  const bool many = images.size() > 3;
+  for (size_t i = 0; i < images.size(); ++i) {
+    if (many && i > 0 && i + 1 < images.size()) continue;
+    labels.push_back(std::to_string(images[i].image) + " " + QuotedName(images[i].name));
+  }
+  const std::string listed =
+      many ? messages::Words(messages::Id::kTo, {labels.front(), labels.back()}) : Listed(labels);
+  return messages::Words(
+      images.size() == 1 ? messages::Id::kImageLabel : messages::Id::kImagesLabel, {listed});
+}
+
+// The files of `order` (each file's index), each named by `name` and its
+// disks' names: "DATA.d88 "DATA", SYSTEM.d88 "SYSTEM"", with each file's
+// place in the order before it where `numbered`.
+template <typename Name>
+Text FilesAndDisks(const std::vector<std::vector<HeldImage>>& held,
+                   const std::vector<int32_t>& order, Name name, bool numbered = false) {
+  Text text;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i > 0) text << Utf8Text{messages::Words(messages::Id::kListSeparator)};
+    if (numbered) text << std::to_string(i + 1) << " ";
+    text << name(order[i]);
+    const auto file = static_cast<size_t>(order[i]);
+    for (const HeldImage& image : file < held.size() ? held[file] : std::vector<HeldImage>{}) {
+      text << " " << Utf8Text{QuotedName(image.name)};
+    }
+  }
+  return text;
+}
+
+std::vector<int32_t> InOrder(size_t count) {
+  std::vector<int32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = static_cast<int32_t>(i);
+  return order;
+}
+
+// The words of `refusal` after "PROGRAM: ", each file named by `name` (a
+// Text that holds file i's name), and a line feed; a refusal about several
+// files names each on a line of its own.
 template <typename Name>
 Text& Described(Text& text, const Program& program, const Refusal& refusal, Name name) {
   using Why = Refusal::Why;
@@ -241,7 +310,11 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
       Put(text, Id::kCannotOpen, {name(refusal.file), strerror});
       break;
     case Why::kNoImage:
-      Put(text, refusal.file >= 0 ? Id::kNoImageInIt : Id::kNoImageJoined, {name(refusal.file)});
+      if (refusal.file >= 0) {
+        Put(text, Id::kNoImageInIt, {name(refusal.file)});
+      } else {
+        Put(text, Id::kNoImageJoined);
+      }
       break;
     case Why::kNotD88:
       if (refusal.file >= 0) {
@@ -269,6 +342,31 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
         Put(text, Id::kNothingReadJoined, {program.name});
       }
       break;
+    case Why::kSetCount: {
+      const std::string count = std::to_string(refusal.count);
+      Put(text, Id::kSetCount,
+          {std::to_string(refusal.held.size()),
+           messages::Count(refusal.count, Id::kLsDiskImage, Id::kLsDiskImages), ReadsOfSet(program),
+           count});
+      for (size_t file = 0; file < refusal.held.size(); ++file) {
+        Put(text << "\n", Id::kSetCountFile,
+            {name(static_cast<int32_t>(file)), ImagesWords(refusal.held[file])});
+      }
+      break;
+    }
+    case Why::kOrderContradicts:
+      Put(text, Id::kOrderContradicts) << "\n";
+      Put(text, Id::kOrderOfFileNames,
+          {FilesAndDisks(refusal.held, InOrder(refusal.held.size()), name)})
+          << "\n";
+      Put(text, Id::kOrderOfDiskNames, {FilesAndDisks(refusal.held, refusal.order, name)});
+      break;
+    case Why::kNoOrderGiven:
+      Put(text, Id::kNoOrderGiven);
+      break;
+    case Why::kFolderBusy:
+      Put(text, Id::kFolderBusy, {refusal.detail});
+      break;
   }
   return text << "\n";
 }
@@ -277,21 +375,35 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
 // read, the program's own Shift_JIS line first; then `program: ` and the
 // refusal's words, which the report keeps, then `more`. Returns the exit
 // status, 1.
-int Refuse(Run& run, const Refusal& refusal, const Text& more) {
+int Refuse(Run& run, const Refusal& refusal, const Text& more = Text()) {
   run.report.refusal = refusal;
   Text text;
   if (refusal.why == Refusal::Why::kCannotOpen || refusal.why == Refusal::Why::kUnreadable) {
     text << kOpenFailure;
   }
   text << run.program.name << ": ";
-  Described(text, run.program, refusal, [&run](int32_t file) -> messages::Arg {
-    return Path{run.shown[static_cast<size_t>(file)]};
-  });
+  Described(text, run.program, refusal,
+            [&run](int32_t file) { return Text() << Path{run.shown[static_cast<size_t>(file)]}; });
   Say(text << more);
   return 1;
 }
-int Refuse(Run& run, const Refusal& refusal, const std::string& more = "") {
-  return Refuse(run, refusal, Text() << more);
+
+// After a refusal of the order of the names: what to do instead, with the
+// files in the order of the disks' names.
+Text OrderAdvice(Run& run, const std::vector<int32_t>& order) {
+  Text advice;
+  messages::Put(advice << run.program.name << ": ", messages::Id::kOrderAdvice)
+      << "\n    " << run.program.name;
+  for (const int32_t file : order) {
+    const NativeChar* path = run.shown[static_cast<size_t>(file)];
+    const bool spaced = platform::PathUtf8(path).find(' ') != std::string::npos;
+    advice << " " << (spaced ? "\"" : "") << Path{path} << (spaced ? "\"" : "");
+  }
+  advice << "\n";
+  if (platform::kWindows) {
+    messages::Put(advice << "    ", messages::Id::kOrderAdviceWindows, {run.program.name}) << "\n";
+  }
+  return advice;
 }
 
 }  // namespace
@@ -299,9 +411,9 @@ int Refuse(Run& run, const Refusal& refusal, const std::string& more = "") {
 std::string RefusalWords(const Program& program, const RunReport& report) {
   if (!report.refusal) return {};
   Text text;
-  Described(text, program, report.refusal, [&report](int32_t file) -> messages::Arg {
+  Described(text, program, report.refusal, [&report](int32_t file) {
     const auto index = static_cast<size_t>(file);
-    return index < report.inputs.size() ? messages::Arg(report.inputs[index]) : messages::Arg("");
+    return Text() << Utf8Text{index < report.inputs.size() ? report.inputs[index] : ""};
   });
   std::string words = text.Utf8();
   if (!words.empty() && words.back() == '\n') words.pop_back();
@@ -354,31 +466,15 @@ bool RefusedTwice(Run& run, const std::vector<NativeChar*>& paths, d88::FileSet&
 // "joined 3 files, in this order: a.d88 (image 0 "SYSTEM"), b.d88 (images 1
 // "DRIVER" and 2 (no name)), c.d88 (image 3 "DATA")"
 Text JoinedLine(Run& run) {
-  d88::D88File& reader = run.reader;
-  const int32_t files = reader.FileCount();
+  const std::vector<std::vector<HeldImage>> held = Held(run);
   Text line;
-  for (int32_t file = 0; file < files; ++file) {
-    std::vector<int32_t> images;
-    for (int32_t i = 0; i < reader.ImageCount(); ++i) {
-      if (reader.FileOfImage(i) == file) images.push_back(i);
-    }
-    line << (file > 0 ? ", " : "") << Path{run.shown[static_cast<size_t>(file)]};
-    if (images.empty()) continue;  // past the 64 images of a directory
-    std::vector<std::string> labels;
-    const bool many = images.size() > 3;
-    for (size_t i = 0; i < images.size(); ++i) {
-      if (many && i > 0 && i + 1 < images.size()) continue;
-      labels.push_back(std::to_string(images[i]) + " " + QuotedName(DiskNameOf(reader, images[i])));
-    }
-    const std::string listed =
-        many ? messages::Words(messages::Id::kTo, {labels.front(), labels.back()}) : Listed(labels);
-    line << " (";
-    messages::Put(line, images.size() == 1 ? messages::Id::kImageLabel : messages::Id::kImagesLabel,
-                  {listed})
-        << ")";
+  for (size_t file = 0; file < held.size(); ++file) {
+    line << (file > 0 ? ", " : "") << Path{run.shown[file]};
+    if (held[file].empty()) continue;  // past the 64 images of a directory
+    line << " (" << Utf8Text{ImagesWords(held[file])} << ")";
   }
   Text joined;
-  return messages::Put(joined, messages::Id::kJoined, {std::to_string(files), line}) << "\n";
+  return messages::Put(joined, messages::Id::kJoined, {std::to_string(held.size()), line}) << "\n";
 }
 
 // Bytes at the end of a file of the set that hold no image, said once.
@@ -396,11 +492,23 @@ void WarnAboutStrayBytes(Run& run) {
       messages::Put(text, messages::Id::kStrayTooFew, {path, bytes, count}) << "\n";
       continue;
     }
-    const d88::Identity identity =
-        d88::Identify(*reader.Source(), reader.StrayOffset(file),
-                      reader.Source()->PartStart(file) + reader.Source()->PartSize(file));
+    const int64_t end = reader.Source()->PartStart(file) + reader.Source()->PartSize(file);
+    const d88::Padding padding = d88::PaddingAt(*reader.Source(), reader.StrayOffset(file), end);
+    const d88::Identity identity = d88::Identify(*reader.Source(), reader.StrayOffset(file), end);
     if (identity.kind == d88::Kind::kZeros) {
       messages::Put(text, messages::Id::kStrayZeros, {path, bytes, count}) << "\n";
+    } else if (padding.is) {
+      // Its first bytes, as a dump shows them: "1A 00 00 ...".
+      char shown[32];
+      const unsigned first = padding.endMark ? 0x1Au : padding.fill;
+      std::snprintf(shown, sizeof shown, "%02X %02X %02X \u2026", first, unsigned{padding.fill},
+                    unsigned{padding.fill});
+      messages::Put(text, messages::Id::kStrayPadding, {path, bytes, count, shown}) << "\n";
+    } else if (identity.IsD88()) {
+      // A header whose disk size cannot hold the header itself.
+      messages::Put(text, messages::Id::kStrayNoHeader,
+                    {path, bytes, count, messages::Words(messages::Id::kLsSizeTooSmall)})
+          << "\n";
     } else {
       const std::string words = messages::IdentityWords(identity);
       messages::Put(text, messages::Id::kStrayNoHeader, {path, bytes, count, words}) << "\n";
@@ -409,25 +517,24 @@ void WarnAboutStrayBytes(Run& run) {
   Say(text);
 }
 
-// Files of several none of whose images the plan reads: past the disks of
-// its set, they are there by mistake.
-void WarnAboutUnreadFiles(Run& run) {
-  d88::D88File& reader = run.reader;
-  const int32_t set = SetSize(run.program);
-  Text text;
-  for (int32_t file = 0; file < reader.FileCount(); ++file) {
-    int32_t first = -1;
-    for (int32_t i = 0; i < reader.ImageCount() && first < 0; ++i) {
-      if (reader.FileOfImage(i) == file) first = i;
-    }
-    if (first < set) continue;
-    text << run.program.name << ": ";
-    messages::Put(text, messages::Id::kFileNotRead,
-                  {Path{run.shown[static_cast<size_t>(file)]}, ImageLabel(reader, first),
-                   ReadsOfSet(run.program)})
-        << "\n";
+// Stops the run where an interruption was noted: every temporary file is
+// removed, and the line says which files were given their names before it.
+[[noreturn]] void EndInterrupted(Run& run, std::vector<CutResult>& results) {
+  std::vector<std::string> named;
+  for (CutResult& result : results) {
+    if (result.committed)
+      named.push_back(result.writtenAs.empty() ? result.name : result.writtenAs);
+    result.output.reset();
   }
-  Say(text);
+  Text text;
+  text << run.program.name << ": ";
+  if (named.empty()) {
+    messages::Put(text, messages::Id::kInterruptedNone);
+  } else {
+    messages::Put(text, messages::Id::kInterruptedSome, {Listed(named)});
+  }
+  Say(text << "\n");
+  platform::InterruptWatch::EndAsInterrupted();
 }
 
 // Reads every cut of the plan into the work buffer, in order, as a run
@@ -469,13 +576,14 @@ std::vector<CutResult> ReadPlan(Run& run) {
         d88::RunTrace trace;
         reader.ReadSectors(cut.track, cut.track >> 1, cut.track & 1, cut.startSector, kSizeCode,
                            workBuffer, cut.readLength, trace);
-        CutResult result{name, &cut, selected, Examine(cut, trace), {}, nullptr};
+        CutResult result{name, &cut, selected, Examine(cut, trace), {}, nullptr, false, {}};
         // A file that holds no byte of the disk is not written at all.
         if (result.facts.fromFile > 0) {
           WriteTemporary(run, result, workBuffer + cut.sliceOffset,
                          static_cast<size_t>(cut.sliceLength));
         }
         results.push_back(std::move(result));
+        if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
         break;
       }
     }
@@ -514,6 +622,35 @@ std::string Names(const std::vector<const CutResult*>& group) {
   return Listed(names);
 }
 
+// Takes the folder's lock, waiting a while for another run that holds it.
+// False, every temporary file removed and the run refused, where that run
+// does not let go.
+bool TakeFolder(Run& run, std::vector<CutResult>& results) {
+  using namespace std::chrono_literals;
+  constexpr auto kStep = 50ms;
+  constexpr auto kLongest = 60s;
+  for (auto waited = 0ms; !run.lock.TryTake(); waited += kStep) {
+    if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
+    if (waited == 0ms) {
+      Text text;
+      text << run.program.name << ": ";
+      Say(messages::Put(text, messages::Id::kWaitingForFolder, {Path{run.folder.c_str()}}) << "\n");
+    }
+    if (waited >= kLongest) {
+      for (CutResult& result : results) result.output.reset();
+      for (FileReport& file : run.report.files) {
+        file.reason = messages::Words(messages::Id::kFolderCouldNotTake,
+                                      {messages::Words(messages::Id::kFolderBusyReason)});
+      }
+      Refuse(run,
+             {.why = Refusal::Why::kFolderBusy, .detail = platform::PathUtf8(run.folder.c_str())});
+      return false;
+    }
+    std::this_thread::sleep_for(kStep);
+  }
+  return true;
+}
+
 // Gives every file written under a temporary name its own name, now that all
 // are complete; or, where one could not be written, removes them all and
 // says why, once. Returns false when nothing was written.
@@ -540,37 +677,68 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
     }
     return false;
   }
-  for (CutResult& result : results) {
-    if (result.output == nullptr || result.output->Commit()) continue;
-    const int error = errno;
+  if (!TakeFolder(run, results)) return false;
+  for (size_t i = 0; i < results.size(); ++i) {
+    CutResult& result = results[i];
+    if (result.output == nullptr) continue;
+    if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
+    // A file that holds bytes not read from the disk image never replaces
+    // an earlier file of its name, which may well be whole: it goes beside
+    // it as NAME.partial.
+    FileReport& file = run.report.files[i];
+    std::string as;
+    if (file.notRead > 0 && platform::Exists(result.name.c_str())) as = result.name + ".partial";
+    int error = as.empty() ? 0 : platform::WhyNotReplaceable(as.c_str());
+    if (error == 0 && result.output->Commit(as.empty() ? nullptr : as.c_str())) {
+      file.writtenAs = as;
+      result.writtenAs = as;
+      result.committed = true;
+      continue;
+    }
+    if (error == 0) error = errno;
+    result.output.reset();
+    const std::string& named = as.empty() ? result.name : as;
     result.reason = messages::Words(messages::Id::kCouldNotName, {std::strerror(error)});
     Text text;
     text << run.program.name << ": ";
     if (run.folder.empty()) {
-      messages::Put(text, messages::Id::kCannotName, {result.name, std::strerror(error)});
+      messages::Put(text, messages::Id::kCannotName, {named, std::strerror(error)});
     } else {
       messages::Put(text, messages::Id::kCannotNameIn,
-                    {result.name, Path{run.folder.c_str()}, std::strerror(error)});
+                    {named, Path{run.folder.c_str()}, std::strerror(error)});
     }
     Say(text << "\n");
   }
+  run.lock.Release();
   return true;
 }
 
 // Fills run.given with the files that the `count` arguments stand for: each
-// as given; a folder as the disk-image files in it, and on Windows a
-// pattern as the files it matches, each in the order of their names. The
-// index of a folder that holds no disk-image file, or -1.
+// as given; a folder as the files in it that hold a disk image, whatever
+// their names, and on Windows a pattern as the files it matches, each in
+// the order of their names (then run.fromNames). The other files of a
+// folder are named in a line. The index of a folder that holds no disk
+// image, or -1.
 int32_t Expand(Run& run, NativeChar** args, int count) {
-  const auto byName = [](const platform::NativeString& a, const platform::NativeString& b) {
-    return platform::ComesBefore(platform::PathUtf8(a.c_str()), platform::PathUtf8(b.c_str()));
-  };
   for (int i = 0; i < count; ++i) {
     std::vector<platform::NativeString> found = platform::Matches(args[i]);
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+      return platform::ComesBefore(platform::PathUtf8(a.c_str()), platform::PathUtf8(b.c_str()));
+    });
     if (found.empty() && platform::IsFolder(args[i])) {
-      if (!platform::FilesIn(args[i], d88::DiskFileExtensions(), found)) {
+      std::vector<platform::NativeString> others;
+      if (!d88::DiskFilesIn(args[i], found, others)) {
         run.given.emplace_back(args[i]);  // cannot be read: opening it says why
         continue;
+      }
+      if (!others.empty()) {
+        std::vector<std::string> names;
+        for (const platform::NativeString& other : others) {
+          names.push_back(platform::PathUtf8(platform::BaseName(other.c_str())));
+        }
+        Text text;
+        text << run.program.name << ": ";
+        Say(messages::Put(text, messages::Id::kPassedOver, {Path{args[i]}, Listed(names)}) << "\n");
       }
       if (found.empty()) return i;
     }
@@ -578,7 +746,7 @@ int32_t Expand(Run& run, NativeChar** args, int count) {
       run.given.emplace_back(args[i]);
       continue;
     }
-    std::sort(found.begin(), found.end(), byName);
+    run.fromNames = run.fromNames || found.size() > 1;
     for (platform::NativeString& path : found) run.given.push_back(std::move(path));
   }
   return -1;
@@ -601,6 +769,109 @@ Text QuoteHint(const Program& program, NativeChar** args, int count, const Nativ
     }
   }
   return hint;
+}
+
+// Opens run.order as the set, and refuses it where it cannot be one: a file
+// that does not open or cannot be read, one of several that holds no disk
+// image or is given twice, or several that do not hold exactly the disks of
+// the program's set. Returns -1 where the set is admitted, else the status.
+int Admit(Run& run, NativeChar** args, int count) {
+  d88::D88File& reader = run.reader;
+  const auto files = static_cast<int32_t>(run.order.size());
+  run.shown.clear();
+  run.report.inputs.clear();
+  for (NativeChar* path : run.order) {
+    run.shown.push_back(run.drop ? platform::BaseName(path) : path);
+    run.report.inputs.push_back(platform::PathUtf8(run.shown.back()));
+  }
+  std::vector<platform::PathRef> paths(run.order.begin(), run.order.end());
+  if (!reader.Open(paths.data(), files)) {
+    const int error = errno;
+    const auto failed = static_cast<size_t>(std::max(reader.FailedFile(), 0));
+    return Refuse(
+        run,
+        {.why = Refusal::Why::kCannotOpen, .file = static_cast<int32_t>(failed), .error = error},
+        QuoteHint(run.program, args, count, run.order[failed]));
+  }
+  // A file of another format that cannot be read as one would be read as
+  // the D88 file it is not.
+  for (int32_t i = 0; i < files; ++i) {
+    if (const std::string words = messages::UnreadableWords(reader.Files().Read(i));
+        !words.empty()) {
+      return Refuse(run, {.why = Refusal::Why::kUnreadable, .file = i, .detail = words});
+    }
+  }
+  if (files == 1) return -1;  // one file is read as the D88 file it is
+  // Each of several is looked at on its own first, so that a wrong one is
+  // named before anything is written.
+  for (int32_t i = 0; i < files; ++i) {
+    if (RefusedPart(run, i)) return 1;
+  }
+  if (RefusedTwice(run, run.order, reader.Files())) return 1;
+  // Several files are the set's disks, all of them and no more: a disk
+  // missing, or one more in a file (a copy, a blank slot), would move the
+  // disks after it to the places of others.
+  if (reader.ImageCount() != SetSize(run.program)) {
+    return Refuse(run,
+                  {.why = Refusal::Why::kSetCount, .count = reader.ImageCount(), .held = Held(run)},
+                  SetSize(run.program) > 1 ? JoinHint(run.program) : Text());
+  }
+  return -1;
+}
+
+// The files in the order of their names, as a drop, a folder or a pattern
+// gave them: said first, then, in a window of the program's own, the user
+// may give another. An order that the disks' own names contradict is
+// refused. Returns -1 where the run goes on (run.order is then the order
+// to read), else the status.
+int ConfirmOrder(Run& run, NativeChar** args, int count) {
+  const auto files = static_cast<int32_t>(run.order.size());
+  while (run.fromNames && files > 1) {
+    const std::vector<std::vector<HeldImage>> held = Held(run);
+    std::vector<std::vector<int32_t>> numbers;
+    for (const std::vector<HeldImage>& file : held) {
+      numbers.emplace_back();
+      for (const HeldImage& image : file) {
+        numbers.back().push_back(DiskNumberIn(platform::ShownName(image.name)));
+      }
+    }
+    if (std::vector<int32_t> order = OrderOfNumbers(numbers); !order.empty()) {
+      return Refuse(run, {.why = Refusal::Why::kOrderContradicts, .held = held, .order = order},
+                    OrderAdvice(run, order));
+    }
+    Text line;
+    line << run.program.name << ": ";
+    const Text listed = FilesAndDisks(
+        held, InOrder(held.size()),
+        [&run](int32_t file) { return Text() << Path{run.shown[static_cast<size_t>(file)]}; },
+        true);
+    Say(messages::Put(line, messages::Id::kOrderFromNames, {listed}) << "\n");
+    if (!platform::InOwnWindow()) return -1;
+    std::vector<int32_t> typed;
+    for (int tries = 0; typed.empty(); ++tries) {
+      Text prompt;
+      messages::Put(prompt, messages::Id::kOrderPrompt, {ExampleOrder(files)}) << "\n> ";
+      const std::optional<platform::NativeString> answer = platform::AskLine(prompt);
+      if (!answer.has_value() || tries == 5) {
+        return Refuse(run, {.why = Refusal::Why::kNoOrderGiven});
+      }
+      const std::string words = platform::PathUtf8(answer->c_str());
+      if (words.find_first_not_of(" \t") == std::string::npos) return -1;  // Enter: this order
+      typed = OrderTyped(words, files);
+      if (typed.empty()) {
+        Text again;
+        Say(messages::Put(again, messages::Id::kOrderNotUnderstood,
+                          {words, std::to_string(files), ExampleOrder(files)})
+            << "\n");
+      }
+    }
+    std::vector<NativeChar*> order;
+    for (const int32_t file : typed) order.push_back(run.order[static_cast<size_t>(file)]);
+    run.order = order;
+    run.fromNames = false;  // the user's order now
+    if (const int status = Admit(run, args, count); status >= 0) return status;
+  }
+  return -1;
 }
 
 // The run itself.
@@ -641,8 +912,9 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   // The order given, as `cat` reads files; only a drop, whose order Windows
   // makes up, is put in the order of the names. A folder stands for its
   // disk files, and a pattern that the shell left for the program for the
-  // files it matches, each in the order of their names.
-  run.drop = platform::InOwnWindow();
+  // files it matches, each in the order of their names. Paths typed into
+  // the window of a double-click keep the order typed.
+  run.drop = platform::InOwnWindow() && asked.empty();
   if (const int32_t empty = Expand(run, argv + skip, argc - skip); empty >= 0) {
     for (int i = skip; i < argc; ++i) {
       run.shown.push_back(argv[i]);
@@ -654,42 +926,16 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   if (files > d88::D88File::kMaxFiles) {
     return Refuse(run, {.why = Refusal::Why::kTooManyFiles, .count = files});
   }
-  std::vector<NativeChar*> order;
-  for (platform::NativeString& path : run.given) order.push_back(path.data());
+  for (platform::NativeString& path : run.given) run.order.push_back(path.data());
   if (run.drop) {
-    std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+    std::stable_sort(run.order.begin(), run.order.end(), [](const auto* a, const auto* b) {
       return platform::ComesBefore(platform::PathUtf8(a), platform::PathUtf8(b));
     });
+    run.fromNames = files > 1;
   }
-  for (NativeChar* path : order) {
-    run.shown.push_back(run.drop ? platform::BaseName(path) : path);
-    run.report.inputs.push_back(platform::PathUtf8(run.shown.back()));
-  }
-  std::vector<platform::PathRef> paths(order.begin(), order.end());
-  if (!reader.Open(paths.data(), files)) {
-    const int error = errno;
-    const auto failed = static_cast<size_t>(std::max(reader.FailedFile(), 0));
-    return Refuse(
-        run,
-        {.why = Refusal::Why::kCannotOpen, .file = static_cast<int32_t>(failed), .error = error},
-        QuoteHint(run.program, argv + skip, argc - skip, order[failed]));
-  }
-  // A file of another format that cannot be read as one would be read as
-  // the D88 file it is not.
-  for (int32_t i = 0; i < files; ++i) {
-    if (const std::string words = messages::UnreadableWords(reader.Files().Read(i));
-        !words.empty()) {
-      return Refuse(run, {.why = Refusal::Why::kUnreadable, .file = i, .detail = words});
-    }
-  }
-  // Each of several is looked at on its own first, so that a wrong one is
-  // named before anything is written.
-  if (files > 1) {
-    for (int32_t i = 0; i < files; ++i) {
-      if (RefusedPart(run, i)) return 1;
-    }
-    if (RefusedTwice(run, order, reader.Files())) return 1;
-  }
+  if (const int status = Admit(run, argv + skip, argc - skip); status >= 0) return status;
+  if (const int status = ConfirmOrder(run, argv + skip, argc - skip); status >= 0) return status;
+  const std::vector<NativeChar*>& order = run.order;
   // A drop writes beside the disks, not where Windows starts the program.
   if (run.drop) platform::MoveToFolderOf(order[0]);
   run.folder = platform::CurrentFolder();
@@ -699,6 +945,11 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     return Refuse(run, {.why = Refusal::Why::kNoImage, .file = files == 1 ? 0 : -1});
   }
 
+  // From the first temporary file to the last name given, an interruption
+  // is the run's to handle: it removes what it wrote and says what it
+  // replaced.
+  std::optional<platform::InterruptWatch> watch;
+  watch.emplace();
   std::vector<CutResult> results = ReadPlan(run);
   const std::vector<int32_t> wanted = CutImages(program);
   int64_t fromFile = 0;
@@ -712,13 +963,12 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     }
     Text more;
     if (!run.report.missingImages.empty()) {
-      more << program.name << ": " << SetFacts(program, reader.FileCount(), reader.ImageCount())
-           << "\n"
+      more << program.name << ": "
+           << Utf8Text{SetFacts(program, reader.FileCount(), reader.ImageCount())} << "\n"
            << JoinHint(program);
     }
     return Refuse(run, {.why = Refusal::Why::kNothingRead, .file = about}, more);
   }
-  if (files > 1) WarnAboutUnreadFiles(run);
 
   // Each file is written where the disk gave it bytes; a file that would
   // hold none is left as it was.
@@ -740,6 +990,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     run.report.files.push_back(report);
   }
   const bool wrote = CommitAll(run, results);
+  watch.reset();
   for (size_t i = 0; i < results.size(); ++i) {
     run.report.files[i].reason = wrote ? results[i].reason : run.report.files[i].reason;
     run.report.files[i].written = wrote && results[i].reason.empty();
@@ -753,7 +1004,8 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     const CutResult& result = results[i];
     const FileReport& report = run.report.files[i];
     if (report.written) {
-      std::printf("%s is created.\n", result.name.c_str());
+      const std::string& name = report.writtenAs.empty() ? result.name : report.writtenAs;
+      std::printf("%s is created.\n", name.c_str());
       Text text;
       for (const d88::SectorRead& sector : result.facts.dumpErrors) {
         const d88::SectorId id = sector.header.Id();
@@ -765,8 +1017,11 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
       }
       if (report.notRead > 0) {
         text << program.name << ": ";
-        messages::Put(text, messages::Id::kBytesNotRead,
-                      {result.name, std::to_string(report.notRead), std::to_string(report.length)})
+        messages::Put(
+            text,
+            report.writtenAs.empty() ? messages::Id::kBytesNotRead : messages::Id::kPartialWritten,
+            {result.name, std::to_string(report.notRead), std::to_string(report.length),
+             report.writtenAs})
             << "\n";
       }
       Say(text);
@@ -792,6 +1047,8 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
       run.Files([](const FileReport& file) { return file.written && file.notRead > 0; });
   const int32_t dumpErrors =
       run.Files([](const FileReport& file) { return file.written && file.dumpErrors > 0; });
+  const int32_t partial =
+      run.Files([](const FileReport& file) { return file.written && !file.writtenAs.empty(); });
   int status = notWritten > 0 || notRead > 0 ? 1 : 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Text text;
@@ -816,6 +1073,11 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   if (notRead > 0) {
     messages::Put(summary << program.name << ": ", messages::Id::kSummaryNotRead,
                   {std::to_string(notRead), total, notRead == 1 ? "holds" : "hold"})
+        << "\n";
+  }
+  if (partial > 0) {
+    messages::Put(summary << program.name << ": ", messages::Id::kSummaryPartial,
+                  {std::to_string(partial), total})
         << "\n";
   }
   Say(summary);
@@ -886,8 +1148,8 @@ int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
                const RunOptions& options) {
   d88::D88File reader;
   RunReport report;
-  Run run{program, reader, options.report != nullptr ? *options.report : report, {}, {}, {},
-          false,   {}};
+  Run run{program, reader, options.report != nullptr ? *options.report : report};
+  run.fromNames = options.orderFromNames;
   const int status = RunPlan(run, argc, argv);
   // Started by a double-click or a drop, the program has a window of its
   // own, which would close before anyone could read it.

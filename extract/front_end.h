@@ -123,6 +123,17 @@ struct FileReport {
   // Why it was not written, in English, where it was not: it would hold no
   // byte read from the disk, or the folder could not take it.
   std::string reason;
+  // The name it was written under where that is not its own: NAME.partial,
+  // for a file that holds bytes not read from the disk image is written
+  // beside an earlier file of its name, which it never replaces.
+  std::string writtenAs;
+};
+
+// A disk image of a set as a refusal names it: its index in the set and
+// its disk name (the bytes of its header's field before the first NUL).
+struct HeldImage {
+  int32_t image = 0;
+  std::string name;
 };
 
 // Why a run wrote nothing, as data: the console's lines and the page's
@@ -139,6 +150,12 @@ struct Refusal {
     kSameDisk,      // `file` and `other` are the same disk
     kNothingRead,   // the files hold none of the sectors the program reads
     kEmptyFolder,   // `file` is a folder with no disk-image file in it
+    kSetCount,      // the files hold `count` images, not the disks of the set (`held`)
+    // The files are in the order of their names, and the disks' own names
+    // number them in another (`held`, and `order`: the files in that order).
+    kOrderContradicts,
+    kNoOrderGiven,  // asked for the files' order, the user gave none
+    kFolderBusy,    // another run still writes in the folder the files go to
   };
   Why why = Why::kNone;
   int32_t file = -1;  // the file it is about, in the order read; -1: the files joined
@@ -147,6 +164,8 @@ struct Refusal {
   int error = 0;
   d88::Identity identity{};
   std::string detail{};
+  std::vector<std::vector<HeldImage>> held{};  // each file's images, in the order read
+  std::vector<int32_t> order{};
 
   explicit operator bool() const { return why != Why::kNone; }
 };
@@ -165,6 +184,11 @@ std::string RefusalWords(const Program& program, const RunReport& report);
 
 struct RunOptions {
   RunReport* report = nullptr;  // filled in when given
+  // The files are in the order of their names, not in one that a person
+  // chose: where the disks' own names number them in another, the run
+  // refuses them (the page, whose files come in the order of their names
+  // until the user confirms or changes it).
+  bool orderFromNames = false;
 };
 
 // The images a program reads of a set (increasing) and how many disks its
@@ -183,8 +207,11 @@ std::string WhatItReads(const Program& program, d88::D88File& reader);
 // plan reads nothing (then no file is written), and when a file holds bytes
 // not read from the image, would hold none (it is not written), or the
 // files could not be written (then none is). Several arguments are the disk
-// files of one set, in the order given (a drop on a Windows program is
-// sorted by platform::ComesBefore), each holding its own images.
+// files of one set, in the order given, each holding its own images, and
+// they must hold exactly the disks of the program's set. Where the order
+// comes from the files' names (a drop on a Windows program, a folder, a
+// pattern: platform::ComesBefore), the run says so first, asks in a window
+// of its own, and refuses an order that the disks' own names contradict.
 int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
                const RunOptions& options = {});
 

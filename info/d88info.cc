@@ -218,17 +218,28 @@ int Run(int argc, NativeChar** argv) {
     Complain(Utf8() << kUsage);
     return 1;
   }
-  // A folder stands for its disk files, and on Windows a pattern that the
-  // shell left alone for the files it matches, each in the order of names.
+  // A folder stands for the files in it that hold a disk image, whatever
+  // their names, the others named in a line; on Windows a pattern that the
+  // shell left alone stands for the files it matches. Each in the order of
+  // the names.
   std::vector<platform::NativeString> files;
   int status = 0;
   for (const NativeChar* file : options.files) {
     std::vector<platform::NativeString> found = platform::Matches(file);
-    if (found.empty() && platform::IsFolder(file) &&
-        platform::FilesIn(file, d88::DiskFileExtensions(), found) && found.empty()) {
-      Say(Id::kEmptyFolder, {Path{file}});
-      status = 1;
-      continue;
+    std::vector<platform::NativeString> others;
+    if (found.empty() && platform::IsFolder(file) && d88::DiskFilesIn(file, found, others)) {
+      if (!others.empty()) {
+        std::vector<std::string> names;
+        for (const platform::NativeString& other : others) {
+          names.push_back(platform::PathUtf8(platform::BaseName(other.c_str())));
+        }
+        Say(Id::kPassedOver, {Path{file}, messages::Listed(names)});
+      }
+      if (found.empty()) {
+        Say(Id::kEmptyFolder, {Path{file}});
+        status = 1;
+        continue;
+      }
     }
     if (found.empty()) found.emplace_back(file);
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {

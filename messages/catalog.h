@@ -51,7 +51,6 @@ enum class Id : uint16_t {
   kStrayTooFew,
   kStrayZeros,
   kStrayNoHeader,
-  kFileNotRead,
   kCannotWrite,
   kCannotWriteIn,
   kCannotName,
@@ -251,7 +250,28 @@ enum class Id : uint16_t {
   kDamageDecompressesTooLarge,
   kDamageTrackSizeCodeTooLarge,
   kDamageSectorOutside,
-  kCannotBeRead
+  kCannotBeRead,
+  kSetCount,
+  kSetCountFile,
+  kOrderFromNames,
+  kOrderPrompt,
+  kOrderNotUnderstood,
+  kNoOrderGiven,
+  kOrderContradicts,
+  kOrderOfFileNames,
+  kOrderOfDiskNames,
+  kOrderAdvice,
+  kOrderAdviceWindows,
+  kPassedOver,
+  kStrayPadding,
+  kPartialWritten,
+  kSummaryPartial,
+  kWaitingForFolder,
+  kFolderBusy,
+  kInterruptedNone,
+  kInterruptedSome,
+  kFolderBusyReason,
+  kCount  // not an entry: how many there are
 };
 
 struct Entry {

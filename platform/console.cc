@@ -286,19 +286,30 @@ void HoldOwnWindow(const Text& farewell) {
   }
 }
 
-std::vector<NativeString> AskForPaths(const Text& prompt) {
-  if (!InOwnWindow()) return {};
+std::optional<NativeString> AskLine(const Text& prompt) {
+  if (!InOwnWindow()) return std::nullopt;
   prompt.WriteTo(stdout);
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   std::wstring line;
   wchar_t part[512];
   DWORD got = 0;
+  bool ended = false;
   // A drag of many files makes a long line; it arrives in parts.
   while (line.size() < 65536 && ReadConsoleW(input, part, 512, &got, nullptr) && got > 0) {
     line.append(part, got);
-    if (line.back() == L'\n' || line.back() == L'\r') break;
+    if (line.back() == L'\n' || line.back() == L'\r') {
+      ended = true;
+      break;
+    }
   }
-  return PathsInLine(line);
+  if (!ended && line.empty()) return std::nullopt;
+  while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) line.pop_back();
+  return line;
+}
+
+std::vector<NativeString> AskForPaths(const Text& prompt) {
+  const std::optional<NativeString> line = AskLine(prompt);
+  return line.has_value() ? PathsInLine(*line) : std::vector<NativeString>{};
 }
 
 NativeString CurrentFolder() {
@@ -337,6 +348,8 @@ bool MoveToFolderOf(const NativeChar* path) {
 // One encoding on every stream, terminal, pipe or file alike: UTF-8, which
 // every Linux terminal and tool of today reads.
 std::string Text::InOutputPage() const { return Utf8(); }
+
+std::optional<NativeString> AskLine(const Text&) { return std::nullopt; }
 
 std::vector<NativeString> AskForPaths(const Text&) { return {}; }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,11 @@ void HoldOwnWindow(const Text& farewell);
 // types or drags files into, and gives the paths on it. Nothing elsewhere,
 // nor for an empty line.
 std::vector<NativeString> AskForPaths(const Text& prompt);
+
+// Where the console is the program's own (InOwnWindow): writes `prompt`,
+// reads the line that the user types and gives it, without its line end;
+// none where the console is not its own, or gives no line.
+std::optional<NativeString> AskLine(const Text& prompt);
 
 // The paths on a line typed or dragged into a console: separated by
 // spaces, a path in double quotes (as a drag quotes a path with spaces)

@@ -14,6 +14,7 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -358,16 +359,17 @@ bool Output::Write(const char* name, const uint8_t* data, size_t size) {
   return false;
 }
 
-bool Output::Commit() {
+bool Output::Commit(const char* as) {
   if (temporary_[0] == '\0') {
     errno = ENOENT;
     return false;
   }
+  const char* name = as != nullptr ? as : name_;
 #if defined(_WIN32)
-  const bool renamed = MoveFileExA(temporary_, name_, MOVEFILE_REPLACE_EXISTING) != 0;
+  const bool renamed = MoveFileExA(temporary_, name, MOVEFILE_REPLACE_EXISTING) != 0;
   if (!renamed) errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
 #else
-  const bool renamed = std::rename(temporary_, name_) == 0;
+  const bool renamed = std::rename(temporary_, name) == 0;
 #endif
   if (renamed) temporary_[0] = '\0';
   return renamed;
@@ -481,6 +483,59 @@ void OutputFile::Discard() {
   temporary_.clear();
   errno = error;
 }
+
+#if defined(_WIN32)
+
+bool FolderLock::TryTake() {
+  if (handle_ != nullptr) return true;
+  constexpr wchar_t kName[] = L".d88cut.lock";
+  // Shared with no one, and removed when the last handle closes: when the
+  // run ends, however it ends.
+  const HANDLE handle = CreateFileW(kName, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    handle_ = handle;
+    return true;
+  }
+  const DWORD error = GetLastError();
+  // Another run holds it, or has just let it go and the file is not gone
+  // yet; a folder that takes no files is said by the files' own writes.
+  if (error == ERROR_SHARING_VIOLATION) return false;
+  return !(error == ERROR_ACCESS_DENIED && GetFileAttributesW(kName) != INVALID_FILE_ATTRIBUTES);
+}
+
+void FolderLock::Release() {
+  if (handle_ != nullptr) CloseHandle(handle_);
+  handle_ = nullptr;
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+// The page runs one program at a time in a file system of its own.
+bool FolderLock::TryTake() { return true; }
+void FolderLock::Release() {}
+
+#else
+
+bool FolderLock::TryTake() {
+  if (fd_ >= 0) return true;
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    fd_ = fd;
+    return true;
+  }
+  const int error = errno;
+  close(fd);
+  return error != EWOULDBLOCK;
+}
+
+void FolderLock::Release() {
+  if (fd_ >= 0) close(fd_);  // which lets the lock go
+  fd_ = -1;
+}
+
+#endif
 
 bool Exists(PathRef path) {
 #if defined(_WIN32)

@@ -104,9 +104,10 @@ class Output {
   // errno telling why, when it cannot be created or written whole; nothing
   // is then left behind.
   bool Write(const char* name, const uint8_t* data, size_t size);
-  // Gives the temporary file its name, replacing a file of that name. False,
-  // with errno telling why, when it cannot.
-  bool Commit();
+  // Gives the temporary file its name, replacing a file of that name, or
+  // the name `as` in its place (a plain ASCII file name too). False, with
+  // errno telling why, when it cannot.
+  bool Commit(const char* as = nullptr);
   // Removes the temporary file, if one is there.
   void Discard();
 
@@ -148,6 +149,32 @@ class OutputFile {
   std::string temporary_;
 #endif
   int fd_ = -1;
+};
+
+// Keeps other runs of the programs from giving files their names in the
+// current folder while this one gives its files theirs, so that a folder
+// never holds the files of two runs mixed: on Linux a lock on the folder
+// itself, on Windows a hidden file, .d88cut.lock, that no other run may
+// open and that goes with the run that made it, however the run ends.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  ~FolderLock() { Release(); }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // False while another run holds the lock. True when it is this run's,
+  // and where the folder cannot be locked at all (a file system without
+  // locks): the run then goes on as a run did before there were locks.
+  bool TryTake();
+  void Release();
+
+ private:
+#if defined(_WIN32)
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
 };
 
 // True when something (a file, a folder) has the name `path`.

@@ -16,10 +16,6 @@ namespace platform {
 
 namespace {
 
-NativeChar Lower(NativeChar ch) {
-  return ch >= 'A' && ch <= 'Z' ? static_cast<NativeChar>(ch - 'A' + 'a') : ch;
-}
-
 NativeString Joined(const NativeChar* folder, const NativeString& name) {
   NativeString path = folder;
   const NativeChar last = path.empty() ? 0 : path.back();
@@ -77,20 +73,6 @@ bool ComesBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-bool HasExtension(const NativeString& name, const std::vector<std::string_view>& extensions) {
-  for (std::string_view extension : extensions) {
-    if (name.size() <= extension.size() + 1) continue;
-    const size_t dot = name.size() - extension.size() - 1;
-    if (name[dot] != '.') continue;
-    bool same = true;
-    for (size_t i = 0; i < extension.size() && same; ++i) {
-      same = Lower(name[dot + 1 + i]) == static_cast<unsigned char>(extension[i]);
-    }
-    if (same) return true;
-  }
-  return false;
-}
-
 #if defined(_WIN32)
 
 bool IsFolder(const NativeChar* path) {
@@ -124,13 +106,10 @@ bool Found(const std::wstring& pattern, std::vector<std::wstring>& names) {
 
 }  // namespace
 
-bool FilesIn(const NativeChar* folder, const std::vector<std::string_view>& extensions,
-             std::vector<NativeString>& files) {
+bool FilesIn(const NativeChar* folder, std::vector<NativeString>& files) {
   std::vector<std::wstring> names;
   if (!Found(Joined(folder, L"*"), names)) return false;
-  for (const std::wstring& name : names) {
-    if (HasExtension(name, extensions)) files.push_back(Joined(folder, name));
-  }
+  for (const std::wstring& name : names) files.push_back(Joined(folder, name));
   return true;
 }
 
@@ -152,17 +131,14 @@ bool IsFolder(const NativeChar* path) {
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool FilesIn(const NativeChar* folder, const std::vector<std::string_view>& extensions,
-             std::vector<NativeString>& files) {
+bool FilesIn(const NativeChar* folder, std::vector<NativeString>& files) {
   DIR* dir = opendir(folder);
   if (dir == nullptr) return false;
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
-    const NativeString name = entry->d_name;
-    if (!HasExtension(name, extensions)) continue;
-    NativeString path = Joined(folder, name);
+    NativeString path = Joined(folder, entry->d_name);
     struct stat status;
-    if (stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
       files.push_back(std::move(path));
     }
     errno = 0;

@@ -13,15 +13,11 @@ namespace platform {
 // True when `path` names a folder.
 bool IsFolder(const NativeChar* path);
 
-// The files directly in folder `folder` whose names end in one of
-// `extensions` (without the dot, lower case; compared without case), each
-// as the folder's path, a separator and its name, in no particular order.
-// False, with errno telling why, when the folder cannot be read.
-bool FilesIn(const NativeChar* folder, const std::vector<std::string_view>& extensions,
-             std::vector<NativeString>& files);
-
-// True when `name` ends in "." and one of `extensions`, compared without case.
-bool HasExtension(const NativeString& name, const std::vector<std::string_view>& extensions);
+// The files directly in folder `folder` (regular files: no folder, pipe or
+// device), each as the folder's path, a separator and its name, in no
+// particular order. False, with errno telling why, when the folder cannot
+// be read.
+bool FilesIn(const NativeChar* folder, std::vector<NativeString>& files);
 
 // On Windows, the files that a pattern with '*' or '?' in its last part
 // matches, each as the pattern's folder part and its name, in no particular

@@ -341,8 +341,7 @@ const InfoCase kInfoCases[] = {
      {"../out"},
      1,
      "",
-     "d88info: ../out is a folder with no disk-image file in it (such as .d88, .d77, .hdm, .fdi, "
-     ".nfd)\n"},
+     "d88info: ../out is a folder with no disk image in it\n"},
     {"a D88 file named in Japanese",
      [] { return EncodeFile(TelpcutSampleImages()); },
      {"../in/" + std::string(test::kJapaneseName)},

@@ -339,6 +339,17 @@ const Case kCases[] = {
      .images = 1,
      .placed = {{"LDAT13", 2}},
      .partial = {{"LDAT13", 100}}},
+    {.what = "cut short and cut again: LDAT13 goes beside the earlier one, which stays",
+     .plan = &kTelpcut,
+     .disk = TelpcutCutShort,
+     .images = 1,
+     .placed = {{"LDAT13", 2}},
+     .partial = {{"LDAT13", 100}},
+     .prepare =
+         [](const fs::path& out) {
+           for (int i = 1; i <= 13; ++i) Write(out / ("LDAT" + std::to_string(i)), 3072, 'x');
+           Write(out / "LDAT13.partial", 10, 'y');  // an earlier run's, replaced
+         }},
     {.what = "a D88 file named in Japanese",
      .plan = &kOrvencut,
      .disk = [] { return Orvencut(); },
@@ -493,8 +504,8 @@ std::string FilesHold(int count, int files, const std::string& what) {
 const char* const kSampleNames[] = {"SYSTEM", "DRIVER", "PROGRAM", "DATA"};
 
 // What the program must do with `c`, run in `out`, from the plan and the
-// work-buffer model.
-Expected Model(const Case& c, const fs::path& out) {
+// work-buffer model; `earlier` names the files that `out` held before.
+Expected Model(const Case& c, const fs::path& out, const std::set<std::string>& earlier) {
   const std::string& program = c.plan->program;
   const std::string input = test::AsPrinted("../in/" + c.input);
   const std::string folder = test::AsFolder(out);
@@ -512,6 +523,7 @@ Expected Model(const Case& c, const fs::path& out) {
     int length = 0;
     std::string reason;  // why it is not written
     bool missingImage = false;
+    std::string as;  // the name it is written under where not its own
   };
   std::vector<Fate> fates;
   Bytes buffer(14336, 0);
@@ -537,8 +549,11 @@ Expected Model(const Case& c, const fs::path& out) {
       fate.length = cut.sliceLength;
       fromFile += fate.read;
       if (fate.read > 0) {
+        // A file with bytes not read goes beside an earlier one of its name.
         const auto slice = buffer.begin() + cut.sliceOffset;
-        e.files[cut.name] = Bytes(slice, slice + cut.sliceLength);
+        fate.as =
+            fate.read < fate.length && earlier.contains(cut.name) ? cut.name + ".partial" : "";
+        e.files[fate.as.empty() ? cut.name : fate.as] = Bytes(slice, slice + cut.sliceLength);
       } else if (selected) {
         fate.reason = "none of its sectors is in image " + std::to_string(image) + " \"" +
                       kSampleNames[source] + "\"";
@@ -574,12 +589,12 @@ Expected Model(const Case& c, const fs::path& out) {
           c.writeFailure.substr(colon + 2) + "; no file written\n");
     return e;
   }
-  int notWritten = 0, notRead = 0, dumpErrors = 0;
+  int notWritten = 0, notRead = 0, dumpErrors = 0, beside = 0;
   bool hinted = false;
   for (size_t i = 0; i < fates.size(); ++i) {
     const Fate& fate = fates[i];
     if (fate.reason.empty()) {
-      e.Out(fate.name + " is created.\n");
+      e.Out((fate.as.empty() ? fate.name : fate.as) + " is created.\n");
       if (auto it = c.sectorWarnings.find(fate.name); it != c.sectorWarnings.end()) {
         for (const std::string& text : it->second) {
           e.Err(program + ": warning: " + fate.name + ": " + text + "\n");
@@ -588,8 +603,13 @@ Expected Model(const Case& c, const fs::path& out) {
       }
       if (fate.read < fate.length) {
         e.Err(program + ": warning: " + fate.name + ": " + std::to_string(fate.length - fate.read) +
-              " of " + std::to_string(fate.length) + " bytes not read from the disk image\n");
+              " of " + std::to_string(fate.length) + " bytes not read from the disk image" +
+              (fate.as.empty() ? ""
+                               : "; the earlier " + fate.name +
+                                     " is kept, and this one is written as " + fate.as) +
+              "\n");
         ++notRead;
+        beside += fate.as.empty() ? 0 : 1;
       }
       continue;
     }
@@ -618,6 +638,10 @@ Expected Model(const Case& c, const fs::path& out) {
   }
   if (notRead > 0) {
     e.Err(program + ": " + FilesHold(notRead, files, "bytes not read from the disk image"));
+  }
+  if (beside > 0) {
+    e.Err(program + ": " + std::to_string(beside) + " of " + std::to_string(files) +
+          " files written as NAME.partial beside the earlier file, which is kept\n");
   }
   if (notRead > 0 || notWritten > 0) e.status = 1;
   return e;
@@ -665,7 +689,9 @@ TEST_P(ProgramTest, WritesExactlyTheFiles) {
   const RunResult got = RunProgram(
       program, {"../in/" + c.input}, out,
       {.stdoutMode = c.stdoutMode, .asNobody = asNobody, .fileSizeLimit = c.fileSizeLimit});
-  const Expected want = Model(c, out);
+  std::set<std::string> earlier;
+  for (const auto& [name, bytes] : wantFiles) earlier.insert(name);
+  const Expected want = Model(c, out, earlier);
   for (const auto& [name, bytes] : want.files) wantFiles[name] = bytes;
 
   EXPECT_EQ(got.status, want.status);
@@ -748,8 +774,7 @@ const CommandLineCase kCommandLines[] = {
      &kTelpcut,
      {"../out"},
      1,
-     "telpcut: ../out is a folder with no disk-image file in it (such as .d88, .d77, .hdm, "
-     ".fdi, .nfd)\n"},
+     "telpcut: ../out is a folder with no disk image in it\n"},
     {"orvencut on a path with spaces, unquoted",
      &kOrvencut,
      {"../in/my", "disk.d88"},
@@ -914,6 +939,35 @@ std::string Stray(const std::string& file, const std::string& what) {
   return "orvencut: warning: ../in/" + file + ": " + what + "\n";
 }
 
+// Disk `image` of the sample set under another disk name.
+Bytes Renamed(size_t image, const std::string& name) {
+  DiskImage disk = OrvencutSampleImages()[image];
+  disk.name = name;
+  return EncodeImage(disk);
+}
+
+// The lines that name each file's images, after a refusal of the set.
+std::string HeldLines(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string lines;
+  for (const auto& [file, images] : files) lines += "    ../in/" + file + ": " + images + "\n";
+  return lines;
+}
+
+// The line of a folder's files that hold no disk image: the harness puts
+// readme.txt beside the disks.
+const std::string kPassedOverReadme =
+    "orvencut: warning: ../in/disks: passed over, as they hold no disk image: readme.txt\n";
+
+// The line that says the order came from the names, each file numbered.
+std::string FromNames(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string line = "orvencut: the order of the disks comes from the file names: ";
+  for (size_t i = 0; i < files.size(); ++i) {
+    line += (i > 0 ? ", " : "") + std::to_string(i + 1) + " ../in/disks/" + files[i].first + " \"" +
+            files[i].second + "\"";
+  }
+  return line + "\n";
+}
+
 const SetCase kSets[] = {
     {.what = "the first disk from a pipe",
      .plan = &kOrvencut,
@@ -966,46 +1020,78 @@ const SetCase kSets[] = {
      "joined 3 files, in this order: ../in/disks12.d88 (images 0 \"SYSTEM\" and 1 "
      "\"DRIVER\"), ../in/disk3.d88 (image 2 \"PROGRAM\"), ../in/disk4.d88 (image 3 "
      "\"DATA\")\n"},
-    {"a fifth file is said not to be read",
-     &kOrvencut,
+    {"a fifth file: the set is refused", &kOrvencut,
      [] {
        NamedFiles files = SetOfFour();
        files.emplace_back("EXTRA.d88", EncodeImage(StandardImage(4, "")));
        return files;
      },
-     "joined 5" + kSetOfFour.substr(8, kSetOfFour.size() - 9) +
-         ", ../in/EXTRA.d88 (image 4 (no name))\n",
      "",
-     {},
-     {},
-     "orvencut: warning: ../in/EXTRA.d88 (image 4 (no name)) is not read: orvencut reads images "
-     "1 and 3 of a set of 4\n"},
-    {"telpcut reads the first file given",
-     &kTelpcut,
+     "orvencut: the 5 files hold 5 disk images, but orvencut reads images 1 and 3 of a set of 4; "
+     "no file written\n" +
+         HeldLines({{"SYSTEM.d88", "image 0 \"SYSTEM\""},
+                    {"DRIVER.d88", "image 1 \"DRIVER\""},
+                    {"PROGRAM.d88", "image 2 \"PROGRAM\""},
+                    {"DATA.d88", "image 3 \"DATA\""},
+                    {"EXTRA.d88", "image 4 (no name)"}}) +
+         JoinHint()},
+    {"a file that holds a disk and its copy: the set is refused", &kOrvencut,
+     [] {
+       return NamedFiles{{"sys2.d88", WithTail(Disk(0), Disk(0))},
+                         {"disk2.d88", Disk(1)},
+                         {"disk3.d88", Disk(2)},
+                         {"disk4.d88", Disk(3)}};
+     },
+     "",
+     "orvencut: the 4 files hold 5 disk images, but orvencut reads images 1 and 3 of a set of 4; "
+     "no file written\n" +
+         HeldLines({{"sys2.d88", "images 0 \"SYSTEM\" and 1 \"SYSTEM\""},
+                    {"disk2.d88", "image 2 \"DRIVER\""},
+                    {"disk3.d88", "image 3 \"PROGRAM\""},
+                    {"disk4.d88", "image 4 \"DATA\""}}) +
+         JoinHint()},
+    {"telpcut reads one disk: two files are refused", &kTelpcut,
      [] {
        return NamedFiles{{"other.d88", EncodeFile(TelpcutSampleImages())}, {"a.d88", Disk(1)}};
      },
-     "joined 2 files, in this order: ../in/other.d88 (image 0 \"SCENARIO\"), ../in/a.d88 "
-     "(image 1 \"DRIVER\")\n",
      "",
-     {},
-     {},
-     "telpcut: warning: ../in/a.d88 (image 1 \"DRIVER\") is not read: telpcut reads image 0 of "
-     "a set of 1\n"},
-    {"a set without its last disk: MDAT files not written",
-     &kOrvencut,
+     "telpcut: the 2 files hold 2 disk images, but telpcut reads image 0 of a set of 1; no file "
+     "written\n    ../in/other.d88: image 0 \"SCENARIO\"\n    ../in/a.d88: image 1 \"DRIVER\"\n"},
+    {"a set without its last disk is refused", &kOrvencut,
      [] {
        return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}, {"disk3.d88", Disk(2)}};
      },
-     "joined 3 files, in this order: ../in/disk1.d88 (image 0 \"SYSTEM\"), ../in/disk2.d88 "
-     "(image 1 \"DRIVER\"), ../in/disk3.d88 (image 2 \"PROGRAM\")\n",
+     "",
+     "orvencut: the 3 files hold 3 disk images, but orvencut reads images 1 and 3 of a set of 4; "
+     "no file written\n" +
+         HeldLines({{"disk1.d88", "image 0 \"SYSTEM\""},
+                    {"disk2.d88", "image 1 \"DRIVER\""},
+                    {"disk3.d88", "image 2 \"PROGRAM\""}}) +
+         JoinHint()},
+    {"a set without its second disk is refused", &kOrvencut,
+     [] {
+       return NamedFiles{{"disk1.d88", Disk(0)}, {"disk3.d88", Disk(2)}, {"disk4.d88", Disk(3)}};
+     },
+     "",
+     "orvencut: the 3 files hold 3 disk images, but orvencut reads images 1 and 3 of a set of 4; "
+     "no file written\n" +
+         HeldLines({{"disk1.d88", "image 0 \"SYSTEM\""},
+                    {"disk3.d88", "image 1 \"PROGRAM\""},
+                    {"disk4.d88", "image 2 \"DATA\""}}) +
+         JoinHint()},
+    {"an end mark and 687 zeros after a disk are padding, not a disk",
+     &kOrvencut,
+     [] {
+       NamedFiles files = SetOfFour();
+       files[2].second.push_back(0x1A);
+       files[2].second.resize(files[2].second.size() + 687, 0);
+       return files;
+     },
+     kSetOfFour,
      "",
      {},
-     {},
-     "",
-     "orvencut: MDAT1-MDAT10 not written: image 3 is missing (the set holds images 0-2, 3 disks; "
-     "orvencut reads images 1 and 3 of a set of 4)\n" +
-         JoinHint() + "orvencut: 10 of 11 files not written\n"},
+     {0, 0, 688, 0},
+     Stray("PROGRAM.d88", "688 bytes of padding (1A 00 00 \u2026) after its last image skipped")},
     {"the same file twice",
      &kOrvencut,
      [] {
@@ -1043,8 +1129,7 @@ const SetCase kSets[] = {
        return NamedFiles{{"disk1.d88", Disk(0)}, {"disk2.d88", Disk(1)}};
      },
      "",
-     "orvencut: ../in/disks is a folder with no disk-image file in it (such as .d88, .d77, "
-     ".hdm, .fdi, .nfd)\n",
+     "orvencut: ../in/disks is a folder with no disk image in it\n",
      {"disks"}},
     {.what = "a folder stands for its disk files, in the order of their names",
      .plan = &kOrvencut,
@@ -1058,6 +1143,53 @@ const SetCase kSets[] = {
      .joined = "joined 4 files, in this order: ../in/disks/disk1.d88 (image 0 \"SYSTEM\"), "
                "../in/disks/disk2.D88 (image 1 \"DRIVER\"), ../in/disks/disk3.d88 (image 2 "
                "\"PROGRAM\"), ../in/disks/disk10.d88 (image 3 \"DATA\")\n",
+     .warnings = kPassedOverReadme + FromNames({{"disk1.d88", "SYSTEM"},
+                                                {"disk2.D88", "DRIVER"},
+                                                {"disk3.d88", "PROGRAM"},
+                                                {"disk10.d88", "DATA"}}),
+     .asFolder = true},
+    {.what = "a folder's disks are known by what they hold, whatever their names",
+     .plan = &kOrvencut,
+     .files =
+         [] {
+           return NamedFiles{{"disk1", Disk(0)},
+                             {"disk2.dsk", Disk(1)},
+                             {"disk3.bak", Disk(2)},
+                             {"disk4.D88", Disk(3)}};
+         },
+     .joined = "joined 4 files, in this order: ../in/disks/disk1 (image 0 \"SYSTEM\"), "
+               "../in/disks/disk2.dsk (image 1 \"DRIVER\"), ../in/disks/disk3.bak (image 2 "
+               "\"PROGRAM\"), ../in/disks/disk4.D88 (image 3 \"DATA\")\n",
+     .warnings = kPassedOverReadme + FromNames({{"disk1", "SYSTEM"},
+                                                {"disk2.dsk", "DRIVER"},
+                                                {"disk3.bak", "PROGRAM"},
+                                                {"disk4.D88", "DATA"}}),
+     .asFolder = true},
+    {.what = "disks numbered against the order of the names are refused",
+     .plan = &kOrvencut,
+     .files =
+         [] {
+           return NamedFiles{{"a.d88", Renamed(1, "DISK 2")},
+                             {"b.d88", Renamed(0, "DISK 1")},
+                             {"c.d88", Renamed(2, "DISK 3")},
+                             {"d.d88", Renamed(3, "DISK 4")}};
+         },
+     .joined = "",
+     .refusal = kPassedOverReadme +
+                "orvencut: the order of the file names is not the order that the disks' own "
+                "names give; no file written\n"
+                "    in the order of the file names: ../in/disks/a.d88 \"DISK 2\", "
+                "../in/disks/b.d88 \"DISK 1\", ../in/disks/c.d88 \"DISK 3\", ../in/disks/d.d88 "
+                "\"DISK 4\"\n"
+                "    in the order of the disks' names: ../in/disks/b.d88 \"DISK 1\", "
+                "../in/disks/a.d88 \"DISK 2\", ../in/disks/c.d88 \"DISK 3\", ../in/disks/d.d88 "
+                "\"DISK 4\"\n"
+                "orvencut: hint: give the files one by one, in disk order, as in\n"
+                "    orvencut ../in/disks/b.d88 ../in/disks/a.d88 ../in/disks/c.d88 "
+                "../in/disks/d.d88\n" +
+                (UnderRunner() ? "    or double-click orvencut.exe and drag the files into its "
+                                 "window one at a time, in disk order\n"
+                               : ""),
      .asFolder = true},
 };
 
@@ -1193,6 +1325,7 @@ TEST(EndToEndJapanese, TheJoinedLineNamesEachFilesDisks) {
   ASSERT_TRUE(WriteBytes((root.path() / "a.d88").string(),
                          EncodeFile({StandardImage(0, scenario, 2), StandardImage(1, data, 2)})));
   ASSERT_TRUE(WriteBytes((root.path() / "b.d88").string(), EncodeImage(StandardImage(2, "C", 2))));
+  ASSERT_TRUE(WriteBytes((root.path() / "c.d88").string(), EncodeImage(StandardImage(3, "D", 2))));
   const std::string names = "\"\xE3\x82\xB7\xE3\x83\x8A\xE3\x83\xAA\xE3\x82\xAA\"";  // "シナリオ"
   const std::string second = "\"\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\"";             // "データ"
   struct Language {
@@ -1200,21 +1333,22 @@ TEST(EndToEndJapanese, TheJoinedLineNamesEachFilesDisks) {
     std::string line;
   };
   const Language languages[] = {
-      {"C.UTF-8", "joined 2 files, in this order: ../a.d88 (images 0 " + names + " and 1 " +
-                      second + "), ../b.d88 (image 2 \"C\")\n"},
-      // 「2 個のファイルをこの順に繋ぎました: ../a.d88 (イメージ 0 "シナリオ" と 1 "データ"), ...」
+      {"C.UTF-8", "joined 3 files, in this order: ../a.d88 (images 0 " + names + " and 1 " +
+                      second + "), ../b.d88 (image 2 \"C\"), ../c.d88 (image 3 \"D\")\n"},
+      // 「3 個のファイルをこの順に繋ぎました: ../a.d88 (イメージ 0 "シナリオ" と 1 "データ"), ...」
       {"ja_JP.UTF-8",
-       "2 \xE5\x80\x8B\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82"
+       "3 \xE5\x80\x8B\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82"
        "\x92\xE3\x81\x93\xE3\x81\xAE\xE9\xA0\x86\xE3\x81\xAB\xE7\xB9\x8B\xE3\x81\x8E\xE3\x81"
        "\xBE\xE3\x81\x97\xE3\x81\x9F: ../a.d88 (\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82"
        "\xB8 0 " +
            names + " \xE3\x81\xA8 1 " + second +
-           "), ../b.d88 (\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82\xB8 2 \"C\")\n"},
+           "), ../b.d88 (\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82\xB8 2 \"C\"), ../c.d88 "
+           "(\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82\xB8 3 \"D\")\n"},
   };
   for (const Language& c : languages) {
     const RunResult got =
-        RunProgram(test::ProgramPath("telpcut"), {"../a.d88", "../b.d88"}, root.path() / "out",
-                   {.environment = {"LANG=" + std::string(c.lang)}});
+        RunProgram(test::ProgramPath("orvencut"), {"../a.d88", "../b.d88", "../c.d88"},
+                   root.path() / "out", {.environment = {"LANG=" + std::string(c.lang)}});
     EXPECT_EQ(got.out.substr(0, got.out.find('\n') + 1), c.line) << c.lang;
   }
 }
