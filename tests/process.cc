@@ -194,6 +194,7 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
     }
     close(inputEnds[1]);
   }
+  if (how.whileRunning) how.whileRunning(pid, errPath);
   RunResult outcome;
   if (shared) {
     close(pipeEnds[1]);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ struct How {
   // Bytes the program reads on standard input, through a pipe; none given,
   // it has the tests' own.
   const std::vector<uint8_t>* input = nullptr;
+  // Called while the program runs, with its process id and the file that
+  // its standard error goes to (Stdout::kCaptured only); the run's result
+  // is taken when it returns and the program has ended.
+  std::function<void(int pid, const std::filesystem::path& stderrFile)> whileRunning = nullptr;
 };
 
 // Runs the program at `path` with `args` in `folder`, its stdout and stderr

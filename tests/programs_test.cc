@@ -4,8 +4,12 @@
 // each cut's read places the first sectors of its run at the buffer's start,
 // and the file gets the cut's slice of the whole buffer.
 // The same cases run against the Windows build under Wine (tests/process.h).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -1254,6 +1258,123 @@ TEST_P(SetTest, ReadsEachFileAsItsOwnDisks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, SetTest, ::testing::ValuesIn(kSets), test::NameFromWhat());
+
+// --- One run at a time in a folder -----------------------------------------------------
+
+// True once the file holds `text`, waiting up to a minute for it.
+bool Shows(const fs::path& file, const std::string& text) {
+  for (int i = 0; i < 600; ++i) {
+    const Bytes bytes = fs::exists(file) ? test::ReadAll(file) : Bytes{};
+    if (std::string(bytes.begin(), bytes.end()).find(text) != std::string::npos) return true;
+    usleep(100 * 1000);
+  }
+  return false;
+}
+
+// A folder locked as a run of the programs locks it on Linux while it gives
+// its files their names.
+class HeldFolder {
+ public:
+  explicit HeldFolder(const fs::path& folder)
+      : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+  }
+  ~HeldFolder() { Release(); }
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  void Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+class EndToEndFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(in);
+    fs::create_directories(out);
+    ASSERT_TRUE(WriteBytes((in / "set.d88").string(), Orvencut()));
+    EarlierFiles(out);
+    earlier = RegularFiles(out);
+  }
+  // What orvencut writes from the sample set in a folder of its own.
+  std::map<std::string, Bytes> Fresh(const std::string& disk = "set.d88") {
+    const fs::path folder = root.path() / ("fresh-" + disk);
+    fs::create_directories(folder);
+    RunProgram(test::ProgramPath("orvencut"), {"../in/" + disk}, folder);
+    return RegularFiles(folder);
+  }
+
+  test::TempDir root;
+  const fs::path in = root.path() / "in";
+  const fs::path out = root.path() / "out";
+  std::map<std::string, Bytes> earlier;
+};
+
+TEST_F(EndToEndFolder, ARunWaitsForAnotherThatGivesNamesInTheFolder) {
+  if (UnderRunner()) GTEST_SKIP() << "Linux's lock on the folder; Windows' is a file of Wine's";
+  HeldFolder held(out);
+  const std::string waiting =
+      "orvencut: waiting for another run that is writing in " + test::AsFolder(out) + "\n";
+  const RunResult got =
+      RunProgram(test::ProgramPath("orvencut"), {"../in/set.d88"}, out,
+                 {.whileRunning = [&](int, const fs::path& err) {
+                   ASSERT_TRUE(Shows(err, waiting));
+                   for (const auto& [name, bytes] : earlier) {
+                     EXPECT_TRUE(test::ReadAll(out / name) == bytes) << name << " replaced";
+                   }
+                   held.Release();
+                 }});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err, waiting);
+  EXPECT_TRUE(RegularFiles(out) == Fresh());
+}
+
+TEST_F(EndToEndFolder, AnInterruptedRunRemovesItsTemporaryFilesAndSaysNoneIsReplaced) {
+  if (UnderRunner()) GTEST_SKIP() << "a signal, on Linux";
+  HeldFolder held(out);
+  const std::string waiting =
+      "orvencut: waiting for another run that is writing in " + test::AsFolder(out) + "\n";
+  const RunResult got = RunProgram(test::ProgramPath("orvencut"), {"../in/set.d88"}, out,
+                                   {.whileRunning = [&](int pid, const fs::path& err) {
+                                     ASSERT_TRUE(Shows(err, waiting));
+                                     kill(pid, SIGTERM);
+                                   }});
+  EXPECT_EQ(got.status, 128 + SIGTERM) << "it ends as the signal would have ended it";
+  EXPECT_EQ(got.err, waiting + "orvencut: interrupted; no file replaced\n");
+  EXPECT_TRUE(RegularFiles(out) == earlier) << "no temporary file is left, and nothing replaced";
+}
+
+// Two runs that write the same files in one folder at the same time: the
+// folder ends with every file of one run, never some of each.
+TEST_F(EndToEndFolder, TwoRunsAtOnceLeaveTheFilesOfOne) {
+  const std::vector<DiskImage> sample = OrvencutSampleImages();
+  ASSERT_TRUE(WriteBytes((in / "other.d88").string(),
+                         EncodeFile({sample[0], sample[3], sample[2], sample[1]})));
+  const std::map<std::string, Bytes> first = Fresh();
+  const std::map<std::string, Bytes> second = Fresh("other.d88");
+  ASSERT_FALSE(first == second);
+  // The second run's folder is the first's, reached through a link, so
+  // that each has its own standard output and error beside its folder.
+  fs::create_directories(root.path() / "b");
+  fs::create_directory_symlink(out, root.path() / "b" / "out");
+  for (int i = 0; i < 30; ++i) {
+    RunResult other;
+    const RunResult got =
+        RunProgram(test::ProgramPath("orvencut"), {"../in/set.d88"}, out,
+                   {.whileRunning = [&](int, const fs::path&) {
+                     other = RunProgram(test::ProgramPath("orvencut"), {"../in/other.d88"},
+                                        root.path() / "b" / "out");
+                   }});
+    ASSERT_EQ(got.status, 0) << got.err;
+    ASSERT_EQ(other.status, 0) << other.err;
+    const std::map<std::string, Bytes> files = RegularFiles(out);
+    ASSERT_TRUE(files == first || files == second) << "the files of both runs, mixed, at try " << i;
+  }
+}
 
 // The Japanese lines reach every stream as UTF-8, whatever the locale says
 // of the terminal: a person reads them, and a pipe carries one encoding.
