@@ -164,7 +164,9 @@ Text JoinHint(const Program& program) {
 // The disk name of an image as the messages show it, decoded to UTF-8, in
 // quotes, or "(no name)" for one that is empty or all spaces.
 std::string QuotedName(const std::string& name) {
-  if (name.find_first_not_of(' ') == std::string::npos) return "(no name)";
+  if (name.find_first_not_of(' ') == std::string::npos) {
+    return messages::Words(messages::Id::kLsNoName);
+  }
   std::string quoted = "\"";
   quoted += platform::ShownName(name);
   return quoted += '"';
@@ -176,7 +178,8 @@ std::string DiskNameOf(d88::D88File& reader, int32_t index) { return reader.Imag
 
 // "image 1 "DRIVER"", in UTF-8.
 std::string ImageLabel(d88::D88File& reader, int32_t index) {
-  return "image " + std::to_string(index) + " " + QuotedName(DiskNameOf(reader, index));
+  return messages::Words(messages::Id::kImageLabel,
+                         {std::to_string(index) + " " + QuotedName(DiskNameOf(reader, index))});
 }
 
 // What one cut came to: its file's bytes, read into the work buffer as the

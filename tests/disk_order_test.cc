@@ -1,11 +1,11 @@
 // What a disk's own name says of its place in a set, whether the numbers
 // of a set's disks contradict the order they are in, and an order typed.
+#include "extract/disk_order.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "extract/disk_order.h"
 
 namespace extract {
 namespace {
@@ -24,10 +24,10 @@ TEST(DiskNumberIn, TheNamesOfSetsOfDisks) {
       {"Disk A", 1},
       {"DISK B", 2},
       {"DISK II", 2},
-      {"DISK \u2162", 3},                                    // the one character Ⅲ
-      {"\uFF24\uFF29\uFF33\uFF2B\uFF12", 2},                 // ＤＩＳＫ２, full width
-      {"\u30C7\u30A3\u30B9\u30AF\uFF11", 1},                 // ディスク１
-      {"\u30B2\u30FC\u30E0 \u305D\u306E3", 3},               // ゲーム その3
+      {"DISK \u2162", 3},                       // the one character Ⅲ
+      {"\uFF24\uFF29\uFF33\uFF2B\uFF12", 2},    // ＤＩＳＫ２, full width
+      {"\u30C7\u30A3\u30B9\u30AF\uFF11", 1},    // ディスク１
+      {"\u30B2\u30FC\u30E0 \u305D\u306E3", 3},  // ゲーム その3
       {"2/4", 2},
       {"GAME 3/3", 3},
       // No number, or none that is a disk's place.

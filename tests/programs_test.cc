@@ -9,12 +9,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -1319,15 +1319,15 @@ TEST_F(EndToEndFolder, ARunWaitsForAnotherThatGivesNamesInTheFolder) {
   HeldFolder held(out);
   const std::string waiting =
       "orvencut: waiting for another run that is writing in " + test::AsFolder(out) + "\n";
-  const RunResult got =
-      RunProgram(test::ProgramPath("orvencut"), {"../in/set.d88"}, out,
-                 {.whileRunning = [&](int, const fs::path& err) {
-                   ASSERT_TRUE(Shows(err, waiting));
-                   for (const auto& [name, bytes] : earlier) {
-                     EXPECT_TRUE(test::ReadAll(out / name) == bytes) << name << " replaced";
-                   }
-                   held.Release();
-                 }});
+  const RunResult got = RunProgram(test::ProgramPath("orvencut"), {"../in/set.d88"}, out,
+                                   {.whileRunning = [&](int, const fs::path& err) {
+                                     ASSERT_TRUE(Shows(err, waiting));
+                                     for (const auto& [name, bytes] : earlier) {
+                                       EXPECT_TRUE(test::ReadAll(out / name) == bytes)
+                                           << name << " replaced";
+                                     }
+                                     held.Release();
+                                   }});
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.err, waiting);
   EXPECT_TRUE(RegularFiles(out) == Fresh());
@@ -1430,6 +1430,166 @@ TEST_P(JapaneseLineTest, Utf8OnEveryStream) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, JapaneseLineTest, ::testing::ValuesIn(kJapaneseLines),
+                         test::NameFromWhat());
+
+// Every refusal and warning about a set, in English and in Japanese: each
+// stream valid UTF-8 with no mojibake (no U+FFFD, none of Latin-1's letters
+// that Shift_JIS read as Latin-1 makes, no half-width katakana that UTF-8
+// read as Shift_JIS makes), and in Japanese every line of the program's
+// own in Japanese.
+struct LanguageCase {
+  const char* what;
+  std::function<std::vector<std::string>(const fs::path& in, const fs::path& out)> prepare;
+  int status = 1;
+  std::function<void(int pid, const fs::path& err)> whileRunning = nullptr;
+};
+
+// Each character of UTF-8 text; false where it is no UTF-8.
+bool Characters(const std::string& text, std::vector<char32_t>& out) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80    ? 1
+                          : lead >= 0xF0 ? 4
+                          : lead >= 0xE0 ? 3
+                          : lead >= 0xC2 ? 2
+                                         : 0;
+    if (length == 0 || lead > 0xF4 || i + length > text.size()) return false;
+    char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      ch = (ch << 6) | (next & 0x3F);
+    }
+    out.push_back(ch);
+    i += length;
+  }
+  return true;
+}
+
+bool IsJapanese(char32_t ch) { return ch >= 0x3000 && ch <= 0x9FFF; }
+
+std::string Mojibake(const std::string& text) {
+  std::vector<char32_t> characters;
+  if (!Characters(text, characters)) return "not UTF-8";
+  for (const char32_t ch : characters) {
+    if (ch == 0xFFFD) return "U+FFFD";
+    if (ch >= 0x80 && ch <= 0xFF && ch != 0xD7) return "a Latin-1 character";
+    if (ch >= 0xFF61 && ch <= 0xFF9F) return "half-width katakana";
+  }
+  return "";
+}
+
+void WriteSet(const fs::path& folder, const std::vector<size_t>& images) {
+  fs::create_directories(folder);
+  for (size_t i = 0; i < images.size(); ++i) {
+    ASSERT_TRUE(
+        WriteBytes((folder / ("disk" + std::to_string(i + 1) + ".d88")).string(), Disk(images[i])));
+  }
+}
+
+std::vector<std::string> Args(std::initializer_list<const char*> names) {
+  std::vector<std::string> args;
+  for (const char* name : names) args.push_back(std::string("../in/") + name);
+  return args;
+}
+
+const LanguageCase kLanguageCases[] = {
+    {"a set without a disk",
+     [](const fs::path& in, const fs::path&) {
+       WriteSet(in, {0, 2, 3});
+       return Args({"disk1.d88", "disk2.d88", "disk3.d88"});
+     }},
+    {"one disk alone",
+     [](const fs::path& in, const fs::path&) {
+       WriteSet(in, {0});
+       return Args({"disk1.d88"});
+     }},
+    {"a folder in the order of its names, a file passed over, padding",
+     [](const fs::path& in, const fs::path&) {
+       WriteSet(in / "disks", {0, 1, 2, 3});
+       WriteBytes((in / "disks" / "notes.txt").string(), TextFile());
+       const fs::path third = in / "disks" / "disk3.d88";
+       WriteBytes(third.string(), WithTail(test::ReadAll(third), WithTail({0x1A}, Bytes(700, 0))));
+       return Args({"disks"});
+     },
+     0},
+    {"disks numbered against the names",
+     [](const fs::path& in, const fs::path&) {
+       fs::create_directories(in / "disks");
+       WriteBytes((in / "disks" / "a.d88").string(), Renamed(0, "DISK 2"));
+       WriteBytes((in / "disks" / "b.d88").string(), Renamed(1, "DISK 1"));
+       WriteBytes((in / "disks" / "c.d88").string(), Renamed(2, "DISK 3"));
+       WriteBytes((in / "disks" / "d.d88").string(), Renamed(3, "DISK 4"));
+       return Args({"disks"});
+     }},
+    {"a disk cut short, cut again",
+     [](const fs::path& in, const fs::path& out) {
+       fs::create_directories(in);
+       WriteBytes((in / "disk.d88").string(), TelpcutCutShort());
+       Write(out / "LDAT13", 3072, 'x');
+       return std::vector<std::string>{"telpcut", "../in/disk.d88"};
+     }},
+    {"a folder with no disk image",
+     [](const fs::path& in, const fs::path&) {
+       fs::create_directories(in / "empty");
+       return Args({"empty"});
+     }},
+    {"a run that waits for another and is interrupted",
+     [](const fs::path& in, const fs::path&) {
+       WriteSet(in, {0, 1, 2, 3});
+       return Args({"disk1.d88", "disk2.d88", "disk3.d88", "disk4.d88"});
+     },
+     128 + SIGTERM,
+     [](int pid, const fs::path& err) {
+       ASSERT_TRUE(Shows(err, "\n"));
+       kill(pid, SIGTERM);
+     }},
+};
+
+class LanguageTest : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LanguageTest, EveryStreamReadsInTheUsersLanguage) {
+  const LanguageCase& c = GetParam();
+  if (UnderRunner())
+    GTEST_SKIP() << "Windows takes its language from the system (run_under_wine.sh)";
+  for (const char* lang : {"C.UTF-8", "ja_JP.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    test::TempDir root;
+    const fs::path in = root.path() / "in";
+    const fs::path out = root.path() / "out";
+    fs::create_directories(out);
+    std::vector<std::string> args = c.prepare(in, out);
+    std::string program = "orvencut";
+    if (!args.empty() && args[0] == "telpcut") {
+      program = args[0];
+      args.erase(args.begin());
+    }
+    std::optional<HeldFolder> held;
+    if (c.whileRunning) held.emplace(out);
+    const RunResult got =
+        RunProgram(test::ProgramPath(program), args, out,
+                   {.environment = {"LANG=" + std::string(lang)}, .whileRunning = c.whileRunning});
+    EXPECT_EQ(got.status, c.status);
+    for (const std::string* stream : {&got.out, &got.err}) {
+      EXPECT_EQ(Mojibake(*stream), "") << *stream;
+    }
+    const bool japanese = std::string(lang).starts_with("ja");
+    size_t lines = 0;
+    for (size_t at = 0; at < got.err.size();) {
+      const size_t end = std::min(got.err.find('\n', at), got.err.size());
+      const std::string line = got.err.substr(at, end - at);
+      at = end + 1;
+      if (!line.starts_with(program + ": ")) continue;
+      ++lines;
+      std::vector<char32_t> characters;
+      Characters(line, characters);
+      EXPECT_EQ(std::any_of(characters.begin(), characters.end(), IsJapanese), japanese) << line;
+    }
+    EXPECT_GT(lines, 0u) << got.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, LanguageTest, ::testing::ValuesIn(kLanguageCases),
                          test::NameFromWhat());
 
 // A D88 file whose tracks lie in the file in reverse order, the track table
