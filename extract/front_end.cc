@@ -238,19 +238,7 @@ int PrintHelp(const Program& program) {
   return Printed(messages::Put(help, messages::Id::kHelpCutter, {program.name, about}));
 }
 
-// Each file's images, in the order read: their indices in the set and
-// their disk names.
-std::vector<std::vector<HeldImage>> Held(Run& run) {
-  d88::D88File& reader = run.reader;
-  std::vector<std::vector<HeldImage>> held(static_cast<size_t>(reader.FileCount()));
-  for (int32_t i = 0; i < reader.ImageCount(); ++i) {
-    const int32_t file = reader.FileOfImage(i);
-    if (file >= 0 && file < reader.FileCount()) {
-      held[static_cast<size_t>(file)].push_back({i, DiskNameOf(reader, i)});
-    }
-  }
-  return held;
-}
+std::vector<std::vector<HeldImage>> Held(Run& run) { return HeldImages(run.reader); }
 
 // "image 0 "SYSTEM"", "images 1 "DRIVER" and 2 (no name)", "images 0
 // "A" to 9 "J"", in UTF-8; empty for none.
@@ -411,16 +399,21 @@ Text OrderAdvice(Run& run, const std::vector<int32_t>& order) {
 
 }  // namespace
 
-std::string RefusalWords(const Program& program, const RunReport& report) {
-  if (!report.refusal) return {};
+std::string RefusalWords(const Program& program, const Refusal& refusal,
+                         const std::vector<std::string>& inputs) {
+  if (!refusal) return {};
   Text text;
-  Described(text, program, report.refusal, [&report](int32_t file) {
+  Described(text, program, refusal, [&inputs](int32_t file) {
     const auto index = static_cast<size_t>(file);
-    return Text() << Utf8Text{index < report.inputs.size() ? report.inputs[index] : ""};
+    return Text() << Utf8Text{index < inputs.size() ? inputs[index] : ""};
   });
   std::string words = text.Utf8();
   if (!words.empty() && words.back() == '\n') words.pop_back();
   return words;
+}
+
+std::string RefusalWords(const Program& program, const RunReport& report) {
+  return RefusalWords(program, report.refusal, report.inputs);
 }
 
 namespace {
@@ -830,18 +823,10 @@ int Admit(Run& run, NativeChar** args, int count) {
 int ConfirmOrder(Run& run, NativeChar** args, int count) {
   const auto files = static_cast<int32_t>(run.order.size());
   while (run.fromNames && files > 1) {
+    if (const Refusal refusal = OrderRefusal(run.reader); refusal) {
+      return Refuse(run, refusal, OrderAdvice(run, refusal.order));
+    }
     const std::vector<std::vector<HeldImage>> held = Held(run);
-    std::vector<std::vector<int32_t>> numbers;
-    for (const std::vector<HeldImage>& file : held) {
-      numbers.emplace_back();
-      for (const HeldImage& image : file) {
-        numbers.back().push_back(DiskNumberIn(platform::ShownName(image.name)));
-      }
-    }
-    if (std::vector<int32_t> order = OrderOfNumbers(numbers); !order.empty()) {
-      return Refuse(run, {.why = Refusal::Why::kOrderContradicts, .held = held, .order = order},
-                    OrderAdvice(run, order));
-    }
     Text line;
     line << run.program.name << ": ";
     const Text listed = FilesAndDisks(
@@ -1088,6 +1073,31 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
 }
 
 }  // namespace
+
+std::vector<std::vector<HeldImage>> HeldImages(d88::D88File& reader) {
+  std::vector<std::vector<HeldImage>> held(static_cast<size_t>(reader.FileCount()));
+  for (int32_t i = 0; i < reader.ImageCount(); ++i) {
+    const int32_t file = reader.FileOfImage(i);
+    if (file >= 0 && file < reader.FileCount()) {
+      held[static_cast<size_t>(file)].push_back({i, reader.ImageName(i)});
+    }
+  }
+  return held;
+}
+
+Refusal OrderRefusal(d88::D88File& reader) {
+  const std::vector<std::vector<HeldImage>> held = HeldImages(reader);
+  std::vector<std::vector<int32_t>> numbers;
+  for (const std::vector<HeldImage>& file : held) {
+    numbers.emplace_back();
+    for (const HeldImage& image : file) {
+      numbers.back().push_back(DiskNumberIn(platform::ShownName(image.name)));
+    }
+  }
+  std::vector<int32_t> order = OrderOfNumbers(numbers);
+  if (order.empty()) return {};
+  return {.why = Refusal::Why::kOrderContradicts, .held = held, .order = std::move(order)};
+}
 
 std::vector<int32_t> PlanImages(const Program& program) {
   std::vector<int32_t> images;

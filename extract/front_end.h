@@ -181,6 +181,19 @@ struct RunReport {
 // after "PROGRAM: ", the files named as `report.inputs` holds them; empty
 // where there is none.
 std::string RefusalWords(const Program& program, const RunReport& report);
+// The same for `refusal`, its files named by `inputs` (UTF-8).
+std::string RefusalWords(const Program& program, const Refusal& refusal,
+                         const std::vector<std::string>& inputs);
+
+// Each file's images in the open `reader`, in the order read.
+std::vector<std::vector<HeldImage>> HeldImages(d88::D88File& reader);
+
+// Where the files of the open `reader` hold disks whose own names number
+// them in another order than theirs ("DISK 2" in the first file, "DISK 1"
+// in the second): the refusal that a run of files in the order of their
+// names gives (kOrderContradicts, `order` the files in the disks' order);
+// none where the names agree.
+Refusal OrderRefusal(d88::D88File& reader);
 
 struct RunOptions {
   RunReport* report = nullptr;  // filled in when given

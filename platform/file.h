@@ -172,7 +172,7 @@ class FolderLock {
  private:
 #if defined(_WIN32)
   void* handle_ = nullptr;
-#else
+#elif !defined(__EMSCRIPTEN__)
   int fd_ = -1;
 #endif
 };

@@ -287,11 +287,32 @@ EMSCRIPTEN_KEEPALIVE const char* web_plan(const char* program, const char* names
   return result.c_str();
 }
 
+// Where the named files are in the order of their names and the disks' own
+// names number them in another: {"disk_order": [1, 0, 2, 3], "words": "the
+// order of the file names is not the order that the disks' own names give
+// ..."}, the files in the disks' order and the words a run would refuse
+// them in; {"disk_order": [], "words": ""} where the names agree.
+EMSCRIPTEN_KEEPALIVE const char* web_order_check(const char* names, int length) {
+  const std::vector<std::string> list = Names(names, length);
+  d88::D88File reader;
+  extract::Refusal refusal;
+  if (OpenAll(reader, list)) refusal = extract::OrderRefusal(reader);
+  result.clear();
+  info::JsonObject answer(result);
+  answer.Numbers("disk_order", refusal.order)
+      .String("words", extract::RefusalWords(extract::Orvencut(), refusal, list))
+      .Close();
+  return result.c_str();
+}
+
 // Runs the program named as its command line would with the named files as
-// arguments, in the order named, writing its files to the current folder.
-// Returns its exit status; standard output and standard error go where the
-// worker set them, and web_report tells what it did.
-EMSCRIPTEN_KEEPALIVE int web_cut(const char* program, const char* names, int length) {
+// arguments, in the order named, writing its files to the current folder;
+// `fromNames` where that order is the order of their names, not one the
+// user chose or confirmed. Returns its exit status; standard output and
+// standard error go where the worker set them, and web_report tells what
+// it did.
+EMSCRIPTEN_KEEPALIVE int web_cut(const char* program, const char* names, int length,
+                                 int fromNames) {
   const extract::Program* chosen = ProgramNamed(program);
   if (chosen == nullptr) return 1;
   std::vector<std::string> list = Names(names, length);
@@ -301,11 +322,12 @@ EMSCRIPTEN_KEEPALIVE int web_cut(const char* program, const char* names, int len
   report = {};
   reported = chosen;
   return extract::RunProgram(*chosen, static_cast<int>(argv.size() - 1), argv.data(),
-                             {.report = &report});
+                             {.report = &report, .orderFromNames = fromNames != 0});
 }
 
 // What the last cut did: {"files": [{"name", "length", "not_read",
-// "dump_errors", "written", "image", "disk_name", "source", "reason"}],
+// "dump_errors", "written", "image", "disk_name", "source", "reason",
+// "written_as"}],
 // "missing_images": [3], "refusal": "..." or null}; "image" is -1 and
 // "reason" empty where they do not apply.
 EMSCRIPTEN_KEEPALIVE const char* web_report() {
@@ -321,7 +343,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_report() {
                     .Number("image", file.image)
                     .String("disk_name", file.diskName)
                     .String("source", file.source)
-                    .String("reason", file.reason);
+                    .String("reason", file.reason)
+                    .String("written_as", file.writtenAs);
               });
   answer.Numbers("missing_images", report.missingImages);
   if (!report.refusal || reported == nullptr) {

@@ -20,10 +20,11 @@
 //   {id, op: 'inspect', files: [{name, blob, id}], label, image}
 //     -> {id, answer: {document: d88info's JSON text for image `image`;
 //         with image -1, for every image's header, and then first: the
-//         document of image 0, reads: by program (web_reads), and plans: by
+//         document of image 0, reads: by program (web_reads), plans: by
 //         program (web_plan: the images each reads and the words that say
-//         so)}}
-//   {id, op: 'cut', program: a program's name, files: [{name, blob, id}]}
+//         so), and order: web_order_check's answer}}
+//   {id, op: 'cut', program: a program's name, files: [{name, blob, id}],
+//         fromNames: the files are in the order of their names}
 //     -> {id, answer: {status, stdout: text, stderr: text (decoded from
 //         their Shift_JIS bytes by the programs' own decoder), report,
 //         files: [{name, bytes: Uint8Array}]}}
@@ -213,10 +214,11 @@ async function inspect({ files, label, image }) {
     reads[program] = module.ccall('web_reads', 'string', ['string', 'array', 'number'], [program, list, list.length]);
     plans[program] = JSON.parse(module.ccall('web_plan', 'string', ['string', 'array', 'number'], [program, list, list.length]));
   }
-  return { document: document(-1), first: document(0), reads, plans };
+  const order = JSON.parse(module.ccall('web_order_check', 'string', ['array', 'number'], [list, list.length]));
+  return { document: document(-1), first: document(0), reads, plans, order };
 }
 
-async function cut({ program, files }) {
+async function cut({ program, files, fromNames }) {
   if (!programNames) await programs();
   if (!programNames.includes(program)) throw new Error(`no program ${program}`);
   const stdout = [];
@@ -224,7 +226,12 @@ async function cut({ program, files }) {
   const module = await instance(stdout, stderr);
   mount(module, files);
   const list = nameList(files.map((file) => file.name));
-  const status = module.ccall('web_cut', 'number', ['string', 'array', 'number'], [program, list, list.length]);
+  const status = module.ccall('web_cut', 'number', ['string', 'array', 'number', 'number'], [
+    program,
+    list,
+    list.length,
+    fromNames ? 1 : 0,
+  ]);
   const report = JSON.parse(module.ccall('web_report', 'string', [], []));
   const { FS } = module;
   const written = FS.readdir('/out')

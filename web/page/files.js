@@ -16,10 +16,12 @@ async function addFiles(fileList) {
   if (added === 0) return;
   // What is being read of the list before is of no more use.
   if (state.reading) restartWorker();
-  // The programs' order: by name, digits by their value.
+  // The programs' order: by name, digits by their value. It is the disks'
+  // only where the names say it, so the user confirms it before a run.
   try {
     const order = await ask({ op: 'order', names: state.entries.map((entry) => entry.file.name) });
     state.entries = order.map((i) => state.entries[i]);
+    state.orderConfirmed = false;
   } catch (error) {
     if (!(error instanceof Cancelled)) say(t('error.order', error.message));
   }
@@ -31,11 +33,27 @@ function remove(entry) {
   changed(entry);
 }
 
+// Moves a file of the set past the next usable one before or after it:
+// the order is the user's from then on.
 function move(entry, step) {
-  const i = state.entries.indexOf(entry);
-  state.entries.splice(i, 1);
-  state.entries.splice(i + step, 0, entry);
+  const usable = state.entries.filter((other) => other.checked && !other.refusal);
+  const neighbour = usable[usable.indexOf(entry) + step];
+  if (!neighbour) return;
+  state.entries.splice(state.entries.indexOf(entry), 1);
+  state.entries.splice(state.entries.indexOf(neighbour) + (step > 0 ? 1 : 0), 0, entry);
+  state.orderConfirmed = true;
   changed(entry, step);
+}
+
+// The files of the set in the order of their disks' names, as the C++
+// found it.
+function useDiskOrder() {
+  const usable = state.entries.filter((entry) => entry.checked && !entry.refusal);
+  const others = state.entries.filter((entry) => !usable.includes(entry));
+  state.entries = [...state.order.disk_order.map((i) => usable[i]), ...others];
+  state.orderConfirmed = true;
+  changed();
+  $('order-check').hidden = true;
 }
 
 // The set changed: what was read of it is void, and it is read anew.
@@ -46,6 +64,7 @@ function changed(focusEntry, step) {
   state.documents.clear();
   state.reads = Object.fromEntries(state.programs.map(({ name }) => [name, new Map()]));
   state.plans = null;
+  state.order = null;
   state.run = null;
   state.outline = '';
   $('outline').value = '';
@@ -116,6 +135,7 @@ async function inspect() {
         state.reads[program] = reads;
       }
       state.plans = answer.plans;
+      state.order = answer.order;
       state.image = 0;
       state.documents.set(0, JSON.parse(answer.first));
     }
@@ -188,7 +208,15 @@ function showFiles() {
     }
   }
   $('joined').textContent = joined;
-  for (const { name } of state.programs) $(`run-${name}`).disabled = !summary || state.reading;
+  // Several files in the order of their names: the user confirms it, or,
+  // where the disks' own names number them otherwise, takes their order.
+  const unsure = usable.length > 1 && !state.orderConfirmed && !!summary && !state.reading;
+  const against = unsure && state.order && state.order.disk_order.length > 0;
+  $('order-check').hidden = !unsure;
+  $('order-words').textContent = against ? state.order.words : unsure ? t('order.names') : '';
+  $('order-ok').hidden = against;
+  $('order-disks').hidden = !against;
+  for (const { name } of state.programs) $(`run-${name}`).disabled = !summary || state.reading || unsure;
   // What each program will read, so that a set in the wrong order shows
   // before the click.
   $('plan-line').textContent =
@@ -209,6 +237,20 @@ function control(text, label, className, disabled, action) {
 }
 
 $('choose').addEventListener('click', () => $('files').click());
+$('order-ok').addEventListener('click', () => {
+  state.orderConfirmed = true;
+  showFiles();
+  $(`run-${state.programs[0].name}`).focus();
+});
+$('order-disks').addEventListener('click', useDiskOrder);
+// Alt+↑ and Alt+↓ on a file's buttons move it, as its ↑ and ↓ do.
+$('file-list').addEventListener('keydown', (event) => {
+  if (!event.altKey || (event.key !== 'ArrowUp' && event.key !== 'ArrowDown')) return;
+  const entry = event.target.closest('li')?.entry;
+  if (!entry) return;
+  event.preventDefault();
+  move(entry, event.key === 'ArrowUp' ? -1 : 1);
+}, true);
 // The sample disks, made in the page by the same C++ that writes them for
 // the command line.
 $('samples').addEventListener('click', async () => {

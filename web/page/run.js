@@ -8,7 +8,7 @@ async function run(program) {
   say('');
   try {
     const started = performance.now();
-    const answer = await ask({ op: 'cut', program, files: setFiles() });
+    const answer = await ask({ op: 'cut', program, files: setFiles(), fromNames: !state.orderConfirmed });
     if (generation !== state.generation) return;
     state.run = { program, ...answer };
     document.body.dataset.cutMs = String(Math.round(performance.now() - started));

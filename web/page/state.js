@@ -9,6 +9,10 @@ const state = {
   documents: new Map(), // image -> d88info's document with that image whole
   reads: {}, // by program: header offset -> [{file, written}]
   plans: null, // by program: {images, line}, what each reads of the set
+  // The set's order is one the user chose or confirmed; false while it is
+  // the order of the file names, as files are added.
+  orderConfirmed: true,
+  order: null, // where the disks' own names number them in another order: {disk_order, words}
   image: 0, // the image shown
   outline: '', // the program whose reads are outlined
   run: null, // the last run: {program, status, stdout, stderr, report, files}

@@ -329,6 +329,11 @@ for (const browserKind of BROWSERS) {
         await page.$eval('#plan-line', (element) => element.textContent),
         'orvencut reads image 1 "DRIVER" and image 3 "DATA"; telpcut reads image 0 "SYSTEM".',
       );
+      // In the order of their names, the disks wait for the user to say it
+      // is theirs.
+      assert.equal(await page.$eval('#run-orvencut', (button) => button.disabled), true);
+      await page.click('#order-ok');
+      assert.equal(await page.$eval('#order-check', (check) => check.hidden), true);
       assertSameRun(await runInPage(page, 'orvencut'), want, 'four disks');
 
       // Moved out of order, the disks give what the programs give on that
@@ -370,20 +375,91 @@ for (const browserKind of BROWSERS) {
 
     it('files that would hold no byte of the disk are not written, listed apart and left out of the zip', async () => {
       const page = await openPage();
-      const two = [disk(2), disk(4)];
+      const two = [{ name: 'two.d88', bytes: Buffer.concat([disk(2).bytes, disk(4).bytes]) }];
       await choose(page, two);
       const want = runNative('orvencut', two);
       assert.equal(want.status, 1);
       assert.deepEqual(Object.keys(want.files), ['DRIVER.BIN']);
       const got = await runInPage(page, 'orvencut');
-      assertSameRun(got, want, 'two disks of four');
+      assertSameRun(got, want, 'two disks of four in one file');
       assert.match(got.words, /orvencut wrote 1 file; 10 files not written, listed apart\./);
       assert.match(got.words, /The set has no image 3, which orvencut reads .*Choose every disk file of the set; they are read in the order shown\./);
       const rows = await page.$$eval('#outputs li', (items) => items.map((item) => item.textContent));
-      assert.deepEqual(rows, ['DRIVER.BIN 14,320 bytes ← image 1 "DATA" (disk4.d88)']);
+      assert.deepEqual(rows, ['DRIVER.BIN 14,320 bytes ← image 1 "DATA" (two.d88)']);
       const apart = await page.$$eval('#not-written li', (items) => items.map((item) => item.textContent));
       assert.equal(apart.length, 10);
-      assert.equal(apart[0], 'MDAT1: image 3 is missing (the set holds images 0 and 1, 2 disks; orvencut reads images 1 and 3 of a set of 4)');
+      assert.equal(apart[0], 'MDAT1: image 3 is missing (the file holds images 0 and 1, 2 disks; orvencut reads images 1 and 3 of a set of 4)');
+      await assertCalm(page);
+    });
+
+    it('several files that are not the set\'s disks are refused, each file\'s disks named', async () => {
+      const page = await openPage();
+      const three = [disk(1), disk(3), disk(4)];
+      await choose(page, three);
+      await page.click('#order-ok');
+      const want = runNative('orvencut', three);
+      assert.equal(want.status, 1);
+      const got = await runInPage(page, 'orvencut');
+      assertSameRun(got, want, 'three disks of four');
+      assert.match(got.words, /the 3 files hold 3 disk images, but orvencut reads images 1 and 3 of a set of 4; no file written\n {4}disk1\.d88: image 0 "SYSTEM"\n/);
+      await assertCalm(page);
+    });
+
+    it('a set in the order of its names is put in the disks\' order, by keyboard, mouse or their names', async () => {
+      const page = await openPage();
+      const named = ['SYSTEM', 'DRIVER', 'PROGRAM', 'DATA'].map((name, i) => ({ name: `${name}.d88`, bytes: disk(i + 1).bytes }));
+      await choose(page, named);
+      const names = () => page.$$eval('#file-list .name', (items) => items.map((item) => item.textContent));
+      assert.deepEqual(await names(), ['DATA.d88', 'DRIVER.d88', 'PROGRAM.d88', 'SYSTEM.d88']);
+      assert.equal(await page.$eval('#order-check', (check) => check.hidden), false);
+      assert.match(await page.$eval('#order-words', (words) => words.textContent), /in the order of their file names/);
+      assert.equal(await page.$eval('#run-orvencut', (button) => button.disabled), true, 'no run before the order is the user\'s');
+      // SYSTEM up three times by keyboard, DATA down twice by mouse.
+      const settled = () => until(page, () => !/Reading/.test(document.getElementById('joined').textContent));
+      await page.focus('#file-list button[aria-label="Move SYSTEM.d88 up"]');
+      for (let i = 0; i < 3; i++) {
+        await page.keyboard.down('Alt');
+        await page.keyboard.press('ArrowUp');
+        await page.keyboard.up('Alt');
+        await until(page, (n) => document.querySelectorAll('#file-list .name')[3 - n].textContent === 'SYSTEM.d88', i + 1);
+        await settled();
+      }
+      for (let i = 0; i < 2; i++) {
+        await page.click('#file-list button[aria-label="Move DATA.d88 down"]');
+        await until(page, (n) => document.querySelectorAll('#file-list .name')[1 + n].textContent === 'DATA.d88', i + 1);
+        await settled();
+      }
+      assert.deepEqual(await names(), ['SYSTEM.d88', 'DRIVER.d88', 'PROGRAM.d88', 'DATA.d88']);
+      assert.equal(await page.$eval('#order-check', (check) => check.hidden), true, 'the order is the user\'s now');
+      assertSameRun(await runInPage(page, 'orvencut'), runNative('orvencut', named), 'the disks in their order');
+
+      // Disks whose own names number them against the order of the file
+      // names: the C++ names both orders, and one click takes the disks'.
+      const renamed = (n, name) => {
+        const bytes = Buffer.from(disk(n).bytes);
+        bytes.fill(0, 0, 17);
+        bytes.write(name, 0, 'latin1');
+        return bytes;
+      };
+      const numbered = [
+        { name: 'a.d88', bytes: renamed(2, 'DISK 2') },
+        { name: 'b.d88', bytes: renamed(1, 'DISK 1') },
+        { name: 'c.d88', bytes: renamed(3, 'DISK 3') },
+        { name: 'd.d88', bytes: renamed(4, 'DISK 4') },
+      ];
+      await page.click('#clear');
+      await choose(page, numbered);
+      assert.equal(await page.$eval('#order-ok', (button) => button.hidden), true);
+      assert.match(
+        await page.$eval('#order-words', (words) => words.textContent),
+        /^the order of the file names is not the order that the disks' own names give; no file written\n {4}in the order of the file names: a\.d88 "DISK 2", b\.d88 "DISK 1", /,
+      );
+      const before_ = await counter(page, 'inspections');
+      await page.click('#order-disks');
+      await waitFor(page, 'inspections', before_);
+      assert.deepEqual(await names(), ['b.d88', 'a.d88', 'c.d88', 'd.d88']);
+      const inOrder = [numbered[1], numbered[0], numbered[2], numbered[3]];
+      assertSameRun(await runInPage(page, 'orvencut'), runNative('orvencut', inOrder), 'the disks in their names\' order');
       await assertCalm(page);
     });
 
