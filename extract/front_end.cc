@@ -902,7 +902,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   // disk files, and a pattern that the shell left for the program for the
   // files it matches, each in the order of their names. Paths typed into
   // the window of a double-click keep the order typed.
-  run.drop = platform::InOwnWindow() && asked.empty();
+  run.drop = platform::InOwnWindow();
   if (const int32_t empty = Expand(run, argv + skip, argc - skip); empty >= 0) {
     for (int i = skip; i < argc; ++i) {
       run.shown.push_back(argv[i]);
@@ -915,7 +915,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     return Refuse(run, {.why = Refusal::Why::kTooManyFiles, .count = files});
   }
   for (platform::NativeString& path : run.given) run.order.push_back(path.data());
-  if (run.drop) {
+  if (run.drop && asked.empty()) {
     std::stable_sort(run.order.begin(), run.order.end(), [](const auto* a, const auto* b) {
       return platform::ComesBefore(platform::PathUtf8(a), platform::PathUtf8(b));
     });

@@ -110,6 +110,16 @@ codepage ja_JP.UTF-8 "932: the cutters' line is its Shift_JIS bytes" \
 codepage ja_JP.UTF-8 "932: the reason in Japanese, in Shift_JIS" "82f08a4a82af82dc82b982f1" \
   "$D88_ORVENCUT" missing.d88
 codepage C.UTF-8 "1252: the cutters' line lacks its characters" "3f3f3f3f2e0d0a" "$D88_ORVENCUT" missing.d88
+# A set refused, and each file's disks named, in Japanese: valid Shift_JIS
+# throughout, "枚" (0x96 0x87) among it.
+(cd "$pages" && { LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$wine" "$D88_ORVENCUT" disk1.d88 disk3.d88 disk4.d88 >refused.txt 2>&1 </dev/null || true; })
+if [[ $(od -An -tx1 "$pages/refused.txt" | tr -d ' \n') != *9687* ]] ||
+  ! iconv -f CP932 -t UTF-8 "$pages/refused.txt" >/dev/null; then
+  echo "run_under_wine: code page: a set refused in Japanese is not Shift_JIS:" >&2
+  od -c "$pages/refused.txt" | head -n 20 >&2
+  exit 1
+fi
+echo "run_under_wine: code page: 932: a set refused, in Shift_JIS"
 # A pattern that no shell expanded, and a folder, stand for their files in
 # the order of the names.
 mkdir "$pages/set" && cp "$pages"/disk?.d88 "$pages/set/"

@@ -83,13 +83,17 @@ pane kill-server
 
 # Dropped on the program, as Explorer starts it: its own console, the files
 # with their folders and in no useful order, the program started in another
-# folder. They are read in the order of their names, named without their
-# folder, and the files go beside them.
+# folder. They are taken in the order of their names, which the program
+# says and asks about; Enter takes it. They are named without their folder,
+# and the files go beside them.
 mkdir set elsewhere
 mv disk1.d88 disk2.d88 disk3.d88 disk4.d88 set/
 dropped=""
 for n in 3 1 4 2; do dropped+=" $(printf %q "$(dos "$work/set/disk$n.d88")")"; done
 console "cd elsewhere && $D88_RUNNER $(printf %q "$D88_ORVENCUT")$dropped; echo exited with \$?; sleep 600"
+expect 'orvencut: the order of the disks comes from the file names: 1 disk1.d88 "SYSTEM", 2 disk2.d88 "DRIVER", 3 disk3.d88 "PROGRAM", 4 disk4.d88 "DATA"'
+expect "Press Enter to read them in this order, or type their numbers in disk order (such as 2 1 3 4) and press Enter."
+pane send-keys -t test Enter
 expect 'joined 4 files, in this order: disk1.d88 (image 0 "SYSTEM"), disk2.d88 (image 1 "DRIVER"), disk3.d88 (image 2 "PROGRAM"), disk4.d88 (image 3 "DATA")'
 expect "The files are in $(dos "$work/set")."
 pane send-keys -t test Enter
@@ -98,7 +102,32 @@ if [[ ! -f set/DRIVER.BIN || ! -f set/MDAT10 || -n $(ls elsewhere) ]]; then
   echo "wine_console: a drop did not write beside the disks" >&2
   exit 1
 fi
-passed "a drop is read in the order of the names and writes beside the disks"
+passed "a drop is taken in the order of the names once Enter confirms it, and writes beside the disks"
+pane kill-server
+
+# Disks whose names sort out of disk order, dropped: the user types the
+# order at the prompt, after a wrong try.
+mkdir named
+for pair in 1:SYSTEM 2:DRIVER 3:PROGRAM 4:DATA; do cp "set/disk${pair%%:*}.d88" "named/${pair#*:}.d88"; done
+dropped=""
+for name in PROGRAM SYSTEM DATA DRIVER; do dropped+=" $(printf %q "$(dos "$work/named/$name.d88")")"; done
+console "cd elsewhere && $D88_RUNNER $(printf %q "$D88_ORVENCUT")$dropped; echo exited with \$?; sleep 600"
+expect 'orvencut: the order of the disks comes from the file names: 1 DATA.d88 "DATA", 2 DRIVER.d88 "DRIVER", 3 PROGRAM.d88 "PROGRAM", 4 SYSTEM.d88 "SYSTEM"'
+expect "(such as 2 1 3 4) and press Enter."
+pane send-keys -t test -l "4 2 3"
+pane send-keys -t test Enter
+expect '"4 2 3" is not an order of the numbers 1 to 4: type each number once, such as 2 1 3 4'
+pane send-keys -t test -l "4 2 3 1"
+pane send-keys -t test Enter
+expect 'joined 4 files, in this order: SYSTEM.d88 (image 0 "SYSTEM"), DRIVER.d88 (image 1 "DRIVER"), PROGRAM.d88 (image 2 "PROGRAM"), DATA.d88 (image 3 "DATA")'
+expect "The files are in $(dos "$work/named")."
+pane send-keys -t test Enter
+expect "exited with 0"
+if ! cmp -s named/DRIVER.BIN set/DRIVER.BIN || ! cmp -s named/MDAT1 set/MDAT1; then
+  echo "wine_console: the order typed at the prompt was not the order read" >&2
+  exit 1
+fi
+passed "a drop whose names sort out of disk order is read in the order typed at the prompt"
 pane kill-server
 
 # A disk dropped on d88info: the window stops at its end, so the lines of
@@ -127,6 +156,26 @@ pane send-keys -t test Enter
 expect "exited with 0"
 [[ -f "my disks/LDAT13" ]] || { echo "wine_console: the path typed in was not cut" >&2; exit 1; }
 passed "double-clicked, it reads the path dragged into its window"
+pane kill-server
+
+# Double-clicked, the disks dragged into its window one at a time in disk
+# order: read in that order, not the names', and not asked about.
+mkdir typed
+console "cd typed && $D88_RUNNER $(printf %q "$D88_ORVENCUT"); echo exited with \$?; sleep 600"
+expect "Drop the disk files on this window, then press Enter."
+for name in SYSTEM DRIVER PROGRAM DATA; do
+  pane send-keys -t test -l "$(dos "$work/named/$name.d88") "
+done
+pane send-keys -t test Enter
+expect 'joined 4 files, in this order: SYSTEM.d88 (image 0 "SYSTEM"), DRIVER.d88 (image 1 "DRIVER"), PROGRAM.d88 (image 2 "PROGRAM"), DATA.d88 (image 3 "DATA")'
+expect "The files are in $(dos "$work/named")."
+if screen | grep -qF "comes from the file names"; then
+  echo "wine_console: paths typed into the window were taken as an order of names" >&2
+  exit 1
+fi
+pane send-keys -t test Enter
+expect "exited with 0"
+passed "paths typed into a double-clicked window keep the order typed"
 pane kill-server
 
 # On Japanese Windows the console shows the messages in Japanese: "を開けません"
