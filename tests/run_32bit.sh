@@ -197,6 +197,8 @@ for program in orvencut telpcut; do
 done
 side orvencut disk1.d88 disk2.d88 disk3.d88 disk4.d88
 check "orvencut on the set's four disk files ($(find "$work/win" -type f | wc -l) files)"
+side orvencut disk1.d88 disk3.d88 disk4.d88
+check "orvencut refuses three disks of a set of four"
 for args in "orvencut-sample.d88" "--json orvencut-sample.d88" "$japanese" "--json $japanese" \
   "notes.txt"; do
   # shellcheck disable=SC2086 # the words of each case
