@@ -235,7 +235,10 @@ int Printed(const Text& text) {
 int PrintHelp(const Program& program) {
   const std::string about = messages::Words(program.about);
   Text help;
-  return Printed(messages::Put(help, messages::Id::kHelpCutter, {program.name, about}));
+  // A program whose set is one disk reads one file.
+  const std::string sets =
+      SetSize(program) > 1 ? messages::Words(messages::Id::kUsageSet, {program.name}) : "";
+  return Printed(messages::Put(help, messages::Id::kHelpCutter, {program.name, about, sets}));
 }
 
 std::vector<std::vector<HeldImage>> Held(Run& run) { return HeldImages(run.reader); }

@@ -462,8 +462,7 @@ constexpr Entry kEntries[] = {
      "\xE3\x81\xA8\xE3\x81\x84\xE3\x81\x86\xE3\x82\xAA\xE3\x83\x97\xE3\x82\xB7\xE3\x83\xA7\xE3\x83"
      "\xB3\xE3\x81\xAF\xE3\x81\x82\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"},
     // usage: {1} FILE.d88
-    //        {1} DISK1.d88 DISK2.d88 ...  (1 組のディスクを順に)
-    // {2}
+    // {3}{2}
     // フォルダを与えると、名前によらず、その中のディスクイメージのファイルを
     // 読みます。Windows では disk*.d88 のようなパターンも使えます。フォルダ、
     // パターン、Windows でのドロップは名前の順 (disk2 は disk10 より前) に
@@ -497,15 +496,14 @@ constexpr Entry kEntries[] = {
     //   --version   バージョン
     //   --          これより後はすべてファイル (名前が何であっても)
     {Id::kHelpCutter,
-     "usage: {1} FILE.d88\n       {1} DISK1.d88 DISK2.d88 ...  (the disks of a set, in "
-     "order)\n{2}\nA folder stands for the disk images in it, whatever their names, and "
-     "on\nWindows a pattern such as disk*.d88 for the files it matches. Both, and a\ndrop on "
-     "Windows, come in the order of their names (disk2 before disk10),\nwhich the run says first, "
-     "and asks about in a window of its own; where\nthe disks' own names (DISK 1, DISK 2...) "
-     "number them otherwise, nothing\nis written. Disk files in other formats (raw, FDI, DIM, NFD, "
-     "IMD,\nTeleDisk and more) are read as well.\n\nThe files are written to the current folder, "
-     "replacing files of the same\nnames, and each is announced on standard output (\"NAME is "
-     "created.\").\nEach is written whole under a temporary name first; where one cannot "
+     "usage: {1} FILE.d88\n{3}{2}\nA folder stands for the disk images in it, whatever their "
+     "names, and on\nWindows a pattern such as disk*.d88 for the files it matches. Both, and "
+     "a\ndrop on Windows, come in the order of their names (disk2 before disk10),\nwhich the run "
+     "says first, and asks about in a window of its own; where\nthe disks' own names (DISK 1, DISK "
+     "2...) number them otherwise, nothing\nis written. Disk files in other formats (raw, FDI, "
+     "DIM, NFD, IMD,\nTeleDisk and more) are read as well.\n\nThe files are written to the current "
+     "folder, replacing files of the same\nnames, and each is announced on standard output (\"NAME "
+     "is created.\").\nEach is written whole under a temporary name first; where one cannot "
      "be\nwritten, none replaces its earlier file. A file that would hold no byte\nread from the "
      "disk image is not written; one that holds bytes not read\nnever replaces an earlier file of "
      "its name: it is written beside it as\nNAME.partial. A second run in the same folder waits "
@@ -519,9 +517,8 @@ constexpr Entry kEntries[] = {
      "holds, and\nevery sector that the dump marks as read with an error; such sectors\nalone "
      "leave the status at 0.\n\nOptions:\n  -h, --help  this help (on Windows also /?)\n  "
      "--version   the version\n  --          what follows are files, whatever their names\n",
-     "usage: {1} FILE.d88\n       {1} DISK1.d88 DISK2.d88 ...  (1 "
-     "\xE7\xB5\x84\xE3\x81\xAE\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\x92\xE9\xA0"
-     "\x86\xE3\x81\xAB)\n{2}"
+     "usage: {1} "
+     "FILE.d88\n{3}{2}"
      "\n\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80\xE3\x82\x92\xE4\xB8\x8E\xE3\x81\x88\xE3"
      "\x82\x8B\xE3\x81\xA8\xE3\x80\x81\xE5\x90\x8D\xE5\x89\x8D\xE3\x81\xAB\xE3\x82\x88\xE3\x82\x89"
      "\xE3\x81\x9A\xE3\x80\x81\xE3\x81\x9D\xE3\x81\xAE\xE4\xB8\xAD\xE3\x81\xAE\xE3\x83\x87\xE3\x82"
@@ -1660,6 +1657,11 @@ constexpr Entry kEntries[] = {
     {Id::kFolderBusyReason, "another run is writing in it",
      "\xE5\x88\xA5\xE3\x81\xAE\xE5\xAE\x9F\xE8\xA1\x8C\xE3\x81\x8C\xE6\x9B\xB8\xE3\x81\x84\xE3\x81"
      "\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99"},
+    //        {1} DISK1.d88 DISK2.d88 ...  (1 組のディスクを順に)\n
+    {Id::kUsageSet, "       {1} DISK1.d88 DISK2.d88 ...  (the disks of a set, in order)\n",
+     "       {1} DISK1.d88 DISK2.d88 ...  (1 "
+     "\xE7\xB5\x84\xE3\x81\xAE\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\x92\xE9\xA0"
+     "\x86\xE3\x81\xAB)\n"},
 };
 
 static_assert(sizeof kEntries / sizeof kEntries[0] == static_cast<size_t>(Id::kCount),

@@ -271,6 +271,7 @@ enum class Id : uint16_t {
   kInterruptedNone,
   kInterruptedSome,
   kFolderBusyReason,
+  kUsageSet,
   kCount  // not an entry: how many there are
 };
 

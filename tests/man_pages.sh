@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The man pages render without a warning, carry their program's version,
+# The man pages render without a warning (in a UTF-8 locale and in the C
+# locale), carry their program's version,
 # and each page names every option that its program's --help names.
 #
 # Usage: tests/man_pages.sh MAN_FOLDER PROGRAM...   (the programs by path)
@@ -12,7 +13,9 @@ for program in "$@"; do
   page=$pages/$name.1
   before=$failed
   failed=0
+  # In a UTF-8 locale, and in the C locale, whose ASCII lacks the Japanese.
   warnings=$(LANG=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null || echo "man failed")
+  warnings+=$(LC_ALL=C LANG=C MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || echo "man failed in the C locale")
   if [[ -n $warnings ]]; then
     echo "$name.1 renders with warnings:" >&2
     echo "$warnings" >&2
