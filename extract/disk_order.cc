@@ -21,12 +21,12 @@ std::u32string Folded(std::string_view text) {
                           : lead >= 0xE0 ? 3
                           : lead >= 0xC0 ? 2
                                          : 1;
-    char32_t ch = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    char32_t ch = length == 1 ? lead : static_cast<char32_t>(lead & (0x3F >> (length - 1)));
     bool valid = i + length <= text.size();
     for (size_t k = 1; valid && k < length; ++k) {
       const auto next = static_cast<unsigned char>(text[i + k]);
       valid = (next & 0xC0) == 0x80;
-      ch = (ch << 6) | (next & 0x3F);
+      ch = (ch << 6) | static_cast<char32_t>(next & 0x3F);
     }
     if (!valid) {
       ch = lead;

@@ -806,7 +806,6 @@ const CommandLineCase kCommandLines[] = {
      0,
      "",
      "usage: telpcut FILE.d88\n"
-     "       telpcut DISK1.d88 DISK2.d88 ...  (the disks of a set, in order)\n"
      "Cuts LDAT1 to LDAT13",
      true},
     {"telpcut help, Windows style",
@@ -815,7 +814,6 @@ const CommandLineCase kCommandLines[] = {
      0,
      "",
      "usage: telpcut FILE.d88\n"
-     "       telpcut DISK1.d88 DISK2.d88 ...  (the disks of a set, in order)\n"
      "Cuts LDAT1 to LDAT13",
      true,
      false,
@@ -1454,11 +1452,11 @@ bool Characters(const std::string& text, std::vector<char32_t>& out) {
                           : lead >= 0xC2 ? 2
                                          : 0;
     if (length == 0 || lead > 0xF4 || i + length > text.size()) return false;
-    char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
+    char32_t ch = length == 1 ? lead : static_cast<char32_t>(lead & (0x7F >> length));
     for (size_t k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(text[i + k]);
       if ((next & 0xC0) != 0x80) return false;
-      ch = (ch << 6) | (next & 0x3F);
+      ch = (ch << 6) | static_cast<char32_t>(next & 0x3F);
     }
     out.push_back(ch);
     i += length;
