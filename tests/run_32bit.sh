@@ -6,8 +6,8 @@
 #
 # Where this machine runs 32-bit code they run under 32-bit Wine; where it
 # refuses it (ENOEXEC), under 32-bit Wine in an emulated x86-64 machine
-# (../shared/tools/run32.sh beside this repository or the one it was cloned
-# from, or RUN32 naming it), which this script boots and powers off.
+# (tests/run32.sh, or RUN32 naming another runner), which this script boots
+# and powers off.
 #
 # Usage: tests/run_32bit.sh [NATIVE_BUILD]   (default build/default; the
 # Windows build is build/windows, made by `cmake --workflow --preset windows`)
@@ -20,15 +20,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# run32.sh lies in ../shared/tools beside this repository, or beside the one
-# it was cloned from.
 find_run32() {
-  local base
-  run32=${RUN32:-}
-  for base in "$root" "$(git -C "$root" remote get-url origin 2>/dev/null || true)"; do
-    [[ -z $run32 && -n $base && -f $base/../shared/tools/run32.sh ]] && run32=$base/../shared/tools/run32.sh
-  done
-  [[ -n $run32 && -f $run32 ]] || { echo "run_32bit: no ../shared/tools/run32.sh to run 32-bit code" >&2; exit 1; }
+  run32=${RUN32:-$root/tests/run32.sh}
+  [[ -f $run32 ]] || { echo "run_32bit: no $run32 to run 32-bit code" >&2; exit 1; }
 }
 
 if [[ ${1:-} == --boot ]]; then
@@ -66,6 +60,8 @@ started=$SECONDS
 # locale, from which Wine takes the code page of file names, is made here
 # (package locales), in a folder that the emulated machine sees too.
 mkdir "$work/locale"
+[[ -f /usr/share/i18n/locales/hi_IN ]] ||
+  { echo "run_32bit: the locale sources are missing: apt-get install locales" >&2; exit 1; }
 localedef -i hi_IN -f UTF-8 "$work/locale/hi_IN.UTF-8"
 utf8_locale=(LOCPATH="$work/locale" LANG=hi_IN.UTF-8 LC_ALL=hi_IN.UTF-8)
 if [[ -z ${RUN32BIT_EMULATED:-} ]] && /usr/lib/wine/wine --version >/dev/null 2>&1; then

@@ -42,6 +42,8 @@ export WINESERVER=$server
 # Wine takes the code page of file names from the C library's locale, so the
 # locale is made here, in a folder of this run's own (package locales).
 mkdir -p "$home/locale"
+[[ -f /usr/share/i18n/locales/hi_IN ]] ||
+  { echo "run_under_wine: the locale sources are missing: apt-get install locales" >&2; exit 1; }
 localedef -i hi_IN -f UTF-8 "$home/locale/hi_IN.UTF-8"
 localedef -i ja_JP -f UTF-8 "$home/locale/ja_JP.UTF-8"  # for a Japanese console
 # (This shell's own C library cannot take the locale from a folder it was
