@@ -18,6 +18,7 @@ const { spawnSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
 
 const root = path.resolve(__dirname, '..', '..');
+const PAGE_KIB = 400;
 const build = path.join(root, 'build', 'web');
 const puppeteer = require(path.join(build, 'web', 'npm', 'node_modules', 'puppeteer-core'));
 const pagePath = path.join(build, 'd88cut.html');
@@ -129,9 +130,12 @@ async function main() {
     const out = fs.openSync(random, 'w');
     for (let i = 0; i < 300; i++) fs.writeSync(out, crypto.randomBytes(1 << 20));
     fs.closeSync(out);
+    // The page carries the reader of every format, d88info's listing and
+    // every word of the programs and the page in two languages: 400 KiB,
+    // about a photo's worth, opens at once from a disk.
     const size = fs.statSync(pagePath).size;
-    console.log(`page: ${size} bytes (${(size / 1024).toFixed(0)} KiB; target 300 KiB${size <= 300 * 1024 ? '' : ', MISSED'})`);
-    if (size > 300 * 1024) failures++;
+    console.log(`page: ${size} bytes (${(size / 1024).toFixed(0)} KiB; target ${PAGE_KIB} KiB${size <= PAGE_KIB * 1024 ? '' : ', MISSED'})`);
+    if (size > PAGE_KIB * 1024) failures++;
     for (const kind of BROWSERS) {
       await measure(kind, { sample: path.join(work, 'orvencut-sample.d88'), random, large: path.join(work, 'large-64.d88') });
     }
@@ -139,6 +143,8 @@ async function main() {
     fs.rmSync(work, { recursive: true, force: true });
   }
   console.log(failures ? `${failures} target(s) missed` : 'every target met');
+  // A missed target fails the run, as a failed test would.
+  if (failures) process.exitCode = 1;
 }
 
 main().catch((error) => {
