@@ -205,7 +205,7 @@ int Run(int argc, NativeChar** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
-    (Utf8() << "tod88 " << D88CUT_VERSION << "\n").WriteTo(stdout);
+    (Utf8() << messages::VersionWords("tod88")).WriteTo(stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   Options options;

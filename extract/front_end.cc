@@ -871,7 +871,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   d88::D88File& reader = run.reader;
   if (argc == 2 && platform::IsHelpOption(argv[1])) return PrintHelp(program);
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
-    return Printed(Text() << program.name << " " << D88CUT_VERSION << "\n");
+    return Printed(Text() << Utf8Text{messages::VersionWords(program.name)});
   }
   // A first "--" ends the options: what follows are files, whatever they
   // are called.

@@ -174,7 +174,7 @@ int Run(int argc, NativeChar** argv) {
     return Finished(0);
   }
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
-    Write(Utf8() << "d88info " << D88CUT_VERSION << "\n");
+    Write(Utf8() << messages::VersionWords("d88info"));
     return Finished(0);
   }
   Options options;

@@ -1662,6 +1662,12 @@ constexpr Entry kEntries[] = {
      "       {1} DISK1.d88 DISK2.d88 ...  (1 "
      "\xE7\xB5\x84\xE3\x81\xAE\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\x92\xE9\xA0"
      "\x86\xE3\x81\xAB)\n"},
+    // ライセンス: MIT (全文は LICENSE ファイルにあります)
+    {Id::kVersionLicence, "License: MIT (the LICENSE file holds it in full)",
+     "\xE3\x83\xA9\xE3\x82\xA4\xE3\x82\xBB\xE3\x83\xB3\xE3\x82\xB9: MIT "
+     "(\xE5\x85\xA8\xE6\x96\x87\xE3\x81\xAF LICENSE "
+     "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\xAB\xE3\x81\x82\xE3\x82\x8A\xE3\x81"
+     "\xBE\xE3\x81\x99)"},
 };
 
 static_assert(sizeof kEntries / sizeof kEntries[0] == static_cast<size_t>(Id::kCount),
@@ -1736,6 +1742,10 @@ platform::Text& Put(platform::Text& text, Id id, std::initializer_list<Arg> args
 std::string Words(Id id, std::initializer_list<Arg> args) {
   platform::Text text(platform::Encoding::kUtf8);
   return Put(text, id, args).Utf8();
+}
+
+std::string VersionWords(std::string_view program) {
+  return std::string(program) + " " + D88CUT_VERSION + "\n" + Words(Id::kVersionLicence) + "\n";
 }
 
 std::string Count(int64_t count, Id one, Id many) {

@@ -272,6 +272,7 @@ enum class Id : uint16_t {
   kInterruptedSome,
   kFolderBusyReason,
   kUsageSet,
+  kVersionLicence,
   kCount  // not an entry: how many there are
 };
 
@@ -315,6 +316,9 @@ platform::Text& Put(platform::Text& text, Id id, std::initializer_list<Arg> args
 
 // The same as UTF-8, for words kept in a report (the page shows them).
 std::string Words(Id id, std::initializer_list<Arg> args = {});
+
+// What --version says: "orvencut 2.0.0", then the licence, a line each.
+std::string VersionWords(std::string_view program);
 
 // `one` for a count of one, else `many`, the count in place {1}: "1 track",
 // "2 tracks".

@@ -11,10 +11,9 @@
 //                        the sample set's disks named "DISK 2", "DISK 1",
 //                        "DISK 3" and "DISK 4": their files' names sort
 //                        them out of their own order
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,7 +97,8 @@ int main(int argc, char** argv) {
   utility.writeProtect = d88::kWriteProtected;
   const std::vector<d88::DiskImage> set = d88::OrvencutSampleImages();
   const std::string disks = folder + "/disks";
-  mkdir(disks.c_str(), 0777);
+  std::error_code error;
+  std::filesystem::create_directories(disks, error);
   const bool written = WriteAll(folder, {{"wrong-media.d77", d88::EncodeImage(utility)},
                                          {"photo.png", OnePixelPng()},
                                          {"disk1.fdi", d88::WriteFdi(set[0], 0x10)},

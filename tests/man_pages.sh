@@ -23,7 +23,7 @@ for program in "$@"; do
   fi
   # The page carries the version, so that it reads right from the source
   # tree too; it is the program's.
-  version=$("$program" --version | awk '{print $2}')
+  version=$("$program" --version | awk 'NR == 1 {print $2}')
   if ! head -n 1 "$page" | grep -qF "\"d88cut $version\""; then
     echo "$name.1 does not carry the version $version in its .TH line" >&2
     failed=1

@@ -838,8 +838,18 @@ const CommandLineCase kCommandLines[] = {
      1,
      CannotOpen("orvencut", "--help")},
     {"orvencut with only --", &kOrvencut, {"--"}, 1, kOrvencutUsage + UsageAdvice("orvencut")},
-    {"orvencut version", &kOrvencut, {"--version"}, 0, "", "orvencut " D88CUT_VERSION "\n"},
-    {"telpcut version", &kTelpcut, {"--version"}, 0, "", "telpcut " D88CUT_VERSION "\n"},
+    {"orvencut version",
+     &kOrvencut,
+     {"--version"},
+     0,
+     "",
+     "orvencut " D88CUT_VERSION "\nLicense: MIT (the LICENSE file holds it in full)\n"},
+    {"telpcut version",
+     &kTelpcut,
+     {"--version"},
+     0,
+     "",
+     "telpcut " D88CUT_VERSION "\nLicense: MIT (the LICENSE file holds it in full)\n"},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {

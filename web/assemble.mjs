@@ -3,11 +3,14 @@
 // strict mode of its own), the zip writer and the page's script (its parts
 // joined in the order given, in strict mode) inlined.
 //
-//   node assemble.mjs OUT SHELL MODULE WASM WORKER FFLATE PAGE_PART...
+//   node assemble.mjs OUT SHELL MODULE WASM WORKER FFLATE VERSION LICENSE NOTICES PAGE_PART...
+//
+// The version, and the texts of the licence and the third-party notices,
+// go into the page's About dialog.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 
-const [out, shell, module, wasm, worker, fflate, ...pageParts] = process.argv.slice(2);
+const [out, shell, module, wasm, worker, fflate, version, licence, notices, ...pageParts] = process.argv.slice(2);
 const read = (path) => readFileSync(path, 'utf8');
 
 // Inside <script> the HTML parser ends the element at "</script" and
@@ -32,7 +35,13 @@ const pieces = {
   '/*@FFLATE@*/': inlinable(read(fflate), fflate),
   '/*@PAGE@*/': inlinable(strict(pageParts.map(read).join('\n')), pageParts.join(' + ')),
 };
-let html = read(shell);
+// Text as HTML shows it.
+const escaped = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+
+let html = read(shell)
+  .replaceAll('/*@VERSION@*/', escaped(version))
+  .replace('/*@LICENSE@*/', () => escaped(read(licence)))
+  .replace('/*@NOTICES@*/', () => escaped(read(notices)));
 for (const [placeholder, text] of Object.entries(pieces)) {
   if (html.split(placeholder).length !== 2) throw new Error(`${shell} must hold ${placeholder} once`);
   html = html.replace(placeholder, () => text);

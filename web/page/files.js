@@ -243,6 +243,8 @@ $('order-ok').addEventListener('click', () => {
   $(`run-${state.programs[0].name}`).focus();
 });
 $('order-disks').addEventListener('click', useDiskOrder);
+$('about-open').addEventListener('click', () => $('about').showModal());
+$('about-close').addEventListener('click', () => $('about').close());
 // Alt+↑ and Alt+↓ on a file's buttons move it, as its ↑ and ↓ do.
 $('file-list').addEventListener('keydown', (event) => {
   if (!event.altKey || (event.key !== 'ArrowUp' && event.key !== 'ArrowDown')) return;

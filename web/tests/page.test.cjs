@@ -275,6 +275,18 @@ for (const browserKind of BROWSERS) {
       await assertCalm(page);
     });
 
+    it('the page says its version, and shows the licence and the notices of what it holds', async () => {
+      const page = await openPage();
+      assert.match(await page.$eval('footer', (footer) => footer.textContent), new RegExp(`d88cut ${process.env.D88_VERSION.replace(/\./g, '\\.')}`));
+      await page.click('#about-open');
+      const about = await page.$eval('#about', (dialog) => ({ open: dialog.open, text: dialog.textContent }));
+      assert.ok(about.open);
+      for (const words of ['MIT License', 'MinGW-w64 winpthreads', 'Emscripten', 'fflate']) assert.ok(about.text.includes(words), words);
+      await page.click('#about-close');
+      assert.equal(await page.$eval('#about', (dialog) => dialog.open), false);
+      await assertCalm(page);
+    });
+
     it('a file that is no D88 file stays in the list, marked, and out of the set', async () => {
       const page = await openPage();
       const text = { name: 'a-notes.txt', bytes: Buffer.from('This is not a disk image, only notes.\n'.repeat(100)) };
