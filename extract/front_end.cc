@@ -178,7 +178,7 @@ std::string DiskNameOf(d88::D88File& reader, int32_t index) { return reader.Imag
 
 // "image 1 "DRIVER"", in UTF-8.
 std::string ImageLabel(d88::D88File& reader, int32_t index) {
-  return messages::Words(messages::Id::kImageLabel,
+  return messages::Words(messages::Id::kImagesLabel, 1,
                          {std::to_string(index) + " " + QuotedName(DiskNameOf(reader, index))});
 }
 
@@ -255,8 +255,7 @@ std::string ImagesWords(const std::vector<HeldImage>& images) {
   }
   const std::string listed =
       many ? messages::Words(messages::Id::kTo, {labels.front(), labels.back()}) : Listed(labels);
-  return messages::Words(
-      images.size() == 1 ? messages::Id::kImageLabel : messages::Id::kImagesLabel, {listed});
+  return messages::Words(messages::Id::kImagesLabel, static_cast<int64_t>(images.size()), {listed});
 }
 
 // The files of `order` (each file's index), each named by `name` and its
@@ -339,9 +338,8 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
     case Why::kSetCount: {
       const std::string count = std::to_string(refusal.count);
       Put(text, Id::kSetCount,
-          {std::to_string(refusal.held.size()),
-           messages::Count(refusal.count, Id::kLsDiskImage, Id::kLsDiskImages), ReadsOfSet(program),
-           count});
+          {std::to_string(refusal.held.size()), messages::Count(refusal.count, Id::kLsDiskImages),
+           ReadsOfSet(program), count});
       for (size_t file = 0; file < refusal.held.size(); ++file) {
         Put(text << "\n", Id::kSetCountFile,
             {name(static_cast<int32_t>(file)), ImagesWords(refusal.held[file])});

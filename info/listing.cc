@@ -112,18 +112,10 @@ std::optional<Id> StatusWords(uint8_t status) {
   }
 }
 
-std::string Cylinders(size_t count) {
-  return Count(static_cast<int64_t>(count), Id::kLsCylinder, Id::kLsCylinders);
-}
-std::string Heads(size_t count) {
-  return Count(static_cast<int64_t>(count), Id::kLsHead, Id::kLsHeads);
-}
-std::string Tracks(size_t count) {
-  return Count(static_cast<int64_t>(count), Id::kLsTrackCountOne, Id::kLsTrackCount);
-}
-std::string Bytes(int64_t count) {
-  return Words(count == 1 ? Id::kLsByte : Id::kLsBytes, {Thousands(count)});
-}
+std::string Cylinders(size_t count) { return Count(static_cast<int64_t>(count), Id::kLsCylinders); }
+std::string Heads(size_t count) { return Count(static_cast<int64_t>(count), Id::kLsHeads); }
+std::string Tracks(size_t count) { return Count(static_cast<int64_t>(count), Id::kLsTrackCount); }
+std::string Bytes(int64_t count) { return Words(Id::kLsBytes, count, {Thousands(count)}); }
 
 // "  track  12", the head of a track's lines; "  tracks 80-83".
 std::string TrackHead(int32_t track, int32_t last = -1) {
@@ -251,7 +243,7 @@ std::string LayoutText(const Layout& layout) {
   const std::string sectors = std::to_string(layout.sectors);
   const bool one = layout.sectors == 1;
   if (layout.size >= 0) {
-    return Words(one ? Id::kLsSectorOfSize : Id::kLsSectorsOfSize,
+    return Words(Id::kLsSectorsOfSize, layout.sectors,
                  {sectors, Thousands(layout.size), RecordingText(layout)});
   }
   return Words(one ? Id::kLsSectorMixed : Id::kLsSectorsMixed, {sectors, RecordingText(layout)});
@@ -372,15 +364,14 @@ void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
       Id::kLsShape, {Cylinders(shape.CylinderCount()), Heads(headCount), LayoutText(shape.layout)});
   const auto then = [&text](const std::string& more) { text = Words(Id::kLsThen, {text, more}); };
   if (shape.others > 0) {
-    then(Words(shape.others == 1 ? Id::kLsDiffers : Id::kLsDiffer,
-               {Tracks(static_cast<size_t>(shape.others))}));
+    then(Words(Id::kLsDiffer, shape.others, {Tracks(static_cast<size_t>(shape.others))}));
   }
   if (shape.unformatted > 0) {
     then(Words(Id::kLsUnformattedCount, {Tracks(static_cast<size_t>(shape.unformatted))}));
   }
   for (int32_t c : shape.strays) {
     const auto naming = static_cast<size_t>(shape.naming[c]);
-    then(Words(naming == 1 ? Id::kLsNamesCylinder : Id::kLsNameCylinder,
+    then(Words(Id::kLsNameCylinder, static_cast<int64_t>(naming),
                {Tracks(naming), std::to_string(c)}));
   }
   verdicts.push_back({"format", text});
@@ -657,7 +648,7 @@ std::vector<Mark> Marks(const d88::SectorHeader& header) {
 }
 
 std::string EmptyRunText(size_t count) {
-  return Count(static_cast<int64_t>(count), Id::kLsEmptyRunOne, Id::kLsEmptyRun);
+  return Count(static_cast<int64_t>(count), Id::kLsEmptyRun);
 }
 
 std::string ShapeText(const ImageListing& image) {
@@ -888,7 +879,7 @@ Survey SurveyFile(d88::D88File& reader) {
 }
 
 std::string FileLine(const Survey& survey) {
-  const std::string images = Count(survey.images, Id::kLsDiskImage, Id::kLsDiskImages);
+  const std::string images = Count(survey.images, Id::kLsDiskImages);
   if (!survey.first.IsD88()) {
     return Words(Id::kLsForced, {images, messages::IdentityWords(survey.first)});
   }

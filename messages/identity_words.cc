@@ -196,15 +196,14 @@ std::string NotesWords(const d88::FormatNotes& notes) {
   std::vector<std::string> parts;
   if (notes.idsImplied) parts.push_back(Words(Id::kNotesIdsImplied));
   if (notes.cutShortAfter >= 0) {
-    parts.push_back(Words(Id::kNotesCutShortAfter,
-                          {Count(notes.cutShortAfter, Id::kLsTrackCountOne, Id::kLsTrackCount)}));
+    parts.push_back(
+        Words(Id::kNotesCutShortAfter, {Count(notes.cutShortAfter, Id::kLsTrackCount)}));
   }
   if (notes.cutShortIn >= 0) {
     parts.push_back(Words(Id::kLsCutShortIn, {std::to_string(notes.cutShortIn)}));
   }
   if (notes.leftOut > 0) {
-    parts.push_back(
-        Words(Id::kNotesLeftOut, {Count(notes.leftOut, Id::kLsTrackCountOne, Id::kLsTrackCount)}));
+    parts.push_back(Words(Id::kNotesLeftOut, {Count(notes.leftOut, Id::kLsTrackCount)}));
   }
   std::string text;
   for (const std::string& part : parts) {

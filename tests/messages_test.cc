@@ -1,5 +1,6 @@
-// The catalog: every entry in both languages, the language each
-// environment names, and the places filled.
+// The catalog: made from the PO files, word for word; every message in
+// every language and used by the code; the language each environment
+// names; the places filled and the forms that counts take.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,10 +10,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
-#include "messages/page_words.h"
+#include "messages/po.h"
 
 namespace messages {
 namespace {
@@ -39,27 +41,118 @@ bool IsAscii(std::string_view words) {
   return true;
 }
 
-TEST(Catalog, EveryEntryInBothLanguages) {
-  size_t index = 0;
-  for (const Entry& entry : Entries()) {
-    SCOPED_TRACE(entry.english);
-    EXPECT_EQ(static_cast<size_t>(entry.id), index++) << "the entries follow the order of Id";
-    ASSERT_NE(entry.english, nullptr);
-    ASSERT_NE(entry.japanese, nullptr);
-    EXPECT_FALSE(std::string_view(entry.english).empty());
-    EXPECT_FALSE(std::string_view(entry.japanese).empty());
-    EXPECT_TRUE(IsAscii(entry.english));
-    // The Japanese form fills no place beyond the values that callers give
-    // the English one: a count or a list that English spells with its noun
-    // ("1 byte", "images 1 and 3") may stand alone in Japanese, in a place
-    // or two more.
-    const std::set<char> english = Places(entry.english);
-    const std::set<char> japanese = Places(entry.japanese);
-    const char most = english.empty() ? '0' : *english.rbegin();
-    if (!japanese.empty()) {
-      EXPECT_LE(*japanese.rbegin(), most + 2) << entry.japanese;
+// The source's text.
+std::string Read(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+po::File ReadPo(const std::filesystem::path& path) {
+  po::File file;
+  std::string error;
+  EXPECT_TRUE(po::Parse(Read(path), file, error)) << path << ": " << error;
+  return file;
+}
+
+// The table the programs are built with says, message for message and
+// form for form, what the PO files say: d88cut.pot the English, each
+// LANGUAGE.po its language.
+TEST(Catalog, TheTableIsThePoFiles) {
+  const std::filesystem::path folder = D88_MESSAGE_SOURCES;
+  const po::File english = ReadPo(folder / "d88cut.pot");
+  std::vector<po::File> languages(kLanguageCount);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".po") continue;
+    po::File file = ReadPo(entry.path());
+    const Language language = FromTag(file.Field("Language"));
+    ASSERT_NE(language, Language::kEnglish) << entry.path() << " is in no Language of the table";
+    languages[static_cast<size_t>(language)] = std::move(file);
+  }
+  size_t id = 0;
+  std::map<std::string, std::string_view> page;
+  for (int i = 0; i < kLanguageCount; ++i) {
+    for (const auto& [key, words] : PageWords(static_cast<Language>(i))) {
+      page[std::to_string(i) + ":" + key] = words;
     }
   }
+  for (const po::Entry& entry : english.entries) {
+    SCOPED_TRACE(entry.context);
+    const bool isPage = entry.context.starts_with("page:");
+    const std::string key = isPage ? entry.context.substr(5) : "";
+    if (!isPage) {
+      ASSERT_LT(id, static_cast<size_t>(Id::kCount)) << "a message beyond the table's";
+      EXPECT_EQ(ContextOf(static_cast<Id>(id)), entry.context) << "the Ids follow the file";
+    }
+    for (int i = 0; i < kLanguageCount; ++i) {
+      const auto language = static_cast<Language>(i);
+      // English's forms are the msgid and the msgid_plural; another
+      // language's, its msgstrs.
+      std::vector<std::string> forms = {entry.id};
+      if (!entry.idPlural.empty()) forms.push_back(entry.idPlural);
+      if (i > 0) {
+        const auto& entries = languages[static_cast<size_t>(i)].entries;
+        const auto it = std::find_if(entries.begin(), entries.end(), [&entry](const po::Entry& e) {
+          return e.context == entry.context;
+        });
+        ASSERT_NE(it, entries.end()) << "language " << i;
+        forms = it->strings;
+      }
+      if (isPage) {
+        const bool counts = forms.size() == 2;
+        EXPECT_EQ(page[std::to_string(i) + ":" + key], forms[counts ? 1 : 0]);
+        if (counts) {
+          EXPECT_EQ(page[std::to_string(i) + ":" + key + ".one"], forms[0]);
+        }
+      } else {
+        EXPECT_EQ(Form(static_cast<Id>(id), language, 1), forms[0]) << "language " << i;
+        if (forms.size() == 2) {
+          EXPECT_EQ(Form(static_cast<Id>(id), language, 2), forms[1]) << "language " << i;
+        }
+      }
+    }
+    if (!isPage) ++id;
+  }
+  EXPECT_EQ(id, static_cast<size_t>(Id::kCount));
+}
+
+// Every message is used by the programs' code, which names it by its Id (a
+// message the code names that the catalog lacks does not build); its
+// English is ASCII, the multiplication sign aside.
+TEST(Catalog, EveryMessageUsed) {
+  std::string code;
+  for (const char* folder :
+       {"diskimage", "extract", "info", "convert", "messages", "platform", "web"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::filesystem::path(D88_MESSAGE_SOURCES).parent_path() / folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".cc") || name.ends_with(".h")) code += Read(entry.path());
+    }
+  }
+  const std::regex named(R"(\bId::k(\w+)\b)");
+  std::set<std::string> used;
+  for (std::sregex_iterator it(code.begin(), code.end(), named), end; it != end; ++it) {
+    used.insert((*it)[1]);
+  }
+  for (size_t id = 0; id < static_cast<size_t>(Id::kCount); ++id) {
+    const std::string context(ContextOf(static_cast<Id>(id)));
+    EXPECT_TRUE(used.contains(context)) << context << " is in the catalog, but no code uses it";
+    EXPECT_TRUE(IsAscii(Form(static_cast<Id>(id), Language::kEnglish))) << context;
+  }
+}
+
+// A message worded by a count takes the form its language gives that count.
+TEST(Catalog, CountsTakeTheirForms) {
+  Use(Language::kEnglish);
+  EXPECT_EQ(Count(1, Id::kLsTrackCount), "1 track");
+  EXPECT_EQ(Count(2, Id::kLsTrackCount), "2 tracks");
+  EXPECT_EQ(Count(0, Id::kLsTrackCount), "0 tracks");
+  Use(Language::kJapanese);
+  EXPECT_EQ(Count(1, Id::kLsTrackCount), Count(2, Id::kLsTrackCount).replace(0, 1, "1"));
+  Use(Language::kEnglish);
+  EXPECT_TRUE(Counts(Id::kLsTrackCount));
+  EXPECT_FALSE(Counts(Id::kCannotOpen));
 }
 
 TEST(Catalog, TheLanguageTheEnvironmentNames) {
@@ -156,14 +249,17 @@ TEST(IdentityWords, FormatsAndDamageFromFacts) {
 // page's sources name (t('key'), tn('key', ...), chained('key', ...),
 // data-words="key") in the catalog, and the other way round.
 TEST(PageWords, EveryKeyInBothLanguagesAndUsed) {
-  std::map<std::string, const PageWord*> words;
-  for (const PageWord& word : PageWords()) {
-    SCOPED_TRACE(word.key);
-    EXPECT_TRUE(words.emplace(word.key, &word).second) << "given twice";
-    EXPECT_FALSE(std::string_view(word.english).empty());
-    EXPECT_FALSE(std::string_view(word.japanese).empty());
-    if (std::string_view(word.key) != "lang") {
-      EXPECT_EQ(Places(word.english), Places(word.japanese)) << word.japanese;
+  std::map<std::string, std::string_view> words;
+  std::map<std::string, std::string_view> japanese;
+  for (const auto& [key, word] : PageWords(Language::kEnglish)) words.emplace(key, word);
+  for (const auto& [key, word] : PageWords(Language::kJapanese)) japanese.emplace(key, word);
+  for (const auto& [key, word] : words) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(word.empty());
+    const std::string counted = key.ends_with(".one") ? key.substr(0, key.size() - 4) : key;
+    ASSERT_TRUE(japanese.contains(counted));
+    if (key != "lang") {
+      EXPECT_EQ(Places(word), Places(japanese[counted])) << japanese[counted];
     }
   }
   std::set<std::string> used;

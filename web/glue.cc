@@ -21,7 +21,6 @@
 #include "info/json.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
-#include "messages/page_words.h"
 #include "platform/folder.h"
 #include "sampledisk/sample_disks.h"
 
@@ -147,9 +146,8 @@ EMSCRIPTEN_KEEPALIVE void web_language(const char* tag) {
 EMSCRIPTEN_KEEPALIVE const char* web_words() {
   result.clear();
   info::JsonObject words(result);
-  for (const messages::PageWord& word : messages::PageWords()) {
-    words.String(word.key, messages::Current() == messages::Language::kJapanese ? word.japanese
-                                                                                : word.english);
+  for (const auto& [key, text] : messages::PageWords(messages::Current())) {
+    words.String(key.c_str(), text);
   }
   words.Close();
   return result.c_str();

@@ -201,7 +201,7 @@ function showFiles() {
   } else if (summary) {
     const images = tn('count.disk.images', summary.image_count);
     joined =
-      usable.length === 1 ? t('set.one', usable[0].file.name, images) : t('set.many', usable.length, images);
+      usable.length === 1 ? t('set.single', usable[0].file.name, images) : t('set.many', usable.length, images);
     if (refused) joined += ` ${t('set.left.out', tn('count.files', refused))}`;
     for (const verdict of summary.verdicts || []) {
       joined += ` ${t('sentence', `${verdict.text[0].toUpperCase()}${verdict.text.slice(1)}`)}`;

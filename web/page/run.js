@@ -82,7 +82,7 @@ function showRun() {
   const needs = state.programs.find((p) => p.name === program);
   if (missing.length && needs) {
     const held = state.summary ? state.summary.image_count : 0;
-    const add = held + 1 === needs.set ? t('run.add.one', needs.set) : t('run.add', held + 1, needs.set);
+    const add = held + 1 === needs.set ? t('run.add.single', needs.set) : t('run.add', held + 1, needs.set);
     sentence(t('run.needs', program, number(needs.set), number(held), add), 'bad');
   }
   if (report.refusal) {
