@@ -35,46 +35,46 @@ struct Signature {
   size_t offset;
   std::string_view bytes;
   Kind kind;
-  const char* what;
+  What what;
   Format format = Format::kNone;
 };
 
 constexpr Signature kSignatures[] = {
     // Disk images of other formats, as the machines of D88 files were dumped.
-    {0, "T98FDDIMAGE.R0", Kind::kFormat, "an NFD r0 disk image", Format::kNfd0},
-    {0, "T98FDDIMAGE.R1", Kind::kFormat, "an NFD r1 disk image", Format::kNfd1},
-    {0, "VFD1.0", Kind::kFormat, "a Virtual98 FDD disk image", Format::kVfd},
-    {0xAB, "DIFC HEADER", Kind::kFormat, "a DIM disk image", Format::kDim},
-    {0, "IMD ", Kind::kFormat, "an IMD disk image", Format::kImd},
-    {0, std::string_view("TD\0", 3), Kind::kFormat, "a TeleDisk image", Format::kTeleDisk},
-    {0, std::string_view("td\0", 3), Kind::kFormat, "a TeleDisk image (compressed)",
+    {0, "T98FDDIMAGE.R0", Kind::kFormat, What::kNfd0, Format::kNfd0},
+    {0, "T98FDDIMAGE.R1", Kind::kFormat, What::kNfd1, Format::kNfd1},
+    {0, "VFD1.0", Kind::kFormat, What::kVfd, Format::kVfd},
+    {0xAB, "DIFC HEADER", Kind::kFormat, What::kDim, Format::kDim},
+    {0, "IMD ", Kind::kFormat, What::kImd, Format::kImd},
+    {0, std::string_view("TD\0", 3), Kind::kFormat, What::kTeleDisk, Format::kTeleDisk},
+    {0, std::string_view("td\0", 3), Kind::kFormat, What::kTeleDiskCompressed,
      Format::kTeleDiskCompressed},
-    {0, "HXCPICFE", Kind::kFormat, "an HFE disk image"},
-    {0, "HXCHFEV3", Kind::kFormat, "an HFE v3 disk image"},
-    {0, "MV - CPC", Kind::kFormat, "a CPC DSK disk image"},
-    {0, "EXTENDED CPC DSK", Kind::kFormat, "an extended CPC DSK disk image"},
+    {0, "HXCPICFE", Kind::kFormat, What::kHfe},
+    {0, "HXCHFEV3", Kind::kFormat, What::kHfeV3},
+    {0, "MV - CPC", Kind::kFormat, What::kCpcDsk},
+    {0, "EXTENDED CPC DSK", Kind::kFormat, What::kCpcDskExtended},
     // Files that people mistake for disk images.
-    {0, "\x89PNG\r\n\x1A\n", Kind::kFile, "a PNG image"},
-    {0, "\xFF\xD8\xFF", Kind::kFile, "a JPEG image"},
-    {0, "GIF87a", Kind::kFile, "a GIF image"},
-    {0, "GIF89a", Kind::kFile, "a GIF image"},
-    {0, "PK\x03\x04", Kind::kFile, "a zip archive"},
-    {0, "PK\x05\x06", Kind::kFile, "an empty zip archive"},
-    {0, "\x1F\x8B", Kind::kFile, "a gzip file"},
-    {0, "7z\xBC\xAF\x27\x1C", Kind::kFile, "a 7-Zip archive"},
-    {0, "Rar!\x1A\x07", Kind::kFile, "a RAR archive"},
-    {2, "-lh", Kind::kFile, "an LZH archive"},
-    {257, "ustar", Kind::kFile, "a tar archive"},
-    {0, "%PDF-", Kind::kFile, "a PDF document"},
+    {0, "\x89PNG\r\n\x1A\n", Kind::kFile, What::kPng},
+    {0, "\xFF\xD8\xFF", Kind::kFile, What::kJpeg},
+    {0, "GIF87a", Kind::kFile, What::kGif},
+    {0, "GIF89a", Kind::kFile, What::kGif},
+    {0, "PK\x03\x04", Kind::kFile, What::kZip},
+    {0, "PK\x05\x06", Kind::kFile, What::kEmptyZip},
+    {0, "\x1F\x8B", Kind::kFile, What::kGzip},
+    {0, "7z\xBC\xAF\x27\x1C", Kind::kFile, What::kSevenZip},
+    {0, "Rar!\x1A\x07", Kind::kFile, What::kRar},
+    {2, "-lh", Kind::kFile, What::kLzh},
+    {257, "ustar", Kind::kFile, What::kTar},
+    {0, "%PDF-", Kind::kFile, What::kPdf},
     {0,
      "\x7F"
      "ELF",
-     Kind::kFile, "a Linux program"},
-    {0, "MZ", Kind::kFile, "a Windows program"},
-    {0, std::string_view("\xFF\xFE\0\0", 4), Kind::kFile, "a UTF-32 text file"},
-    {0, std::string_view("\0\0\xFE\xFF", 4), Kind::kFile, "a UTF-32 text file"},
-    {0, "\xFF\xFE", Kind::kFile, "a UTF-16 text file"},
-    {0, "\xFE\xFF", Kind::kFile, "a UTF-16 text file"},
+     Kind::kFile, What::kLinuxProgram},
+    {0, "MZ", Kind::kFile, What::kWindowsProgram},
+    {0, std::string_view("\xFF\xFE\0\0", 4), Kind::kFile, What::kUtf32Text},
+    {0, std::string_view("\0\0\xFE\xFF", 4), Kind::kFile, What::kUtf32Text},
+    {0, "\xFF\xFE", Kind::kFile, What::kUtf16Text},
+    {0, "\xFE\xFF", Kind::kFile, What::kUtf16Text},
 };
 
 // A header that a D88 writer made beyond doubt: a media byte and a
@@ -85,19 +85,11 @@ constexpr Signature kSignatures[] = {
 // outweighs it.
 bool IsD88Beyond(const Head& head, const Reader& read, int64_t offset, int64_t end);
 
-constexpr char kFdiWhat[] = "an FDI disk image (PC-98)";
-constexpr char kHdiWhat[] = "an HDI hard-disk image (PC-98)";
-constexpr char kBmpWhat[] = "a BMP image";
-constexpr char kTextWhat[] = "a text file";
-constexpr char kUtf16What[] = "a UTF-16 text file";
-constexpr char kFatBoot[] = "a FAT boot sector";
-constexpr char kPc98Ipl[] = "a PC-98 IPL";
-
 // The PC-98 FDI header (Anex86) and the HDI hard-disk header share a layout:
 // 0, a type, the header's size, the data's size, then the sector size,
 // sectors, heads and cylinders, the data their product.
-const char* FdiOrHdi(const Head& head, int64_t size) {
-  if (head.count < 32 || head.Le32(0) != 0) return nullptr;
+What FdiOrHdi(const Head& head, int64_t size) {
+  if (head.count < 32 || head.Le32(0) != 0) return What::kNone;
   const uint64_t headerSize = head.Le32(8);
   const uint64_t dataSize = head.Le32(12);
   const uint64_t sectorSize = head.Le32(16);
@@ -108,25 +100,24 @@ const char* FdiOrHdi(const Head& head, int64_t size) {
       sectorSize >= 128 && sectorSize <= 8192 && (sectorSize & (sectorSize - 1)) == 0;
   if (headerSize < 32 || !powerOfTwo || sectors == 0 || sectors > 255 || heads == 0 || heads > 16 ||
       cylinders == 0 || cylinders > 4096 || sectorSize * sectors * heads * cylinders != dataSize) {
-    return nullptr;
+    return What::kNone;
   }
   // A file cut short is still one: it must hold the header, not all its data.
-  if (size >= 0 && headerSize > static_cast<uint64_t>(size)) return nullptr;
+  if (size >= 0 && headerSize > static_cast<uint64_t>(size)) return What::kNone;
   // Floppy types of FDI; a hard disk has more cylinders than a floppy.
   const uint32_t type = head.Le32(4);
   const bool floppy = type == 0x10 || type == 0x30 || type == 0x90 || cylinders <= 84;
-  return floppy ? kFdiWhat : kHdiWhat;
+  return floppy ? What::kFdi : What::kHdi;
 }
 
 // Sizes of other machines' disk images that no sector layout explains.
 struct SizeOf {
   int64_t size;
-  const char* what;
+  What what;
 };
 constexpr SizeOf kOtherSizes[] = {
-    {174848, "a C64 disk image (D64)"},    {175531, "a C64 disk image (D64)"},
-    {196608, "a C64 disk image (D64)"},    {197376, "a C64 disk image (D64)"},
-    {901120, "an Amiga disk image (ADF)"}, {1802240, "an Amiga disk image (ADF)"},
+    {174848, What::kC64Disk}, {175531, What::kC64Disk},   {196608, What::kC64Disk},
+    {197376, What::kC64Disk}, {901120, What::kAmigaDisk}, {1802240, What::kAmigaDisk},
 };
 
 // --- 2. Raw sector images ----------------------------------------------------------
@@ -168,7 +159,7 @@ bool RawImage(const Head& head, int64_t size, Identity& identity) {
   }
   if (identity.layoutCount == 0) return false;
   if (const uint32_t sector = FatSectorSize(head); sector != 0) {
-    identity.boot = kFatBoot;
+    identity.boot = Boot::kFat;
     // The boot sector decides between two layouts of one size.
     for (int32_t i = 0; i < identity.layoutCount; ++i) {
       if (identity.layouts[i]->sectorSize == static_cast<int32_t>(sector)) {
@@ -178,7 +169,7 @@ bool RawImage(const Head& head, int64_t size, Identity& identity) {
       }
     }
   } else if (head.Holds(3, "IPL1")) {
-    identity.boot = kPc98Ipl;
+    identity.boot = Boot::kPc98Ipl;
   }
   identity.kind = Kind::kRaw;
   return true;
@@ -351,23 +342,6 @@ int32_t FirstRecords(const Reader& read, const Head& head, int64_t offset, int64
   return listed;
 }
 
-std::string Listed(const std::vector<std::string>& words) {
-  std::string text;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += i + 1 == words.size() ? " and " : ", ";
-    text += words[i];
-  }
-  return text;
-}
-
-std::string Hex(uint32_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text = "0x";
-  text += kDigits[(value >> 4) & 0xF];
-  text += kDigits[value & 0xF];
-  return text;
-}
-
 void WeighHeader(const Head& head, const Reader& read, int64_t offset, int64_t end,
                  Identity& identity) {
   D88Header header;
@@ -390,14 +364,12 @@ void WeighHeader(const Head& head, const Reader& read, int64_t offset, int64_t e
     return;
   }
   identity.kind = Kind::kNoHeader;
-  std::vector<std::string> wrong;
-  if (!fields.name) wrong.push_back("disk name");
-  if (!fields.reserved) wrong.push_back("reserved bytes");
-  if (!fields.protect) wrong.push_back("write-protect byte " + Hex(header.WriteProtect()));
-  if (!fields.media) wrong.push_back("media byte " + Hex(header.MediaType()));
-  if (!fields.size) wrong.push_back("disk size");
-  if (!recordsPlausible) wrong.push_back("first sector headers");
-  identity.fields = Listed(wrong);
+  identity.fields =
+      static_cast<uint8_t>((fields.name ? 0 : kFieldName) | (fields.reserved ? 0 : kFieldReserved) |
+                           (fields.protect ? 0 : kFieldProtect) | (fields.media ? 0 : kFieldMedia) |
+                           (fields.size ? 0 : kFieldSize) | (recordsPlausible ? 0 : kFieldRecords));
+  identity.protectByte = header.WriteProtect();
+  identity.mediaByte = header.MediaType();
 }
 
 Identity Identified(const Reader& read, int64_t offset, int64_t end) {
@@ -434,15 +406,15 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
       return identity;
     }
   }
-  if (const char* what = FdiOrHdi(head, identity.size); what != nullptr) {
+  if (const What what = FdiOrHdi(head, identity.size); what != What::kNone) {
     identity.kind = Kind::kFormat;
     identity.what = what;
-    if (what == std::string_view(kFdiWhat)) identity.format = Format::kFdi;
+    if (what == What::kFdi) identity.format = Format::kFdi;
     return identity;
   }
   if (head.count >= 0x60 && head.Holds(0, "BM") && head.Le32(2) == identity.size) {
     identity.kind = Kind::kFile;
-    identity.what = kBmpWhat;
+    identity.what = What::kBmp;
     return identity;
   }
   // 3 before 2: a blank raw image of a common size is said to be blank.
@@ -470,12 +442,12 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
   // 4. Text.
   if (IsText(head.bytes, D88Header::kSize)) {
     identity.kind = Kind::kFile;
-    identity.what = kTextWhat;
+    identity.what = What::kText;
     return identity;
   }
   if (IsUtf16Text(head.bytes, D88Header::kSize)) {
     identity.kind = Kind::kFile;
-    identity.what = kUtf16What;
+    identity.what = What::kUtf16Text;
     return identity;
   }
   // 5. The header, field by field. An all-zero header is never a disk.
@@ -489,16 +461,6 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
 }
 
 }  // namespace
-
-std::vector<std::string_view> KnownWhats() {
-  std::vector<std::string_view> whats = {kFdiWhat,   kHdiWhat, kBmpWhat, kTextWhat,
-                                         kUtf16What, kFatBoot, kPc98Ipl};
-  for (const Signature& signature : kSignatures) whats.emplace_back(signature.what);
-  for (const SizeOf& other : kOtherSizes) whats.emplace_back(other.what);
-  std::sort(whats.begin(), whats.end());
-  whats.erase(std::unique(whats.begin(), whats.end()), whats.end());
-  return whats;
-}
 
 std::string LayoutWords(const RawLayout& layout) {
   return std::to_string(layout.cylinders) + " \u00D7 " + std::to_string(layout.heads) + " \u00D7 " +
@@ -563,51 +525,6 @@ Padding PaddingAt(ByteSource& source, int64_t offset, int64_t end) {
   if (marks) padding.fill = kEndMark;
   padding.is = true;
   return padding;
-}
-
-std::string Words(const Identity& identity) {
-  const std::string size = identity.size >= 0 ? Thousands(identity.size) : "";
-  switch (identity.kind) {
-    case Kind::kD88:
-      return {};
-    case Kind::kD88Damaged:
-      return "its track table points outside the image for " +
-             std::to_string(identity.tableOutside) + " of " +
-             std::to_string(identity.tableEntries) + " tracks";
-    case Kind::kShort:
-      if (!identity.what.empty()) return "it is " + identity.what + ", cut short";
-      return "it holds " + size + (identity.size == 1 ? " byte" : " bytes") +
-             ", too few for a disk image";
-    case Kind::kZeros:
-      return "it is " + size + " bytes, all zero: no disk";
-    case Kind::kFill: {
-      // A blank image of a common layout, as a formatter leaves it; of any
-      // other size, bytes of one value hold no disk either.
-      const std::string text = "it is " + size + " bytes, all " + Hex(identity.fill);
-      if (identity.layoutCount == 0) return text + ": no disk image";
-      return text + ": a blank formatted raw image of " + LayoutWords(*identity.layouts[0]);
-    }
-    case Kind::kFormat:
-    case Kind::kFile:
-      return "it is " + identity.what;
-    case Kind::kRaw: {
-      std::string text = "it is a raw sector image of " + size + " bytes: ";
-      for (int32_t i = 0; i < identity.layoutCount; ++i) {
-        text += (i > 0 ? " or " : "") + LayoutWords(*identity.layouts[i]);
-      }
-      if (identity.boot != nullptr) text += std::string(", with ") + identity.boot;
-      return text + ", no D88 header";
-    }
-    case Kind::kNoHeader:
-      break;
-  }
-  if (identity.zeroHeader) return "its first 688 bytes are all zero: no D88 header";
-  if (identity.tableEntries > 0 && identity.tableOutside > std::max(1, identity.tableEntries / 8)) {
-    return "its " + identity.fields + " make no sense for a D88 image, and its track table " +
-           "points outside the image for " + std::to_string(identity.tableOutside) + " of " +
-           std::to_string(identity.tableEntries) + " tracks";
-  }
-  return "its " + identity.fields + " make no sense for a D88 image";
 }
 
 bool MightBeFormat(const std::vector<uint8_t>& first, int64_t size) {

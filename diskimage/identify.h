@@ -56,6 +56,62 @@ enum class Format : uint8_t {
   kTeleDiskCompressed,  // TeleDisk with advanced compression
 };
 
+// What a file of another kind is, by its signature or its size; the
+// catalog words each (messages/identity_words.h).
+enum class What : uint8_t {
+  kNone,
+  kRawImage,  // a raw sector image (what a format read names it)
+  // Disk images of other formats.
+  kNfd0,
+  kNfd1,
+  kVfd,
+  kDim,
+  kImd,
+  kTeleDisk,
+  kTeleDiskCompressed,
+  kHfe,
+  kHfeV3,
+  kCpcDsk,
+  kCpcDskExtended,
+  kFdi,
+  kHdi,
+  kC64Disk,
+  kAmigaDisk,
+  // Files that people mistake for disk images.
+  kPng,
+  kJpeg,
+  kGif,
+  kBmp,
+  kZip,
+  kEmptyZip,
+  kGzip,
+  kSevenZip,
+  kRar,
+  kLzh,
+  kTar,
+  kPdf,
+  kLinuxProgram,
+  kWindowsProgram,
+  kUtf32Text,
+  kUtf16Text,
+  kText,
+  kCount  // not a kind: how many there are
+};
+
+// The boot sector of a raw image, where one tells what machine it is for.
+enum class Boot : uint8_t { kNone, kFat, kPc98Ipl };
+
+// The fields of a D88 image header that make no sense, as bits of
+// Identity::fields.
+enum Field : uint8_t {
+  kFieldName = 1,      // text before a NUL, NULs after it
+  kFieldReserved = 2,  // the bytes after the name, all zero
+  kFieldProtect = 4,   // 0x00 or 0x10 (Identity::protectByte)
+  kFieldMedia = 8,     // one of the five media bytes (Identity::mediaByte)
+  kFieldSize = 16,     // a header's worth to 256 MiB
+  kFieldRecords = 32,  // the first sector headers, as a dump writes them
+};
+
 // A layout of a raw sector image: every track of every cylinder and head
 // the same sectors, stored one after another.
 struct RawLayout {
@@ -73,22 +129,24 @@ struct Identity {
   Kind kind = Kind::kNoHeader;
   Format format = Format::kNone;  // kFormat, kRaw: the format it is read as, where it is
   int64_t size = -1;              // the bytes looked at; -1 where not known
-  std::string what;               // kFormat, kFile: "an FDI disk image", "a PNG image"
-  uint8_t fill = 0;               // kFill: the byte value
+  What what = What::kNone;        // kFormat, kFile, and kShort where it tells
+
+  uint8_t fill = 0;  // kFill: the byte value
   // kRaw: the layouts its size fits (where two do and nothing tells them
-  // apart, both), and its boot sector, where one is there ("a FAT boot
-  // sector", "a PC-98 IPL").
+  // apart, both), and its boot sector, where one tells.
   const RawLayout* layouts[2] = {};
   int32_t layoutCount = 0;
-  const char* boot = nullptr;
+  Boot boot = Boot::kNone;
   // kD88Damaged, kNoHeader: the track table's entries, those that point
   // outside the image, and those out of track order.
   int32_t tableEntries = 0;
   int32_t tableOutside = 0;
   int32_t tableOutOfOrder = 0;
-  // kNoHeader: the header fields that make no sense ("media byte 0x4E,
-  // disk name and reserved bytes"), or that it is all zero bytes.
-  std::string fields;
+  // kNoHeader: the header fields that make no sense (Field bits), with the
+  // write-protect and media bytes they name, or that it is all zero bytes.
+  uint8_t fields = 0;
+  uint8_t protectByte = 0;
+  uint8_t mediaByte = 0;
   bool zeroHeader = false;
 
   bool IsD88() const { return kind == Kind::kD88 || kind == Kind::kD88Damaged; }
@@ -111,16 +169,6 @@ struct Padding {
 };
 Padding PaddingAt(ByteSource& source, int64_t offset, int64_t end);
 
-// The words of an identity, as they follow "NAME does not look like a D88
-// file: " or a file's name in a listing: "it is a PNG image", "it is a raw
-// sector image of 1,261,568 bytes: 77 × 2 × 8 × 1,024 (PC-98 2HD), no D88
-// header", "it is 4,096 bytes, all 0xE5: a blank formatted raw image", "its
-// media byte 0x4E, disk name and reserved bytes make no sense for a D88
-// image". For a D88 image whose track table is damaged, what is wrong with
-// it: "its track table points outside the image for 97 of 164 tracks".
-// Empty for a whole D88 image. UTF-8.
-std::string Words(const Identity& identity);
-
 // True where a file that starts with `first` (its first bytes, up to 1 KiB)
 // and holds `size` bytes may be of a format read as a D88 image (see
 // Format): it starts with such a format's signature or an FDI header, or
@@ -129,10 +177,6 @@ bool MightBeFormat(const std::vector<uint8_t>& first, int64_t size);
 
 // "77 × 2 × 8 × 1,024 (PC-98 2HD)"
 std::string LayoutWords(const RawLayout& layout);
-
-// Every `what` and `boot` that an identity can hold ("a PNG image", "a FAT
-// boot sector"), for the words of other languages to be held to.
-std::vector<std::string_view> KnownWhats();
 
 // "1,261,568"
 std::string Thousands(int64_t value);

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d88::Identity identity;
   identity.kind = d88::Kind::kFormat;
   identity.format = kFormats[data[0] % kFormatCount];
-  identity.what = "a file";
+  identity.what = d88::What::kText;
   identity.layouts[0] = &kLayouts[(data[0] / kFormatCount) % 3];
   identity.layoutCount = 1;
   const d88::FormatRead read = d88::ReadFormat(file, identity);

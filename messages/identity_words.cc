@@ -9,135 +9,79 @@ namespace messages {
 
 namespace {
 
-constexpr WhatWords kWhats[] = {
-    // NFD r0 のディスクイメージ
-    {"an NFD r0 disk image",
-     "NFD r0 "
-     "\xE3\x81\xAE\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83"
-     "\xBC\xE3\x82\xB8"},
-    // NFD r1 のディスクイメージ
-    {"an NFD r1 disk image",
-     "NFD r1 "
-     "\xE3\x81\xAE\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83"
-     "\xBC\xE3\x82\xB8"},
-    // Virtual98 の FDD ディスクイメージ
-    {"a Virtual98 FDD disk image",
-     "Virtual98 \xE3\x81\xAE FDD "
-     "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82"
-     "\xB8"},
-    // DIM のディスクイメージ
-    {"a DIM disk image",
-     "DIM "
-     "\xE3\x81\xAE\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83"
-     "\xBC\xE3\x82\xB8"},
-    // IMD のディスクイメージ
-    {"an IMD disk image",
-     "IMD "
-     "\xE3\x81\xAE\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83"
-     "\xBC\xE3\x82\xB8"},
-    // TeleDisk のイメージ
-    {"a TeleDisk image", "TeleDisk \xE3\x81\xAE\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82\xB8"},
-    // TeleDisk のイメージ (圧縮)
-    {"a TeleDisk image (compressed)",
-     "TeleDisk \xE3\x81\xAE\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82\xB8 "
-     "(\xE5\x9C\xA7\xE7\xB8\xAE)"},
-    // HFE のディスクイメージ
-    {"an HFE disk image",
-     "HFE "
-     "\xE3\x81\xAE\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83"
-     "\xBC\xE3\x82\xB8"},
-    // HFE v3 のディスクイメージ
-    {"an HFE v3 disk image",
-     "HFE v3 "
-     "\xE3\x81\xAE\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83"
-     "\xBC\xE3\x82\xB8"},
-    // CPC の DSK ディスクイメージ
-    {"a CPC DSK disk image",
-     "CPC \xE3\x81\xAE DSK "
-     "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82"
-     "\xB8"},
-    // CPC の拡張 DSK ディスクイメージ
-    {"an extended CPC DSK disk image",
-     "CPC \xE3\x81\xAE\xE6\x8B\xA1\xE5\xBC\xB5 DSK "
-     "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82"
-     "\xB8"},
-    // PNG 画像
-    {"a PNG image", "PNG \xE7\x94\xBB\xE5\x83\x8F"},
-    // JPEG 画像
-    {"a JPEG image", "JPEG \xE7\x94\xBB\xE5\x83\x8F"},
-    // GIF 画像
-    {"a GIF image", "GIF \xE7\x94\xBB\xE5\x83\x8F"},
-    // BMP 画像
-    {"a BMP image", "BMP \xE7\x94\xBB\xE5\x83\x8F"},
-    // zip アーカイブ
-    {"a zip archive", "zip \xE3\x82\xA2\xE3\x83\xBC\xE3\x82\xAB\xE3\x82\xA4\xE3\x83\x96"},
-    // 空の zip アーカイブ
-    {"an empty zip archive",
-     "\xE7\xA9\xBA\xE3\x81\xAE zip \xE3\x82\xA2\xE3\x83\xBC\xE3\x82\xAB\xE3\x82\xA4\xE3\x83\x96"},
-    // gzip のファイル
-    {"a gzip file", "gzip \xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"},
-    // 7-Zip アーカイブ
-    {"a 7-Zip archive", "7-Zip \xE3\x82\xA2\xE3\x83\xBC\xE3\x82\xAB\xE3\x82\xA4\xE3\x83\x96"},
-    // RAR アーカイブ
-    {"a RAR archive", "RAR \xE3\x82\xA2\xE3\x83\xBC\xE3\x82\xAB\xE3\x82\xA4\xE3\x83\x96"},
-    // LZH アーカイブ
-    {"an LZH archive", "LZH \xE3\x82\xA2\xE3\x83\xBC\xE3\x82\xAB\xE3\x82\xA4\xE3\x83\x96"},
-    // tar アーカイブ
-    {"a tar archive", "tar \xE3\x82\xA2\xE3\x83\xBC\xE3\x82\xAB\xE3\x82\xA4\xE3\x83\x96"},
-    // PDF 文書
-    {"a PDF document", "PDF \xE6\x96\x87\xE6\x9B\xB8"},
-    // Linux のプログラム
-    {"a Linux program",
-     "Linux \xE3\x81\xAE\xE3\x83\x97\xE3\x83\xAD\xE3\x82\xB0\xE3\x83\xA9\xE3\x83\xA0"},
-    // Windows のプログラム
-    {"a Windows program",
-     "Windows \xE3\x81\xAE\xE3\x83\x97\xE3\x83\xAD\xE3\x82\xB0\xE3\x83\xA9\xE3\x83\xA0"},
-    // UTF-32 のテキストファイル
-    {"a UTF-32 text file",
-     "UTF-32 "
-     "\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88\xE3\x83\x95\xE3\x82\xA1\xE3\x82"
-     "\xA4\xE3\x83\xAB"},
-    // UTF-16 のテキストファイル
-    {"a UTF-16 text file",
-     "UTF-16 "
-     "\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88\xE3\x83\x95\xE3\x82\xA1\xE3\x82"
-     "\xA4\xE3\x83\xAB"},
-    // テキストファイル
-    {"a text file",
-     "\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83"
-     "\xAB"},
-    // FDI のディスクイメージ (PC-98)
-    {"an FDI disk image (PC-98)",
-     "FDI "
-     "\xE3\x81\xAE\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83"
-     "\xBC\xE3\x82\xB8 (PC-98)"},
-    // HDI のハードディスクイメージ (PC-98)
-    {"an HDI hard-disk image (PC-98)",
-     "HDI "
-     "\xE3\x81\xAE\xE3\x83\x8F\xE3\x83\xBC\xE3\x83\x89\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82"
-     "\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82\xB8 (PC-98)"},
-    // C64 のディスクイメージ (D64)
-    {"a C64 disk image (D64)",
-     "C64 "
-     "\xE3\x81\xAE\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83"
-     "\xBC\xE3\x82\xB8 (D64)"},
-    // Amiga のディスクイメージ (ADF)
-    {"an Amiga disk image (ADF)",
-     "Amiga "
-     "\xE3\x81\xAE\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83"
-     "\xBC\xE3\x82\xB8 (ADF)"},
-    // FAT のブートセクタ
-    {"a FAT boot sector",
-     "FAT \xE3\x81\xAE\xE3\x83\x96\xE3\x83\xBC\xE3\x83\x88\xE3\x82\xBB\xE3\x82\xAF\xE3\x82\xBF"},
-    // PC-98 の IPL
-    {"a PC-98 IPL", "PC-98 \xE3\x81\xAE IPL"},
-};
-
-std::string Japanese(std::string_view english) {
-  for (const WhatWords& what : kWhats) {
-    if (english == what.english) return what.japanese;
+Id WhatId(d88::What what) {
+  using d88::What;
+  switch (what) {
+    case What::kNone:
+    case What::kCount:
+    case What::kRawImage:
+      break;
+    case What::kNfd0:
+      return Id::kWhatNfd0;
+    case What::kNfd1:
+      return Id::kWhatNfd1;
+    case What::kVfd:
+      return Id::kWhatVfd;
+    case What::kDim:
+      return Id::kWhatDim;
+    case What::kImd:
+      return Id::kWhatImd;
+    case What::kTeleDisk:
+      return Id::kWhatTeleDisk;
+    case What::kTeleDiskCompressed:
+      return Id::kWhatTeleDiskCompressed;
+    case What::kHfe:
+      return Id::kWhatHfe;
+    case What::kHfeV3:
+      return Id::kWhatHfeV3;
+    case What::kCpcDsk:
+      return Id::kWhatCpcDsk;
+    case What::kCpcDskExtended:
+      return Id::kWhatCpcDskExtended;
+    case What::kFdi:
+      return Id::kWhatFdi;
+    case What::kHdi:
+      return Id::kWhatHdi;
+    case What::kC64Disk:
+      return Id::kWhatC64Disk;
+    case What::kAmigaDisk:
+      return Id::kWhatAmigaDisk;
+    case What::kPng:
+      return Id::kWhatPng;
+    case What::kJpeg:
+      return Id::kWhatJpeg;
+    case What::kGif:
+      return Id::kWhatGif;
+    case What::kBmp:
+      return Id::kWhatBmp;
+    case What::kZip:
+      return Id::kWhatZip;
+    case What::kEmptyZip:
+      return Id::kWhatEmptyZip;
+    case What::kGzip:
+      return Id::kWhatGzip;
+    case What::kSevenZip:
+      return Id::kWhatSevenZip;
+    case What::kRar:
+      return Id::kWhatRar;
+    case What::kLzh:
+      return Id::kWhatLzh;
+    case What::kTar:
+      return Id::kWhatTar;
+    case What::kPdf:
+      return Id::kWhatPdf;
+    case What::kLinuxProgram:
+      return Id::kWhatLinuxProgram;
+    case What::kWindowsProgram:
+      return Id::kWhatWindowsProgram;
+    case What::kUtf32Text:
+      return Id::kWhatUtf32Text;
+    case What::kUtf16Text:
+      return Id::kWhatUtf16Text;
+    case What::kText:
+      return Id::kWhatText;
   }
-  return std::string(english);
+  return Id::kWhatRawImage;
 }
 
 std::string Hex(uint8_t value) {
@@ -145,12 +89,27 @@ std::string Hex(uint8_t value) {
   return std::string("0x") + kDigits[value >> 4] + kDigits[value & 0xF];
 }
 
+// "disk name, write-protect byte 0x55 and media byte 0x4E"
+std::string FieldWords(const d88::Identity& identity) {
+  std::vector<std::string> wrong;
+  if (identity.fields & d88::kFieldName) wrong.push_back(Words(Id::kFieldName));
+  if (identity.fields & d88::kFieldReserved) wrong.push_back(Words(Id::kFieldReserved));
+  if (identity.fields & d88::kFieldProtect) {
+    wrong.push_back(Words(Id::kFieldProtect, {Hex(identity.protectByte)}));
+  }
+  if (identity.fields & d88::kFieldMedia) {
+    wrong.push_back(Words(Id::kFieldMedia, {Hex(identity.mediaByte)}));
+  }
+  if (identity.fields & d88::kFieldSize) wrong.push_back(Words(Id::kFieldSize));
+  if (identity.fields & d88::kFieldRecords) wrong.push_back(Words(Id::kFieldRecords));
+  return Listed(wrong);
+}
+
 }  // namespace
 
-std::span<const WhatWords> Whats() { return kWhats; }
+std::string WhatWords(d88::What what) { return Words(WhatId(what)); }
 
 std::string IdentityWords(const d88::Identity& identity) {
-  if (Current() != Language::kJapanese) return d88::Words(identity);
   using d88::Kind;
   const std::string size = identity.size >= 0 ? d88::Thousands(identity.size) : "";
   switch (identity.kind) {
@@ -160,8 +119,10 @@ std::string IdentityWords(const d88::Identity& identity) {
       return Words(Id::kWordsDamaged,
                    {std::to_string(identity.tableOutside), std::to_string(identity.tableEntries)});
     case Kind::kShort:
-      if (!identity.what.empty()) return Words(Id::kWordsShortWhat, {Japanese(identity.what)});
-      return Words(Id::kWordsShort, {size, size});
+      if (identity.what != d88::What::kNone) {
+        return Words(Id::kWordsShortWhat, {WhatWords(identity.what)});
+      }
+      return Words(Id::kWordsShort, identity.size, {size});
     case Kind::kZeros:
       return Words(Id::kWordsZeros, {size});
     case Kind::kFill:
@@ -170,14 +131,15 @@ std::string IdentityWords(const d88::Identity& identity) {
                    {size, Hex(identity.fill), d88::LayoutWords(*identity.layouts[0])});
     case Kind::kFormat:
     case Kind::kFile:
-      return Words(Id::kWordsIs, {Japanese(identity.what)});
+      return Words(Id::kWordsIs, {WhatWords(identity.what)});
     case Kind::kRaw: {
       std::string layouts = identity.layoutCount > 0 ? d88::LayoutWords(*identity.layouts[0]) : "";
       for (int32_t i = 1; i < identity.layoutCount; ++i) {
         layouts = Words(Id::kWordsOr, {layouts, d88::LayoutWords(*identity.layouts[i])});
       }
-      if (identity.boot != nullptr) {
-        return Words(Id::kWordsRawBoot, {size, layouts, Japanese(identity.boot)});
+      if (identity.boot != d88::Boot::kNone) {
+        const Id boot = identity.boot == d88::Boot::kFat ? Id::kBootFat : Id::kBootPc98Ipl;
+        return Words(Id::kWordsRawBoot, {size, layouts, Words(boot)});
       }
       return Words(Id::kWordsRaw, {size, layouts});
     }
@@ -186,10 +148,11 @@ std::string IdentityWords(const d88::Identity& identity) {
   }
   if (identity.zeroHeader) return Words(Id::kWordsZeroHeader);
   if (identity.tableEntries > 0 && identity.tableOutside > std::max(1, identity.tableEntries / 8)) {
-    return Words(Id::kWordsNonsenseTable, {identity.fields, std::to_string(identity.tableOutside),
-                                           std::to_string(identity.tableEntries)});
+    return Words(Id::kWordsNonsenseTable,
+                 {FieldWords(identity), std::to_string(identity.tableOutside),
+                  std::to_string(identity.tableEntries)});
   }
-  return Words(Id::kWordsNonsense, {identity.fields});
+  return Words(Id::kWordsNonsense, {FieldWords(identity)});
 }
 
 std::string NotesWords(const d88::FormatNotes& notes) {
@@ -316,8 +279,7 @@ std::string DamageWords(const d88::FormatDamage& damage) {
 
 std::string UnreadableWords(const d88::FormatRead& read) {
   if (read.format == d88::Format::kNone || read.model != nullptr) return {};
-  const std::string what =
-      Current() == Language::kJapanese ? Japanese(read.what) : std::string(read.what);
+  const std::string what = WhatWords(read.what);
   return Words(Id::kCannotBeRead, {what, DamageWords(read.damage)});
 }
 

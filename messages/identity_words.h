@@ -1,8 +1,8 @@
-// The words that say what a file is (d88::Identity), in the language of
-// the messages: d88info's English words, or Japanese from the catalog.
+// The words that say what a file is (d88::Identity) and what a file of
+// another format holds, in the language of the messages, from the facts
+// the reader finds.
 #pragma once
 
-#include <span>
 #include <string>
 
 #include "diskimage/formats/formats.h"
@@ -31,11 +31,7 @@ std::string DamageWords(const d88::FormatDamage& damage);
 // file", to follow the file's name; empty where it can.
 std::string UnreadableWords(const d88::FormatRead& read);
 
-struct WhatWords {
-  const char* english;   // as d88::Identity holds it: "a PNG image"
-  const char* japanese;  // UTF-8
-};
-// The Japanese for every `what` and `boot` of an identity.
-std::span<const WhatWords> Whats();
+// What a file of another kind is: "a PNG image", "an NFD r0 disk image".
+std::string WhatWords(d88::What what);
 
 }  // namespace messages

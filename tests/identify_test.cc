@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/identity_words.h"
 #include "sampledisk/d88_writer.h"
 #include "tests/test_support.h"
 
@@ -267,7 +268,7 @@ TEST_P(IdentifyTest, NamesTheKind) {
   MemorySource source(bytes);
   const Identity identity = Identify(source, 0, source.Size());
   EXPECT_EQ(identity.kind, c.kind);
-  EXPECT_EQ(Words(identity), c.words);
+  EXPECT_EQ(messages::IdentityWords(identity), c.words);
   EXPECT_EQ(identity.IsD88(), c.kind == Kind::kD88 || c.kind == Kind::kD88Damaged);
 }
 
@@ -295,7 +296,7 @@ TEST(IdentifyTest, LooksAtTheBytesFromTheOffset) {
   EXPECT_EQ(Identify(source, 0, second).kind, Kind::kD88);
   const Identity identity = Identify(source, second, source.Size());
   EXPECT_EQ(identity.kind, Kind::kFile);
-  EXPECT_EQ(Words(identity), "it is a PNG image");
+  EXPECT_EQ(messages::IdentityWords(identity), "it is a PNG image");
 }
 
 TEST(ThousandsTest, GroupsDigits) {

@@ -149,7 +149,9 @@ TEST(Catalog, CountsTakeTheirForms) {
   EXPECT_EQ(Count(2, Id::kLsTrackCount), "2 tracks");
   EXPECT_EQ(Count(0, Id::kLsTrackCount), "0 tracks");
   Use(Language::kJapanese);
-  EXPECT_EQ(Count(1, Id::kLsTrackCount), Count(2, Id::kLsTrackCount).replace(0, 1, "1"));
+  const std::string one = Count(1, Id::kLsTrackCount);
+  const std::string two = Count(2, Id::kLsTrackCount);
+  EXPECT_EQ(one.substr(1), two.substr(1)) << "one form for every count";
   Use(Language::kEnglish);
   EXPECT_TRUE(Counts(Id::kLsTrackCount));
   EXPECT_FALSE(Counts(Id::kCannotOpen));
@@ -195,27 +197,42 @@ TEST(Catalog, PlacesFilled) {
   Use(Language::kEnglish);
 }
 
-// Whatever an identity can say a file is, Japanese has words for; and the
-// words come in the language of the messages.
-TEST(IdentityWords, EveryKindOfFileInBothLanguages) {
-  for (std::string_view what : d88::KnownWhats()) {
-    bool found = false;
-    for (const WhatWords& words : Whats()) found = found || what == words.english;
-    EXPECT_TRUE(found) << "no Japanese for " << what;
+// Whatever an identity can say a file is, every language has its own words
+// for; and the words come in the language of the messages.
+TEST(IdentityWords, EveryKindOfFileInEveryLanguage) {
+  for (int i = 0; i < kLanguageCount; ++i) {
+    Use(static_cast<Language>(i));
+    std::set<std::string> said;
+    for (int what = 1; what < static_cast<int>(d88::What::kCount); ++what) {
+      const std::string words = WhatWords(static_cast<d88::What>(what));
+      EXPECT_FALSE(words.empty()) << "language " << i << ", what " << what;
+      EXPECT_TRUE(said.insert(words).second) << words << " is said of two kinds";
+    }
   }
   d88::Identity png;
   png.kind = d88::Kind::kFile;
-  png.what = "a PNG image";
+  png.what = d88::What::kPng;
   d88::Identity zeros;
   zeros.kind = d88::Kind::kZeros;
   zeros.size = 4096;
+  d88::Identity header;
+  header.fields = d88::kFieldName | d88::kFieldProtect | d88::kFieldMedia;
+  header.protectByte = 0x55;
+  header.mediaByte = 0x4E;
   Use(Language::kEnglish);
-  EXPECT_EQ(IdentityWords(png), d88::Words(png));
+  EXPECT_EQ(IdentityWords(png), "it is a PNG image");
   EXPECT_EQ(IdentityWords(zeros), "it is 4,096 bytes, all zero: no disk");
+  EXPECT_EQ(IdentityWords(header),
+            "its disk name, write-protect byte 0x55 and media byte 0x4E make no sense for a D88 "
+            "image");
   Use(Language::kJapanese);
   EXPECT_EQ(IdentityWords(png),
             "PNG \xE7\x94\xBB\xE5\x83\x8F\xE3\x81\xA7\xE3\x81\x99");  // PNG 画像です
   EXPECT_EQ(IdentityWords(zeros).substr(0, 6), "4,096 ");
+  // 「ディスク名、ライトプロテクトバイト 0x55 とメディアバイト 0x4E が…」: no English word.
+  const std::string words = IdentityWords(header);
+  EXPECT_EQ(words.find("disk name"), std::string::npos) << words;
+  EXPECT_NE(words.find("0x55"), std::string::npos) << words;
   Use(Language::kEnglish);
 }
 
@@ -224,7 +241,7 @@ TEST(IdentityWords, EveryKindOfFileInBothLanguages) {
 TEST(IdentityWords, FormatsAndDamageFromFacts) {
   d88::FormatRead read;
   read.format = d88::Format::kImd;
-  read.what = "an IMD disk image";
+  read.what = d88::What::kImd;
   read.notes.cutShortIn = 5;
   read.notes.leftOut = 2;
   read.damage = {d88::Damage::kGeometry, {90, 3, 9, 512}};

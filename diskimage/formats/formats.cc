@@ -202,7 +202,7 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
   FormatRead read;
   read.format = identity.format;
   if (identity.format == Format::kNone) return read;
-  read.what = identity.what.empty() ? "a raw sector image" : identity.what;
+  read.what = identity.what == What::kNone ? What::kRawImage : identity.what;
   read.model = std::make_unique<DiskModel>(file);
   DiskModel& model = *read.model;
   bool ok = false;

@@ -73,8 +73,8 @@ struct FormatRead {
   FormatDamage damage;
   // What is said of a model read.
   FormatNotes notes;
-  // What the file is, as Identify says it: "an NFD r0 disk image".
-  std::string what;
+  // What the file is, as Identify says it (an NFD r0 disk image).
+  What what = What::kNone;
   // A raw image's layout: "77 × 2 × 8 × 1,024 (PC-98 2HD)".
   std::string layout;
 };
