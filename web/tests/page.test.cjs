@@ -278,6 +278,8 @@ for (const browserKind of BROWSERS) {
     it('the page says its version, and shows the licence and the notices of what it holds', async () => {
       const page = await openPage();
       assert.match(await page.$eval('footer', (footer) => footer.textContent), new RegExp(`d88cut ${process.env.D88_VERSION.replace(/\./g, '\\.')}`));
+      // The link's words come from the worker, with the page's others.
+      await until(page, () => document.getElementById('about-open').textContent !== '');
       await page.click('#about-open');
       const about = await page.$eval('#about', (dialog) => ({ open: dialog.open, text: dialog.textContent }));
       assert.ok(about.open);
