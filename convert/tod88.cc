@@ -17,6 +17,7 @@
 #include "info/listing.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
+#include "messages/line_break.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/main.h"
@@ -29,7 +30,6 @@ using platform::Text;
 
 Text Utf8() { return Text(platform::Encoding::kUtf8); }
 
-constexpr char kUsage[] = "usage: tod88 FILE... -o OUT.d88 [--image N] [--force]\n";
 int Fail(const Text& text) {
   std::fflush(stdout);
   text.WriteTo(stderr);
@@ -200,8 +200,9 @@ int Convert(const Options& options) {
 
 int Run(int argc, NativeChar** argv) {
   if (argc == 2 && platform::IsHelpOption(argv[1])) {
-    Text help = Utf8() << kUsage;
-    messages::Put(help, messages::Id::kHelpTod88).WriteTo(stdout);
+    (Utf8() << messages::Words(messages::Id::kUsageTod88)
+            << messages::WrapLongLines(messages::Words(messages::Id::kHelpTod88)))
+        .WriteTo(stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
@@ -225,10 +226,11 @@ int Run(int argc, NativeChar** argv) {
       options.force = true;
     } else {
       Say(messages::Id::kUnknownOption, {Path{arg}});
-      return Fail(Utf8() << kUsage);
+      return Fail(Utf8() << messages::Words(messages::Id::kUsageTod88));
     }
   }
-  if (options.files.empty() || options.out == nullptr) return Fail(Utf8() << kUsage);
+  if (options.files.empty() || options.out == nullptr)
+    return Fail(Utf8() << messages::Words(messages::Id::kUsageTod88));
   if (static_cast<int32_t>(options.files.size()) > d88::D88File::kMaxFiles) {
     return Say(messages::Id::kTooManyAtOnce,
                {std::to_string(options.files.size()), std::to_string(d88::D88File::kMaxFiles)});

@@ -16,6 +16,7 @@
 #include "extract/disk_order.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
+#include "messages/line_break.h"
 #include "platform/console.h"
 #include "platform/cp932.h"
 #include "platform/folder.h"
@@ -238,7 +239,8 @@ int PrintHelp(const Program& program) {
   // A program whose set is one disk reads one file.
   const std::string sets =
       SetSize(program) > 1 ? messages::Words(messages::Id::kUsageSet, {program.name}) : "";
-  return Printed(messages::Put(help, messages::Id::kHelpCutter, {program.name, about, sets}));
+  const std::string words = messages::Words(messages::Id::kHelpCutter, {program.name, about, sets});
+  return Printed(help << Utf8Text{messages::WrapLongLines(words)});
 }
 
 std::vector<std::vector<HeldImage>> Held(Run& run) { return HeldImages(run.reader); }

@@ -14,6 +14,7 @@
 #include "diskimage/d88_file.h"
 #include "info/json.h"
 #include "info/listing.h"
+#include "messages/line_break.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = 0, end; at < text.size(); at = end + 1) {
     end = text.find('\n', at);
     Check(end != std::string::npos &&
-              info::Columns(std::string_view(text).substr(at, end - at)) <= 80,
+              messages::Columns(std::string_view(text).substr(at, end - at)) <= 80,
           "listing lines end within 80 columns");
   }
 

@@ -33,6 +33,7 @@
 #include "info/listing.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
+#include "messages/line_break.h"
 #include "platform/console.h"
 #include "platform/folder.h"
 #include "platform/main.h"
@@ -47,9 +48,6 @@ using platform::Text;
 // decoded, and paths are written as UTF-8.
 Text Utf8() { return Text(platform::Encoding::kUtf8); }
 
-constexpr char kUsage[] =
-    "usage: d88info [--json] [--force] [-s] [--image N] FILE...\n"
-    "       d88info [--json] [--force] FILE IMAGE\n";
 // A decimal image index of at most four digits, or -1 when `text` is not one.
 int32_t ParseIndex(const NativeChar* text) {
   int32_t value = 0;
@@ -169,8 +167,9 @@ std::string summaries;
 
 int Run(int argc, NativeChar** argv) {
   if (argc == 2 && platform::IsHelpOption(argv[1])) {
-    Text help = Utf8() << kUsage;
-    Write(messages::Put(help, messages::Id::kHelpD88info));
+    Text help = Utf8() << messages::Words(Id::kUsageD88info)
+                       << messages::WrapLongLines(messages::Words(Id::kHelpD88info));
+    Write(help);
     return Finished(0);
   }
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
@@ -196,7 +195,7 @@ int Run(int argc, NativeChar** argv) {
       options.only = ParseIndex(argv[++i]);
     } else {
       Say(Id::kUnknownOption, {Path{arg}});
-      Complain(Utf8() << kUsage);
+      Complain(Utf8() << messages::Words(Id::kUsageD88info));
       return 1;
     }
   }
@@ -215,7 +214,7 @@ int Run(int argc, NativeChar** argv) {
     for (const platform::NativeString& path : asked) options.files.push_back(path.c_str());
   }
   if (options.files.empty()) {
-    Complain(Utf8() << kUsage);
+    Complain(Utf8() << messages::Words(Id::kUsageD88info));
     return 1;
   }
   // A folder stands for the files in it that hold a disk image, whatever

@@ -10,6 +10,7 @@
 #include "diskimage/identify.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
+#include "messages/line_break.h"
 #include "platform/cp932.h"
 
 namespace info {
@@ -33,63 +34,47 @@ std::string IdText(const d88::SectorId& id) {
   return Number("C", id.c) + Number(" H", id.h) + Number(" R", id.r) + Number(" N", id.n);
 }
 
-// True where `text` ends with a Japanese comma or full stop, after which a
-// line may break with no space.
-bool EndsWithStop(std::string_view text) {
-  return text.ends_with("\u3001") || text.ends_with("\u3002");
+// Appends `head`, then after a space `text`, wrapped at kColumns where it
+// may break (messages/line_break.h); a wrapped line starts with `indent`
+// spaces.
+void AppendText(std::string& out, const std::string& head, const std::string& text,
+                size_t indent = 6) {
+  std::vector<std::string_view> pieces = messages::BreakPieces(text);
+  const std::string first = head + " ";
+  pieces.insert(pieces.begin(), first);
+  for (const std::string& line : messages::FitPieces(pieces, kColumns, indent, 0)) {
+    out += line + "\n";
+  }
 }
 
-// Appends `words` after `head`, wrapping at kColumns; a wrapped line starts
-// with `indent` spaces. Words are joined by a space, but after a Japanese
-// comma or full stop.
+// Appends `items` after `head` and a space, each item unbroken and the
+// items joined as the language lists them ("a, b" or "a、b"), wrapping at
+// kColumns; a wrapped line starts with `indent` spaces.
+void AppendListed(std::string& out, const std::string& head, const std::vector<std::string>& items,
+                  size_t indent) {
+  const std::string separator = Words(Id::kLsComma, {"", ""});
+  std::vector<std::string> joined = {head + " "};
+  for (size_t i = 0; i < items.size(); ++i) {
+    joined.push_back(items[i] + (i + 1 < items.size() ? separator : ""));
+  }
+  const std::vector<std::string_view> pieces(joined.begin(), joined.end());
+  for (const std::string& line : messages::FitPieces(pieces, kColumns, indent, 0)) {
+    out += line + "\n";
+  }
+}
+
+// Appends `words` after `head`, each word unbroken and joined by a space,
+// wrapping at kColumns; a wrapped line starts with `indent` spaces.
 void AppendWrapped(std::string& out, const std::string& head, const std::vector<std::string>& words,
                    size_t indent = 6) {
-  std::string line = head;
-  size_t columns = Columns(head);
-  for (const std::string& word : words) {
-    const size_t space = EndsWithStop(line) ? 0 : 1;
-    if (columns + space + Columns(word) > kColumns) {
-      out += line + "\n";
-      line = std::string(indent, ' ');
-      columns = indent;
-    } else {
-      line += std::string(space, ' ');
-      columns += space;
-    }
-    line += word;
-    columns += Columns(word);
+  std::string text;
+  std::vector<std::string> spaced;
+  spaced.push_back(head + " ");
+  for (const std::string& word : words) spaced.push_back(word + " ");
+  const std::vector<std::string_view> pieces(spaced.begin(), spaced.end());
+  for (const std::string& line : messages::FitPieces(pieces, kColumns, indent, 0)) {
+    out += line + "\n";
   }
-  out += line + "\n";
-}
-
-// The places where `text` may break, for AppendWrapped: a space between
-// characters that are not wide (so "3 tracks" breaks, and "3 トラック" does
-// not), and after a Japanese comma or full stop.
-std::vector<std::string> SplitWords(const std::string& text) {
-  const auto wide = [&text](size_t at) {
-    return at < text.size() && static_cast<unsigned char>(text[at]) >= 0xE0;
-  };
-  // The lead byte of the character that ends before `at`.
-  const auto wideBefore = [&text](size_t at) {
-    while (at > 0 && (static_cast<unsigned char>(text[at - 1]) & 0xC0) == 0x80) --at;
-    return at > 0 && static_cast<unsigned char>(text[at - 1]) >= 0xE0;
-  };
-  std::vector<std::string> words;
-  std::string word;
-  for (size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == ' ' && !wide(at + 1) && !wideBefore(at)) {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-      continue;
-    }
-    word += text[at];
-    if (EndsWithStop(word)) {
-      words.push_back(word);
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
 }
 
 using d88::Thousands;  // "1,024"
@@ -195,8 +180,7 @@ void AppendTrack(std::string& out, const TrackListing& track) {
         if (!allFm || mark.text != singleDensity) marks.push_back(mark.text);
       }
       if (marks.empty()) continue;
-      for (size_t m = 0; m + 1 < marks.size(); ++m) marks[m] += ",";
-      AppendWrapped(out, "      " + IdText(header.Id()) + ":", marks, 8);
+      AppendListed(out, "      " + IdText(header.Id()) + ":", marks, 8);
     }
     if (empty > 0) out += "      " + EmptyRunText(empty) + "\n";
   }
@@ -402,6 +386,13 @@ void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
 bool TrackListing::Unformatted() const {
   return own > 0 && std::all_of(records.begin(), records.begin() + own,
                                 [](const d88::SectorHeader& header) { return header.IsEmpty(); });
+}
+
+// The media's name as the listing says it: the name, or "unknown" in the
+// user's language.
+std::string MediaWords(int32_t mediaType) {
+  const std::string_view name = MediaName(mediaType);
+  return name == "unknown" ? Words(Id::kLsUnknownMedia) : std::string(name);
 }
 
 const char* MediaName(int32_t mediaType) {
@@ -670,27 +661,29 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
   out += '"';
   out += platform::ShownName(image.name);
   out += "\"\n";
-  out += "  " + Words(Id::kLsMedia, {Hex(static_cast<uint32_t>(image.mediaType))}) + " (" +
-         MediaName(image.mediaType) + "), " + TracksText(image) + "\n";
+  const std::string media = Words(Id::kLsMedia, {Hex(static_cast<uint32_t>(image.mediaType))}) +
+                            " (" + MediaWords(image.mediaType) + ")";
+  out += "  " + Words(Id::kLsComma, {media, TracksText(image)}) + "\n";
   // What the tracks hold, and what the media byte says otherwise, on a line.
-  std::vector<std::string> format;
+  std::string format;
   for (const Verdict& verdict : verdicts) {
     if (std::string_view(verdict.kind) != "format" && std::string_view(verdict.kind) != "media") {
       continue;
     }
-    std::vector<std::string> words = SplitWords(verdict.text);
-    if (!format.empty()) format.back() += ";";
-    format.insert(format.end(), words.begin(), words.end());
+    format = format.empty() ? verdict.text : Words(Id::kLsThen, {format, verdict.text});
   }
-  if (!format.empty()) AppendWrapped(out, " ", format, 4);
-  std::vector<std::string> words = SplitWords(Bytes(image.diskSize));
-  words.back() += ",";
-  const size_t said = words.size();
-  const std::vector<std::string> note = SplitWords(ImageNote(image, fileSize));
-  words.insert(words.end(), note.begin(), note.end());
-  if (words.size() > said) words.back() += ",";
-  words.push_back(Protection(image.writeProtect));  // one word: it never breaks
-  AppendWrapped(out, "  " + Words(Id::kLsDiskSize), words, 4);
+  if (!format.empty()) AppendText(out, " ", format, 4);
+  std::string size = Bytes(image.diskSize);
+  if (const std::string note = ImageNote(image, fileSize); !note.empty()) {
+    size = Words(Id::kLsComma, {size, note});
+  }
+  const std::string said = size + Words(Id::kLsComma, {"", ""});
+  const std::string head = "  " + Words(Id::kLsDiskSize) + " ";
+  const std::string protection = Protection(image.writeProtect);  // one piece: it never breaks
+  std::vector<std::string_view> pieces = messages::BreakPieces(said);
+  pieces.insert(pieces.begin(), head);
+  pieces.push_back(protection);
+  for (const std::string& line : messages::FitPieces(pieces, kColumns, 4, 0)) out += line + "\n";
   // Tracks that were never formatted, a run of them on one line.
   for (size_t t = 0; t < image.tracks.size();) {
     const TrackListing& track = image.tracks[t];
@@ -905,57 +898,38 @@ std::string FileLine(const Survey& survey) {
 std::string SummaryLine(const ImageListing& image) {
   const std::string head = "  " + Words(Id::kLsImage, {std::to_string(image.index)});
   if (!image.readable) return head + ": " + Words(Id::kLsHeaderUnreadable) + "\n";
-  std::vector<std::string> words;
-  if (image.name.find_first_not_of(' ') == std::string::npos) {
-    words = SplitWords(Words(Id::kLsNoName) + ":");
-  } else {
-    words = {"\"" + platform::ShownName(image.name) + "\":"};
-  }
+  const std::string name = image.name.find_first_not_of(' ') == std::string::npos
+                               ? Words(Id::kLsNoName)
+                               : "\"" + platform::ShownName(image.name) + "\"";
   const char* media = MediaName(image.mediaType);
-  words.push_back(std::string_view(media) == "unknown"
-                      ? Words(Id::kLsMedia, {Hex(static_cast<uint32_t>(image.mediaType))}) + ","
-                      : std::string(media) + ",");
+  std::string text = std::string_view(media) == "unknown"
+                         ? Words(Id::kLsMedia, {Hex(static_cast<uint32_t>(image.mediaType))})
+                         : std::string(media);
   const Shape shape = ShapeOf(image);
-  const auto add = [&words](const std::string& text) {
-    const std::vector<std::string> more = SplitWords(text);
-    words.insert(words.end(), more.begin(), more.end());
-  };
+  const auto then = [&text](const std::string& more) { text = Words(Id::kLsComma, {text, more}); };
   if (shape.formatted == 0) {
-    add(Words(Id::kLsNoSector) + ",");
+    then(Words(Id::kLsNoSector));
   } else {
-    const std::string times = "\u00D7";
-    for (const std::string& word :
-         {std::to_string(shape.CylinderCount()), times, std::to_string(shape.HeadCount()), times,
-          std::to_string(shape.layout.sectors)}) {
-      words.push_back(word);
-    }
+    const std::string times = " \u00D7 ";
+    std::string geometry = std::to_string(shape.CylinderCount()) + times +
+                           std::to_string(shape.HeadCount()) + times +
+                           std::to_string(shape.layout.sectors);
     if (shape.layout.size >= 0) {
-      words.insert(words.end(), {times, Thousands(shape.layout.size)});
+      then(geometry + times + Thousands(shape.layout.size) + " " + RecordingText(shape.layout));
     } else {
-      add(Words(Id::kLsMixedSizes) + ",");
+      then(geometry + " " + Words(Id::kLsMixedSizes));
+      then(RecordingText(shape.layout));
     }
-    add(RecordingText(shape.layout) + ",");
   }
-  add(ConditionText(image.condition));
+  then(ConditionText(image.condition));
   std::string out;
-  AppendWrapped(out, head, words, 4);
+  AppendText(out, head, name + ": " + text, 4);
   return out;
-}
-
-size_t Columns(std::string_view text) {
-  size_t columns = 0;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    columns += length == 1 ? 1 : 2;
-    i += length;
-  }
-  return columns;
 }
 
 std::string Wrapped(const std::string& head, const std::string& text, size_t indent) {
   std::string out;
-  AppendWrapped(out, head, SplitWords(text), indent);
+  AppendText(out, head, text, indent);
   return out;
 }
 
@@ -963,7 +937,7 @@ std::string TailLine(const Survey& survey) {
   for (const Verdict& verdict : FileVerdicts(survey)) {
     if (std::string_view(verdict.kind) == "not_d88") continue;
     std::string out;
-    AppendWrapped(out, " ", SplitWords(verdict.text), 4);
+    AppendText(out, " ", verdict.text, 4);
     return out;
   }
   return {};

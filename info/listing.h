@@ -167,13 +167,10 @@ inline int32_t HeadOf(int32_t track) { return track & 1; }
 // end of the file.
 std::string TextListing(const ImageListing& image, int64_t fileSize);
 
-// The columns `text` (UTF-8) takes in a terminal: an ASCII character one,
-// any other two (kana and kanji are wide, and so is × in a Japanese
-// console). The listing's lines are wrapped within 80 of them.
-size_t Columns(std::string_view text);
-
-// `text` after `head` and a space, wrapped within 80 columns, the lines
-// after the first indented by `indent` spaces; ends in a line feed.
+// `text` after `head` and a space, wrapped within 80 columns (of a
+// terminal: messages::Columns) where a line may break
+// (messages/line_break.h), the lines after the first indented by `indent`
+// spaces; ends in a line feed.
 std::string Wrapped(const std::string& head, const std::string& text, size_t indent = 4);
 
 // The listing's first line, after the file's name and ": ": "D88 file, 4
