@@ -99,7 +99,7 @@ int Convert(const Options& options) {
     const int error = errno;
     return Say(messages::Id::kCannotOpen,
                {Path{options.files[static_cast<size_t>(std::max(reader.FailedFile(), 0))]},
-                std::strerror(error)});
+                messages::ErrorWords(error)});
   }
   for (int32_t i = 0; i < count; ++i) {
     const Path path{options.files[static_cast<size_t>(i)]};
@@ -135,7 +135,7 @@ int Convert(const Options& options) {
   platform::OutputFile output;
   if (!output.Create(options.out)) {
     const int error = errno;
-    return Say(messages::Id::kCannotName, {out, std::strerror(error)});
+    return Say(messages::Id::kCannotName, {out, messages::ErrorWords(error)});
   }
   int status = 0;
   int64_t written = 0;
@@ -175,7 +175,7 @@ int Convert(const Options& options) {
       }
       if (!output.Append(chunk.data(), static_cast<size_t>(got))) {
         const int error = errno;
-        return Say(messages::Id::kCannotName, {out, std::strerror(error)}, true);
+        return Say(messages::Id::kCannotName, {out, messages::ErrorWords(error)}, true);
       }
       at += got;
       written += got;
@@ -184,7 +184,7 @@ int Convert(const Options& options) {
   if (!output.Commit(options.force)) {
     const int error = errno;
     const std::string why =
-        error == EEXIST ? messages::Words(messages::Id::kExistsNow) : std::strerror(error);
+        error == EEXIST ? messages::Words(messages::Id::kExistsNow) : messages::ErrorWords(error);
     return Say(messages::Id::kCannotName, {out, why}, true);
   }
   const int32_t copied = last - first + 1;

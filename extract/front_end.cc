@@ -293,7 +293,8 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
   using Why = Refusal::Why;
   using messages::Id;
   using messages::Put;
-  const std::string strerror = refusal.why == Why::kCannotOpen ? std::strerror(refusal.error) : "";
+  const std::string error =
+      refusal.why == Why::kCannotOpen ? messages::ErrorWords(refusal.error) : "";
   switch (refusal.why) {
     case Why::kNone:
       return text;
@@ -302,7 +303,7 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
           {std::to_string(refusal.count), std::to_string(d88::D88File::kMaxFiles)});
       break;
     case Why::kCannotOpen:
-      Put(text, Id::kCannotOpen, {name(refusal.file), strerror});
+      Put(text, Id::kCannotOpen, {name(refusal.file), error});
       break;
     case Why::kNoImage:
       if (refusal.file >= 0) {
@@ -468,7 +469,8 @@ Text JoinedLine(Run& run) {
   const std::vector<std::vector<HeldImage>> held = Held(run);
   Text line;
   for (size_t file = 0; file < held.size(); ++file) {
-    line << (file > 0 ? ", " : "") << Path{run.shown[file]};
+    if (file > 0) line << Utf8Text{messages::Words(messages::Id::kListSeparator)};
+    line << Path{run.shown[file]};
     if (held[file].empty()) continue;  // past the 64 images of a directory
     line << " (" << Utf8Text{ImagesWords(held[file])} << ")";
   }
@@ -549,7 +551,7 @@ void WriteTemporary(Run& run, CutResult& result, const uint8_t* bytes, size_t si
   }
   result.output = std::make_unique<platform::Output>();
   if (!result.output->Write(result.name.c_str(), bytes, size)) {
-    run.failure = {result.name, std::strerror(errno)};
+    run.failure = {result.name, messages::ErrorWords(errno)};
     result.output.reset();
   }
 }
@@ -697,14 +699,14 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
     if (error == 0) error = errno;
     result.output.reset();
     const std::string& named = as.empty() ? result.name : as;
-    result.reason = messages::Words(messages::Id::kCouldNotName, {std::strerror(error)});
+    result.reason = messages::Words(messages::Id::kCouldNotName, {messages::ErrorWords(error)});
     Text text;
     text << run.program.name << ": ";
     if (run.folder.empty()) {
-      messages::Put(text, messages::Id::kCannotName, {named, std::strerror(error)});
+      messages::Put(text, messages::Id::kCannotName, {named, messages::ErrorWords(error)});
     } else {
       messages::Put(text, messages::Id::kCannotNameIn,
-                    {named, Path{run.folder.c_str()}, std::strerror(error)});
+                    {named, Path{run.folder.c_str()}, messages::ErrorWords(error)});
     }
     Say(text << "\n");
   }
@@ -1044,7 +1046,8 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Text text;
     text << program.name << ": ";
-    Say(messages::Put(text, messages::Id::kCannotWriteOutput, {std::strerror(errno)}) << "\n");
+    Say(messages::Put(text, messages::Id::kCannotWriteOutput, {messages::ErrorWords(errno)})
+        << "\n");
     status = 1;
   }
   if (!wrote) return status;

@@ -90,7 +90,7 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
   d88::D88File reader;
   if (!reader.Open(file)) {
     const int error = errno;
-    Say(Id::kCannotOpen, {path, std::strerror(error)});
+    Say(Id::kCannotOpen, {path, messages::ErrorWords(error)});
     return false;
   }
   if (reader.ImageCount() == 0) {
@@ -155,7 +155,7 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
 
 int Finished(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Say(Id::kCannotWriteOutput, {std::strerror(errno)});
+    Say(Id::kCannotWriteOutput, {messages::ErrorWords(errno)});
     return 1;
   }
   return status;

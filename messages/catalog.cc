@@ -1,7 +1,9 @@
 #include "messages/catalog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #if defined(_WIN32)
@@ -78,30 +80,60 @@ std::string_view Form(Id id, Language language, int64_t count) {
 }
 
 // Appends `words` to `text`, each {n} filled with args[n - 1].
+// Whether UTF-8 text begins (or ends) with a character of a wide script:
+// one that Japanese sets with no space against another.
+bool WideFirst(std::string_view text) {
+  return !text.empty() && static_cast<unsigned char>(text.front()) >= 0xE3;
+}
+bool WideLast(std::string_view text) {
+  size_t at = text.size();
+  while (at > 0 && (static_cast<unsigned char>(text[at - 1]) & 0xC0) == 0x80) --at;
+  return at > 0 && static_cast<unsigned char>(text[at - 1]) >= 0xE3;
+}
+
+// Appends `words` to `text`, each {n} filled with args[n - 1]. A space of
+// the words beside a place is dropped where words filled in meet a wide
+// character across it: "{2} を" with "D88 ファイル" is "D88 ファイルを", as
+// Japanese is set, while "{1} を" with a file name keeps its space.
 platform::Text& Fill(platform::Text& text, std::string_view words,
                      std::initializer_list<Arg> args) {
   size_t done = 0;
+  bool joinNext = false;  // the last place's words end wide: a space and a wide character join it
   for (size_t at = words.find('{'); at != std::string_view::npos; at = words.find('{', at + 1)) {
     if (at + 2 >= words.size() || words[at + 2] != '}' || words[at + 1] < '1' ||
         words[at + 1] > '9') {
       continue;
     }
-    text << platform::Utf8Text{words.substr(done, at - done)};
+    std::string_view before = words.substr(done, at - done);
+    if (joinNext && before.size() > 1 && before[0] == ' ' && WideFirst(before.substr(1))) {
+      before.remove_prefix(1);
+    }
     done = at + 3;
     const auto index = static_cast<size_t>(words[at + 1] - '1');
-    if (index >= args.size()) continue;
-    const Arg& arg = args.begin()[index];
-    if (arg.pieces_ != nullptr) {
-      text << *arg.pieces_;
-    } else if (arg.isPath_) {
-      text << arg.path_;
-    } else if (arg.own_) {
-      text << arg.text_;
+    const Arg* arg = index < args.size() ? &args.begin()[index] : nullptr;
+    const bool plain = arg != nullptr && arg->pieces_ == nullptr && !arg->isPath_ && !arg->own_;
+    if (plain && before.size() > 1 && before.back() == ' ' && WideFirst(arg->text_) &&
+        WideLast(before.substr(0, before.size() - 1))) {
+      before.remove_suffix(1);
+    }
+    text << platform::Utf8Text{before};
+    joinNext = plain && WideLast(arg->text_);
+    if (arg == nullptr) continue;
+    if (arg->pieces_ != nullptr) {
+      text << *arg->pieces_;
+    } else if (arg->isPath_) {
+      text << arg->path_;
+    } else if (arg->own_) {
+      text << arg->text_;
     } else {
-      text << platform::Utf8Text{arg.text_};
+      text << platform::Utf8Text{arg->text_};
     }
   }
-  return text << platform::Utf8Text{words.substr(done)};
+  std::string_view rest = words.substr(done);
+  if (joinNext && rest.size() > 1 && rest[0] == ' ' && WideFirst(rest.substr(1))) {
+    rest.remove_prefix(1);
+  }
+  return text << platform::Utf8Text{rest};
 }
 
 platform::Text& Put(platform::Text& text, Id id, std::initializer_list<Arg> args) {
@@ -120,6 +152,39 @@ std::string Words(Id id, std::initializer_list<Arg> args) {
 std::string Words(Id id, int64_t count, std::initializer_list<Arg> args) {
   platform::Text text(platform::Encoding::kUtf8);
   return Put(text, id, count, args).Utf8();
+}
+
+std::string ErrorWords(int error) {
+  switch (error) {
+    case ENOENT:
+      return Words(Id::kErrorNoEntry);
+    case EACCES:
+      return Words(Id::kErrorAccess);
+    case EPERM:
+      return Words(Id::kErrorPermission);
+    case ENOSPC:
+      return Words(Id::kErrorNoSpace);
+    case EROFS:
+      return Words(Id::kErrorReadOnly);
+    case EISDIR:
+      return Words(Id::kErrorIsFolder);
+    case ENOTDIR:
+      return Words(Id::kErrorNotFolder);
+    case EEXIST:
+      return Words(Id::kErrorExists);
+    case EBUSY:
+      return Words(Id::kErrorBusy);
+    case EIO:
+      return Words(Id::kErrorInputOutput);
+    case EFBIG:
+      return Words(Id::kErrorTooLarge);
+    case ENAMETOOLONG:
+      return Words(Id::kErrorNameTooLong);
+    case ELOOP:
+      return Words(Id::kErrorLinks);
+    default:
+      return Words(Id::kErrorOther, {std::to_string(error), std::strerror(error)});
+  }
 }
 
 std::string VersionWords(std::string_view program) {

@@ -77,6 +77,11 @@ platform::Text& Put(platform::Text& text, Id id, std::initializer_list<Arg> args
 // The same as UTF-8, for words kept in a report (the page shows them).
 std::string Words(Id id, std::initializer_list<Arg> args = {});
 
+// What the system says of error `error` (an errno value), in the user's
+// language: the common ones in the catalog's words, any other in the
+// system's own after the catalog's lead.
+std::string ErrorWords(int error);
+
 // What --version says: "orvencut 2.0.0", then the licence, a line each.
 std::string VersionWords(std::string_view program);
 
