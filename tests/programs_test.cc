@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1604,6 +1606,96 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, LanguageTest, ::testing::ValuesIn(kLanguageCa
 // pointing at each where it lies, is a D88 file as any other: cut alike.
 // The joined line names each file's disks, their names decoded from
 // Shift_JIS, in the words of the user's language.
+// Everything the programs say in Japanese is Japanese: no English word is
+// left in a message, a listing, a help or a refusal, but the names of
+// files, disks, options and formats, units and numbers, and the design's
+// own lines ("NAME is created.", "Usage: ..."). Each case's standard output
+// and error are scanned for the words that English sentences are made of.
+TEST(EndToEndJapanese, NoEnglishWordInJapanese) {
+  if (UnderRunner()) GTEST_SKIP() << "Windows takes its language from the system";
+  test::TempDir root;
+  const fs::path in = root.path() / "in";
+  const fs::path out = root.path() / "out";
+  fs::create_directories(in / "named");
+  fs::create_directories(out);
+  const std::vector<DiskImage> sample = OrvencutSampleImages();
+  for (size_t i = 0; i < sample.size(); ++i) {
+    ASSERT_TRUE(WriteBytes((in / ("disk" + std::to_string(i + 1) + ".d88")).string(), Disk(i)));
+  }
+  ASSERT_TRUE(WriteBytes((in / "sample.d88").string(), Orvencut()));
+  ASSERT_TRUE(WriteBytes((in / "notes.txt").string(), TextFile()));
+  ASSERT_TRUE(WriteBytes((in / "short.d88").string(), TelpcutCutShort()));
+  ASSERT_TRUE(WriteBytes((in / "named" / "a.d88").string(), Renamed(1, "DISK 2")));
+  ASSERT_TRUE(WriteBytes((in / "named" / "b.d88").string(), Renamed(0, "DISK 1")));
+  ASSERT_TRUE(WriteBytes((in / "named" / "readme.txt").string(), TextFile()));
+  ASSERT_TRUE(
+      WriteBytes((in / "padded.d88").string(), WithTail(Disk(2), WithTail({0x1A}, Bytes(700, 0)))));
+  Write(out / "LDAT13", 3072, 'x');
+  struct Run {
+    const char* program;
+    std::vector<std::string> args;
+  };
+  const Run runs[] = {
+      {"orvencut", {"--help"}},
+      {"telpcut", {"--help"}},
+      {"d88info", {"--help"}},
+      {"tod88", {"--help"}},
+      {"orvencut", {"--version"}},
+      {"orvencut", {}},
+      {"tod88", {}},
+      {"d88info", {}},
+      {"orvencut", {"../in/missing.d88"}},
+      {"orvencut", {"../in/notes.txt"}},
+      {"orvencut", {"../in/disk1.d88"}},
+      {"orvencut", {"../in/disk1.d88", "../in/disk3.d88", "../in/disk4.d88"}},
+      {"orvencut", {"../in/disk1.d88", "../in/disk2.d88", "../in/padded.d88", "../in/disk4.d88"}},
+      {"orvencut", {"../in/named"}},
+      {"telpcut", {"../in/short.d88"}},
+      {"d88info", {"../in/sample.d88"}},
+      {"d88info", {"-s", "../in/named"}},
+      {"d88info", {"../in/notes.txt"}},
+      {"d88info", {"../in/short.d88"}},
+      {"tod88", {"../in/disk1.d88", "-o", "../in/disk2.d88"}},
+  };
+  // The words English sentences are made of; none is the name of a file,
+  // a disk, an option or a format.
+  const std::set<std::string> english = {
+      "the",     "a",       "an",    "of",      "not",     "and",    "or",     "to",
+      "in",      "at",      "for",   "with",    "from",    "no",     "file",   "files",
+      "disk",    "disks",   "image", "images",  "bytes",   "byte",   "read",   "written",
+      "cannot",  "warning", "hint",  "usage",   "track",   "tracks", "sector", "sectors",
+      "whole",   "cut",     "short", "set",     "order",   "name",   "names",  "give",
+      "holds",   "hold",    "such",  "as",      "unknown", "error",  "status", "skipped",
+      "padding", "passed",  "over",  "license", "open",    "exists"};
+  for (const Run& run : runs) {
+    const RunResult got = RunProgram(test::ProgramPath(run.program), run.args, out,
+                                     {.environment = {"LANG=ja_JP.UTF-8"}});
+    for (const std::string* stream : {&got.out, &got.err}) {
+      std::istringstream lines(*stream);
+      for (std::string line; std::getline(lines, line);) {
+        // The design's own lines.
+        if (line.ends_with(" is created.") || line.starts_with("Usage: ")) continue;
+        std::string word;
+        const auto check = [&]() {
+          // A word in capitals is a name (DISK 1, FILE, LICENSE).
+          EXPECT_FALSE(english.contains(word))
+              << run.program << ": \"" << word << "\" in: " << line;
+          word.clear();
+        };
+        for (const char c : line) {
+          if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '/' || c == '-' ||
+              c == '*' || c == '_') {
+            word += c;
+          } else {
+            check();
+          }
+        }
+        check();
+      }
+    }
+  }
+}
+
 TEST(EndToEndJapanese, TheJoinedLineNamesEachFilesDisks) {
   if (UnderRunner()) GTEST_SKIP() << "the Japanese console is tested by tests/wine_console.sh";
   test::TempDir root;
