@@ -189,10 +189,8 @@ int Convert(const Options& options) {
   }
   const int32_t copied = last - first + 1;
   Text created = Utf8();
-  const std::string made = std::to_string(copied);
-  messages::Put(
-      created, messages::Id::kCreatedImages,
-      {out, made + (copied == 1 ? " disk image" : " disk images"), d88::Thousands(written), made})
+  messages::Put(created, messages::Id::kCreatedImages, copied,
+                {out, std::to_string(copied), d88::Thousands(written)})
       << "\n";
   created.WriteTo(stdout);
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 1;
@@ -242,6 +240,7 @@ int Run(int argc, NativeChar** argv) {
 
 int ProgramMain(int argc, platform::NativeChar** argv) {
   const int status = Run(argc, argv);
+  if (platform::CharactersReplaced()) Say(messages::Id::kReplacedNote, {});
   Text farewell;
   messages::Put(farewell, messages::Id::kPressEnter) << "\n";
   platform::HoldOwnWindow(farewell);  // a window of its own would close unread

@@ -1170,6 +1170,10 @@ int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
   Run run{program, reader, options.report != nullptr ? *options.report : report};
   run.fromNames = options.orderFromNames;
   const int status = RunPlan(run, argc, argv);
+  if (platform::CharactersReplaced()) {
+    Text note;
+    Say(messages::Put(note << program.name << ": ", messages::Id::kReplacedNote) << "\n");
+  }
   // Started by a double-click or a drop, the program has a window of its
   // own, which would close before anyone could read it.
   Text farewell;

@@ -260,6 +260,7 @@ int Run(int argc, NativeChar** argv) {
 
 int ProgramMain(int argc, platform::NativeChar** argv) {
   const int status = Run(argc, argv);
+  if (platform::CharactersReplaced()) Say(Id::kReplacedNote);
   Text farewell = Utf8();
   if (!summaries.empty())
     farewell << "\n" << (summaries[0] == '\n' ? summaries.substr(1) : summaries) << "\n";

@@ -1,3 +1,4 @@
+#include "platform/console.h"
 #include "platform/main.h"
 
 namespace platform {
@@ -21,6 +22,21 @@ bool IsHelpOption(const NativeChar* arg) {
   }
 #endif
   return false;
+}
+
+int TakeCommonOptions(int argc, NativeChar** argv) {
+  int kept = 1;
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!optionsEnd && IsArgument(argv[i], "--utf8")) {
+      UseUtf8Output();
+      continue;
+    }
+    if (IsArgument(argv[i], "--")) optionsEnd = true;
+    argv[kept++] = argv[i];
+  }
+  if (kept < argc) argv[kept] = nullptr;
+  return kept;
 }
 
 }  // namespace platform

@@ -18,6 +18,16 @@
 
 namespace platform {
 
+namespace {
+
+bool utf8Output = false;          // --utf8: every stream UTF-8
+bool charactersReplaced = false;  // a character the output's code page lacks became '?'
+
+}  // namespace
+
+void UseUtf8Output() { utf8Output = true; }
+bool CharactersReplaced() { return charactersReplaced; }
+
 Text& Text::operator<<(std::string_view bytes) {
   if (pieces_.empty() || pieces_.back().isPath || pieces_.back().isUtf8) pieces_.push_back({});
   pieces_.back().bytes.append(bytes);
@@ -128,11 +138,12 @@ std::string AsciiOnly(const std::wstring& text) {
   return out;
 }
 
-std::string Narrow(const std::wstring& text, UINT page, DWORD flags, const char* replacement) {
+std::string Narrow(const std::wstring& text, UINT page, DWORD flags, const char* replacement,
+                   BOOL* replaced = nullptr) {
   if (text.empty()) return {};
   const int length = static_cast<int>(text.size());
   const int size =
-      WideCharToMultiByte(page, flags, text.data(), length, nullptr, 0, replacement, nullptr);
+      WideCharToMultiByte(page, flags, text.data(), length, nullptr, 0, replacement, replaced);
   if (size <= 0) return {};
   std::string out(static_cast<size_t>(size), '\0');
   if (WideCharToMultiByte(page, flags, text.data(), length, out.data(), size, replacement,
@@ -183,7 +194,9 @@ std::string InPage(const std::wstring& text, unsigned page) {
     }
     shown = std::move(replaced);
   }
-  std::string out = Narrow(shown, page, WC_NO_BEST_FIT_CHARS, "?");
+  BOOL replaced = FALSE;
+  std::string out = Narrow(shown, page, WC_NO_BEST_FIT_CHARS, "?", &replaced);
+  if (replaced) charactersReplaced = true;
   if (out.empty()) out = Narrow(shown, page, 0, nullptr);  // pages that refuse the flags
   if (out.empty()) out = AsciiOnly(shown);
   return out;
@@ -264,7 +277,7 @@ bool Text::WriteTo(std::FILE* stream, Bytes bytes) const {
            WriteConsoleW(handle, characters.data(), static_cast<DWORD>(characters.size()), &written,
                          nullptr) != 0;
   }
-  return Write(stream, bytes == Bytes::kUtf8 ? Utf8() : InOutputPage());
+  return Write(stream, bytes == Bytes::kUtf8 || utf8Output ? Utf8() : InOutputPage());
 }
 
 bool InOwnWindow() {

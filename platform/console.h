@@ -99,6 +99,14 @@ unsigned OutputPage();
 std::string InPage(const std::wstring& text, unsigned page);
 #endif
 
+// --utf8: from here on every stream gets UTF-8, a file or a pipe on
+// Windows too (a console gets characters anyway). Linux writes UTF-8
+// always.
+void UseUtf8Output();
+// True once a character that the output's code page lacks (a Japanese
+// name on English Windows, redirected to a file) was written as '?'.
+bool CharactersReplaced();
+
 // True when a program should wait for Enter before it ends, so that its
 // messages can be read: when the console is its own, as a double-click or a
 // file dropped onto it gives it one (the console then serves that one

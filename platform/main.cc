@@ -1,7 +1,9 @@
 #include "platform/main.h"
 
 #if defined(_WIN32)
-int wmain(int argc, wchar_t** argv) { return ProgramMain(argc, argv); }
+int wmain(int argc, wchar_t** argv) {
+  return ProgramMain(platform::TakeCommonOptions(argc, argv), argv);
+}
 #else
 #include <fcntl.h>
 
@@ -14,6 +16,6 @@ int main(int argc, char** argv) {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDONLY) != fd) break;
   }
-  return ProgramMain(argc, argv);
+  return ProgramMain(platform::TakeCommonOptions(argc, argv), argv);
 }
 #endif

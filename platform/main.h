@@ -23,6 +23,10 @@ bool IsArgument(const NativeChar* arg, const char* word);
 // True for --help and -h, and on Windows also /?.
 bool IsHelpOption(const NativeChar* arg);
 
+// Options every program takes, wherever they stand before a "--": --utf8.
+// Acts on them, takes them out of argv and gives the new argc.
+int TakeCommonOptions(int argc, NativeChar** argv);
+
 }  // namespace platform
 
 int ProgramMain(int argc, platform::NativeChar** argv);

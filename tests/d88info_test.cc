@@ -162,6 +162,7 @@ const std::string kHelpText =
     "  --force       list a file that does not look like a D88 file all the same\n"
     "  -h, --help    this help (on Windows also /?)\n"
     "  --version     the version\n"
+    "  --utf8        every stream in UTF-8 (on Windows, files and pipes too)\n"
     "  --            what follows are files, whatever their names\n";
 
 const InfoCase kInfoCases[] = {

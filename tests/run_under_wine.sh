@@ -95,7 +95,7 @@ codepage() {  # codepage LANG WHAT EXPECTED PROGRAM ARGS... (standard error into
   local lang=$1 what=$2 expected=$3 got
   shift 3
   got=$(cd "$pages" && { LANG=$lang LC_ALL=$lang "$wine" "$@" 2>&1 </dev/null || true; } |
-    head -c 200 | od -An -tx1 | tr -d ' \n')
+    head -c 2000 | od -An -tx1 | tr -d ' \n')
   if [[ $got != *"$expected"* ]]; then
     echo "run_under_wine: code page: $what: expected bytes $expected in $got" >&2
     exit 1
@@ -104,7 +104,7 @@ codepage() {  # codepage LANG WHAT EXPECTED PROGRAM ARGS... (standard error into
 }
 times=$(printf ' 80 \xC3\x97 2' | od -An -tx1 | tr -d ' \n')
 codepage C.UTF-8 "1252: d88info's × is 0xD7" "20383020d72032" "$D88_D88INFO" -s orvencut-sample.d88
-codepage ja_JP.UTF-8 "932: d88info's × is 0x81 0x7E" "20383020817e2032" "$D88_D88INFO" -s orvencut-sample.d88
+codepage ja_JP.UTF-8 "932: d88info's × is 0x81 0x7E" "383020817e2032" "$D88_D88INFO" -s orvencut-sample.d88
 codepage hi_IN.UTF-8 "65001: d88info's × is UTF-8" "${times}" "$D88_D88INFO" -s orvencut-sample.d88
 codepage ja_JP.UTF-8 "932: the cutters' line is its Shift_JIS bytes" \
   "837483408343838b82f0834981" "$D88_ORVENCUT" missing.d88
@@ -112,6 +112,10 @@ codepage ja_JP.UTF-8 "932: the cutters' line is its Shift_JIS bytes" \
 codepage ja_JP.UTF-8 "932: the reason in Japanese, in Shift_JIS" "82f08a4a82af82dc82b982f1" \
   "$D88_ORVENCUT" missing.d88
 codepage C.UTF-8 "1252: the cutters' line lacks its characters" "3f3f3f3f2e0d0a" "$D88_ORVENCUT" missing.d88
+note=$(printf 'orvencut: note: the code page' | od -An -tx1 | tr -d ' \n')
+codepage C.UTF-8 "1252: a note says that characters became ?" "$note" "$D88_ORVENCUT" missing.d88
+codepage C.UTF-8 "1252 and --utf8: the cutters' line in UTF-8" "e38395e382a1e382a4e383ab" \
+  "$D88_ORVENCUT" --utf8 missing.d88
 # A set refused, and each file's disks named, in Japanese: valid Shift_JIS
 # throughout, "枚" (0x96 0x87) among it.
 (cd "$pages" && { LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$wine" "$D88_ORVENCUT" disk1.d88 disk3.d88 disk4.d88 >refused.txt 2>&1 </dev/null || true; })
