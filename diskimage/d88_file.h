@@ -148,8 +148,8 @@ class D88File {
   int64_t ImageEnd(int32_t index) const;
   // Of a set of several files, the bytes at the end of file `file` that
   // were skipped, and where they begin; 0 and -1 where none were, and for
-  // one file (whose bytes after its last image are as the design scans
-  // them).
+  // one file (whose bytes after its last image are scanned as images
+  // are).
   int64_t StrayBytes(int32_t file) const {
     return file >= 0 && file < kMaxFiles ? strayBytes[file] : 0;
   }

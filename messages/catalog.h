@@ -4,7 +4,8 @@
 // (messages/make_catalog.cc), with the Id of each message and the Language
 // of each file (messages/catalog_data.h). Each message is a sentence with
 // places {1} to {9} for what it is about; the program's name before it
-// ("orvencut: ") and the design's own lines are not here.
+// ("orvencut: ") and the fixed lines that scripts read ("NAME is created.")
+// are not here.
 //
 // The language is the user's: where the environment names one that the
 // catalog holds (on Windows the user's UI language, or code page 932 on the

@@ -39,8 +39,11 @@ bool IsKatakana(char32_t ch) {
 bool IsEastAsian(char32_t ch) { return ch >= 0x2E80; }
 
 // The script of a Japanese character, for no break falls inside a run of
-// one: kanji ("形式"), hiragana ("ません") or katakana ("ファイル"); the
-// break comes where the script changes ("形式/が").
+// one: kanji ("形式"), hiragana ("ません") or katakana ("ファイル"). Nor
+// between kanji or katakana and the hiragana after them, the rest of the
+// word and its particle ("待ちます", "ファイルは"): Japanese breaks where a
+// phrase begins, at the kanji or katakana after hiragana, or where kanji
+// meets katakana ("形式が/ファイルの/中身を").
 enum class Script : uint8_t { kOther, kKanji, kHiragana, kKatakana };
 Script ScriptOf(char32_t ch) {
   if (IsKatakana(ch)) return Script::kKatakana;
@@ -63,7 +66,10 @@ bool MayBreak(char32_t before, char32_t after, bool spaced, bool number) {
   if (BreakOf(before) == Break::kOpen) return false;
   if (spaced) return !(number && IsEastAsian(after));  // a number and its counter: "4 枚"
   const Script script = ScriptOf(before);
-  if (script != Script::kOther && script == ScriptOf(after)) return false;
+  if (script != Script::kOther &&
+      (script == ScriptOf(after) || ScriptOf(after) == Script::kHiragana)) {
+    return false;
+  }
   return IsEastAsian(before) || IsEastAsian(after);
 }
 

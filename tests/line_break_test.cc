@@ -49,6 +49,8 @@ char32_t Last(const std::string& text) {
 }
 
 bool IsKatakana(char32_t ch) { return ch >= 0x30A0 && ch <= 0x30FF; }
+bool IsHiragana(char32_t ch) { return ch >= 0x3041 && ch <= 0x309F; }
+bool IsKanji(char32_t ch) { return ch >= 0x4E00 && ch <= 0x9FFF; }
 
 // Japanese as the help and the listing say it, wrapped at every width from
 // 12 to 80 columns.
@@ -78,6 +80,9 @@ TEST(LineBreak, JapaneseBreaksWhereItMay) {
       if (i + 1 < lines.size()) {
         const std::string& next = lines[i + 1];
         EXPECT_FALSE(IsKatakana(Last(line)) && IsKatakana(First(next))) << line << " / " << next;
+        // Nor a word from its ending or its particle: "待/ちます", "ファイル/は".
+        EXPECT_FALSE((IsKanji(Last(line)) || IsKatakana(Last(line))) && IsHiragana(First(next)))
+            << line << " / " << next;
         // A number and its counter stay on one line.
         const std::string lastWord = line.substr(line.rfind(' ') + 1);
         const bool number = lastWord.find_first_not_of("0123456789,") == std::string::npos;

@@ -1608,8 +1608,9 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, LanguageTest, ::testing::ValuesIn(kLanguageCa
 // Shift_JIS, in the words of the user's language.
 // Everything the programs say in Japanese is Japanese: no English word is
 // left in a message, a listing, a help or a refusal, but the names of
-// files, disks, options and formats, units and numbers, and the design's
-// own lines ("NAME is created.", "Usage: ..."). Each case's standard output
+// files, disks, options and formats, units and numbers, and the programs'
+// fixed lines ("NAME is created.", "Usage: ..."), the same in every
+// language. Each case's standard output
 // and error are scanned for the words that English sentences are made of.
 TEST(EndToEndJapanese, NoEnglishWordInJapanese) {
   if (UnderRunner()) GTEST_SKIP() << "Windows takes its language from the system";
@@ -1673,7 +1674,7 @@ TEST(EndToEndJapanese, NoEnglishWordInJapanese) {
     for (const std::string* stream : {&got.out, &got.err}) {
       std::istringstream lines(*stream);
       for (std::string line; std::getline(lines, line);) {
-        // The design's own lines.
+        // The fixed lines, the same in every language.
         if (line.ends_with(" is created.") || line.starts_with("Usage: ")) continue;
         std::string word;
         const auto check = [&]() {

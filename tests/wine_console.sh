@@ -44,6 +44,25 @@ expect() {
   exit 1
 }
 checks=0
+# The words English sentences are made of; none is the name of a file, a
+# disk, an option or a format. The prompt's lines (the commands typed) and
+# the programs' fixed usage line, the same in every language, aside.
+english=(the a an of not and or to in at for with from no file files disk disks
+  image images bytes byte read written cannot warning hint usage track tracks
+  sector sectors whole cut short set order name names give holds hold such as
+  unknown error status skipped padding passed over open exists press close window)
+no_english() {
+  local word found="" words=" ${english[*]} "
+  while read -r word; do
+    [[ $words == *" $word "* ]] && found+=" $word"
+  done < <(pane capture-pane -p -J -t test -S -2000 | grep -v -e '^Z:' -e '^Usage: ' | grep -oE '[A-Za-z0-9._/*\\-]+')
+  if [[ -n $found ]]; then
+    echo "wine_console: $1 shows English words:$found" >&2
+    pane capture-pane -p -J -t test -S -2000 >&2
+    exit 1
+  fi
+  passed "$1 shows no English word"
+}
 passed() {
   checks=$((checks + 1))
   echo "wine_console: $1"
@@ -189,4 +208,17 @@ passed "a Japanese console shows the reason in Japanese"
 pane send-keys -t test "$(dos "$D88_D88INFO") -s telpcut-sample.d88" Enter
 expect $'telpcut-sample.d88: D88 \xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x80\x81\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x82\xA4\xE3\x83\xA1\xE3\x83\xBC\xE3\x82\xB8 1 \xE6\x9E\x9A\xE3\x80\x81\xE6\xAC\xA0\xE3\x81\x91\xE3\x81\xAA\xE3\x81\x97'
 passed "a Japanese console shows d88info's listing in Japanese"
+pane send-keys -t test "$(dos "$D88_ORVENCUT") set\\disk1.d88 set\\disk3.d88 set\\disk4.d88" Enter
+expect 'disk4.d88: '
+pane send-keys -t test "$(dos "$D88_TELPCUT") --help" Enter
+expect '--utf8'
+no_english "a Japanese console"
+pane kill-server
+# ... and so does a program that has a console of its own.
+console "LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 $D88_RUNNER $(printf %q "$D88_ORVENCUT"); sleep 600"
+expect 'Enter'
+pane send-keys -t test Enter
+expect 'Usage: orvencut'
+sleep 1
+no_english "a Japanese console of a program's own"
 echo "wine_console: $checks passed, 0 failed"

@@ -573,6 +573,68 @@ for (const browserKind of BROWSERS) {
       await assertCalm(page);
     });
 
+    it('in Japanese no English word is left in what the page shows', async () => {
+      // The words English sentences are made of; none is the name of a
+      // file, a disk, an option or a format (a word in capitals is a name).
+      const english = new Set(['the', 'a', 'an', 'of', 'not', 'and', 'or', 'to', 'in', 'at', 'for', 'with', 'from',
+        'no', 'file', 'files', 'disk', 'disks', 'image', 'images', 'bytes', 'byte', 'read', 'written', 'cannot',
+        'warning', 'hint', 'usage', 'track', 'tracks', 'sector', 'sectors', 'whole', 'cut', 'short', 'set', 'order',
+        'name', 'names', 'give', 'holds', 'hold', 'such', 'as', 'unknown', 'error', 'status', 'skipped', 'padding',
+        'passed', 'over', 'open', 'exists', 'size', 'data', 'missing', 'choose', 'download', 'remove', 'move', 'up',
+        'down', 'run', 'clear', 'about', 'left', 'out', 'empty', 'deleted', 'density', 'result', 'results']);
+      const page = await openPage({ language: 'ja-JP' });
+      await until(page, () => document.getElementById('choose').textContent !== '');
+      const found = [];
+      // The text shown, and every name a control or a cell gives a screen
+      // reader, in the state the page is in.
+      const scan = async (state) => {
+        const text = await page.evaluate(() => {
+          const named = [...document.querySelectorAll('[aria-label], [title], [placeholder]')]
+            .filter((element) => element.getClientRects().length > 0)
+            .map((element) => ['aria-label', 'title', 'placeholder'].map((name) => element.getAttribute(name) || '').join('\n'));
+          return [document.body.innerText, ...named].join('\n');
+        });
+        for (const line of text.split('\n')) {
+          // The programs' fixed lines, the same in every language.
+          if (/ is created\.$/.test(line) || line.startsWith('Usage: ')) continue;
+          for (const word of line.match(/[A-Za-z0-9._/*-]+/g) || []) {
+            if (english.has(word)) found.push(`${state}: "${word}" in: ${line}`);
+          }
+        }
+      };
+      const renamed = (n, name) => {
+        const bytes = Buffer.from(disk(n).bytes);
+        bytes.fill(0, 0, 17);
+        bytes.write(name, 0, 'latin1');
+        return bytes;
+      };
+      await choose(page, [{ name: 'a.d88', bytes: renamed(2, 'DISK 2') }, { name: 'b.d88', bytes: renamed(1, 'DISK 1') }]);
+      await scan('disks numbered against their names');
+      await page.click('#clear');
+      const named = ['SYSTEM', 'DRIVER', 'PROGRAM', 'DATA'].map((name, i) => ({ name: `${name}.d88`, bytes: disk(i + 1).bytes }));
+      await choose(page, named);
+      await scan('a set in the order of its names');
+      await page.click('#order-disks').catch(() => page.click('#order-ok'));
+      await until(page, () => document.getElementById('order-check').hidden);
+      await runInPage(page, 'orvencut');
+      await scan('a set cut');
+      await page.click('#clear');
+      const damaged = Buffer.from(samples.orvencut);
+      damaged[recordAt(1, 5, 3) + 2] = 9;
+      const text = { name: 'a-notes.txt', bytes: Buffer.from('This is not a disk image, only notes.\n'.repeat(100)) };
+      await choose(page, [text, { name: 'damaged.d88', bytes: damaged }]);
+      await runInPage(page, 'orvencut');
+      await scan('a damaged disk beside a text file');
+      await page.click('#clear');
+      const png = Buffer.concat([Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex'), noise(6000, 5)]);
+      const cut = { name: 'cut.d88', bytes: samples.telpcut.subarray(0, recordAt(0, 5, 1) + 16 + 100) };
+      await choose(page, [{ name: 'photo.png', bytes: png }, cut]);
+      await runInPage(page, 'telpcut');
+      await scan('a disk cut short beside a PNG');
+      assert.deepEqual(found, []);
+      await assertCalm(page);
+    });
+
     it('a record whose only byte that is not zero is a reserved one is a record, not empty space', async () => {
       // One image whose track 0 holds that record, and nothing else: the
       // C++ says what is empty; the page draws what it says.
