@@ -561,7 +561,7 @@ for (const browserKind of BROWSERS) {
       await choose(page, files);
       // d88info's words and the plans', from the C++ in the same language.
       assert.match(await page.$eval('#facts', (facts) => facts.textContent), /160 トラック \(80 シリンダ × 2 ヘッド\)/);
-      assert.match(await page.$eval('#plan-line', (line) => line.textContent), /^orvencut が読むのは /);
+      assert.match(await page.$eval('#plan-line', (line) => line.textContent), /^orvencut が読むのはイメージ 1 /);
       const got = await runInPage(page, 'orvencut');
       assert.equal(
         await page.$eval('#status p', (element) => element.textContent),
