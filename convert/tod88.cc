@@ -78,9 +78,10 @@ bool Refused(d88::D88File& reader, int32_t file, Path path, Text& text) {
 
 // "tod88: " and the message, on standard error; with `after`, the message
 // ends "; nothing written".
-int Say(messages::Id id, std::initializer_list<messages::Arg> args, bool after = false) {
+int Say(messages::Id id, int64_t count, std::initializer_list<messages::Arg> args,
+        bool after = false) {
   Text words = Utf8();
-  messages::Put(words, id, args);
+  messages::Put(words, id, count, args);
   Text text = Utf8();
   text << "tod88: ";
   if (after) {
@@ -89,6 +90,9 @@ int Say(messages::Id id, std::initializer_list<messages::Arg> args, bool after =
     text << words;
   }
   return Fail(text << "\n");
+}
+int Say(messages::Id id, std::initializer_list<messages::Arg> args, bool after = false) {
+  return Say(id, 1, args, after);
 }
 
 int Convert(const Options& options) {
@@ -122,9 +126,7 @@ int Convert(const Options& options) {
   const info::Survey survey = info::SurveyFile(reader);
   const int32_t images = survey.images;
   if (options.only >= images) {
-    const std::string held = std::to_string(images);
-    return Say(messages::Id::kFilesHoldImages, {held + (images == 1 ? " image" : " images"), held},
-               true);
+    return Say(messages::Id::kFilesHoldImages, images, {std::to_string(images)}, true);
   }
   const int32_t first = options.only >= 0 ? options.only : 0;
   const int32_t last = options.only >= 0 ? options.only : images - 1;

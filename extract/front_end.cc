@@ -120,10 +120,6 @@ std::string Listed(const std::vector<int32_t>& numbers) {
   return messages::Listed(words);
 }
 
-std::string Plural(int64_t count, const char* word) {
-  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
-
 // "0", "0 and 1", "0-2": the numbers of the first `count` images.
 std::string HeldNumbers(int32_t count) {
   return count == 1   ? "0"
@@ -134,19 +130,15 @@ std::string HeldNumbers(int32_t count) {
 // "orvencut reads images 1 and 3 of a set of 4"
 std::string ReadsOfSet(const Program& program) {
   const std::vector<int32_t> images = PlanImages(program);
-  const std::string numbers = Listed(images);
-  return messages::Words(messages::Id::kReadsOfSet,
-                         {program.name, (images.size() == 1 ? "image " : "images ") + numbers,
-                          std::to_string(SetSize(program)), numbers});
+  return messages::Words(messages::Id::kReadsOfSet, static_cast<int64_t>(images.size()),
+                         {program.name, Listed(images), std::to_string(SetSize(program))});
 }
 
 // "the set holds images 0 and 1, 2 disks; orvencut reads images 1 and 3 of a
 // set of 4"
 std::string SetFacts(const Program& program, int32_t files, int32_t images) {
-  const std::string numbers = HeldNumbers(images);
-  return messages::Words(files > 1 ? messages::Id::kSetHolds : messages::Id::kFileHolds,
-                         {(images == 1 ? "image " : "images ") + numbers, Plural(images, "disk"),
-                          ReadsOfSet(program), numbers, std::to_string(images)});
+  return messages::Words(files > 1 ? messages::Id::kSetHolds : messages::Id::kFileHolds, images,
+                         {HeldNumbers(images), std::to_string(images), ReadsOfSet(program)});
 }
 
 // Said once in a run that lacks an image: the usual cause is a set of disks
@@ -487,32 +479,31 @@ void WarnAboutStrayBytes(Run& run) {
     if (stray == 0) continue;
     const Path path{run.shown[static_cast<size_t>(file)]};
     const std::string count = d88::Thousands(stray);
-    const std::string bytes = count + (stray == 1 ? " byte" : " bytes");
     text << run.program.name << ": ";
     if (stray < d88::D88Header::kSize) {
-      messages::Put(text, messages::Id::kStrayTooFew, {path, bytes, count}) << "\n";
+      messages::Put(text, messages::Id::kStrayTooFew, stray, {path, count}) << "\n";
       continue;
     }
     const int64_t end = reader.Source()->PartStart(file) + reader.Source()->PartSize(file);
     const d88::Padding padding = d88::PaddingAt(*reader.Source(), reader.StrayOffset(file), end);
     const d88::Identity identity = d88::Identify(*reader.Source(), reader.StrayOffset(file), end);
     if (identity.kind == d88::Kind::kZeros) {
-      messages::Put(text, messages::Id::kStrayZeros, {path, bytes, count}) << "\n";
+      messages::Put(text, messages::Id::kStrayZeros, stray, {path, count}) << "\n";
     } else if (padding.is) {
       // Its first bytes, as a dump shows them: "1A 00 00 ...".
       char shown[32];
       const unsigned first = padding.endMark ? 0x1Au : padding.fill;
       std::snprintf(shown, sizeof shown, "%02X %02X %02X \u2026", first, unsigned{padding.fill},
                     unsigned{padding.fill});
-      messages::Put(text, messages::Id::kStrayPadding, {path, bytes, count, shown}) << "\n";
+      messages::Put(text, messages::Id::kStrayPadding, stray, {path, count, shown}) << "\n";
     } else if (identity.IsD88()) {
       // A header whose disk size cannot hold the header itself.
-      messages::Put(text, messages::Id::kStrayNoHeader,
-                    {path, bytes, count, messages::Words(messages::Id::kLsSizeTooSmall)})
+      messages::Put(text, messages::Id::kStrayNoHeader, stray,
+                    {path, count, messages::Words(messages::Id::kLsSizeTooSmall)})
           << "\n";
     } else {
       const std::string words = messages::IdentityWords(identity);
-      messages::Put(text, messages::Id::kStrayNoHeader, {path, bytes, count, words}) << "\n";
+      messages::Put(text, messages::Id::kStrayNoHeader, stray, {path, count, words}) << "\n";
     }
   }
   Say(text);
@@ -1055,8 +1046,8 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   Text summary;
   const std::string total = std::to_string(cut);
   if (dumpErrors > 0) {
-    messages::Put(summary << program.name << ": ", messages::Id::kSummaryDumped,
-                  {std::to_string(dumpErrors), total, dumpErrors == 1 ? "holds" : "hold"})
+    messages::Put(summary << program.name << ": ", messages::Id::kSummaryDumped, dumpErrors,
+                  {std::to_string(dumpErrors), total})
         << "\n";
   }
   if (notWritten > 0) {
@@ -1065,8 +1056,8 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
         << "\n";
   }
   if (notRead > 0) {
-    messages::Put(summary << program.name << ": ", messages::Id::kSummaryNotRead,
-                  {std::to_string(notRead), total, notRead == 1 ? "holds" : "hold"})
+    messages::Put(summary << program.name << ": ", messages::Id::kSummaryNotRead, notRead,
+                  {std::to_string(notRead), total})
         << "\n";
   }
   if (partial > 0) {

@@ -74,11 +74,13 @@ void Complain(const Text& text) {
   std::fflush(stdout);  // what came before it, first
   text.WriteTo(stderr);
 }
-// "d88info: " and the message, on standard error.
-void Say(messages::Id id, std::initializer_list<messages::Arg> args = {}) {
+// "d88info: " and the message, on standard error; in the form for `count`
+// where it counts.
+void Say(messages::Id id, int64_t count, std::initializer_list<messages::Arg> args) {
   Text text = Utf8();
-  Complain(messages::Put(text << "d88info: ", id, args) << "\n");
+  Complain(messages::Put(text << "d88info: ", id, count, args) << "\n");
 }
+void Say(messages::Id id, std::initializer_list<messages::Arg> args = {}) { Say(id, 1, args); }
 using messages::Id;
 
 // Lists one file, as text or JSON, after the files before it (`firstDone`);
@@ -108,8 +110,7 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
     return false;
   }
   if (options.only >= survey.images) {
-    const std::string count = std::to_string(survey.images);
-    Say(Id::kHasImages, {path, count + (survey.images == 1 ? " image" : " images"), count});
+    Say(Id::kHasImages, survey.images, {path, std::to_string(survey.images)});
     return false;
   }
   const bool separate = firstDone;

@@ -187,8 +187,10 @@ TEST(Catalog, TheLanguageTheEnvironmentNames) {
 TEST(Catalog, PlacesFilled) {
   Use(Language::kEnglish);
   EXPECT_EQ(Words(Id::kSameDisk, {"a.d88", "b.d88"}), "a.d88 and b.d88 are the same disk");
-  EXPECT_EQ(Words(Id::kStrayTooFew, {"a.d88", "1 byte", "1"}),
+  EXPECT_EQ(Words(Id::kStrayTooFew, 1, {"a.d88", "1"}),
             "warning: a.d88: 1 byte after its last image skipped: too few for an image");
+  EXPECT_EQ(Words(Id::kStrayTooFew, 12, {"a.d88", "12"}),
+            "warning: a.d88: 12 bytes after its last image skipped: too few for an image");
   Use(Language::kJapanese);
   // 「a.d88 と b.d88 は同じディスクです」
   EXPECT_EQ(Words(Id::kSameDisk, {"a.d88", "b.d88"}),
