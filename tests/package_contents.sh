@@ -3,7 +3,8 @@
 # the same one: the Windows zip (its 32-bit programs with their version
 # resource, the page, README.txt, the licence and notices, the sample
 # disks), the Debian package (lintian finds no error in it; unpacked with
-# dpkg -x, its programs run) and the source archive.
+# dpkg -x, its programs run) and the source archive (no build folder; it
+# builds and runs the demo from a fresh unpack).
 #
 # Usage: tests/package_contents.sh VERSION ZIP DEB SOURCE_ARCHIVE
 set -euo pipefail
@@ -73,6 +74,13 @@ listing=$(tar tzf "$source")
 grep -qx "d88cut-$version/CMakeLists.txt" <<<"$listing" || fail "the source archive holds no CMakeLists.txt"
 grep -q "^d88cut-$version/build/" <<<"$listing" && fail "the source archive holds a build folder"
 grep -q "/\.git/" <<<"$listing" && fail "the source archive holds .git"
+# ... and it builds, from a fresh unpack, with the README's first command.
+tar xzf "$source" -C "$work"
+if ! (cd "$work/d88cut-$version" && cmake --workflow --preset demo >"$work/demo.log" 2>&1); then
+  fail "the source archive does not build: $(tail -n 20 "$work/demo.log")"
+fi
+[[ -s $work/d88cut-$version/build/default/demo/MDAT10 ]] ||
+  fail "the source archive's demo wrote no MDAT10"
 
 if ((failed)); then
   exit 1
