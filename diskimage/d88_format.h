@@ -155,6 +155,9 @@ constexpr bool IsDumpError(uint8_t status) {
   return status != kStatusNormal && status != kStatusDeletedData;
 }
 
+// The most data a sector holds: a controller reads at most size code 7.
+inline constexpr int32_t kLargestSector = 16384;
+
 // The bytes a sector of size code n holds, 128 << n, for the size codes
 // whose size is a positive int32_t (0 to 23); -1 for any other.
 constexpr int32_t SectorSizeOf(int32_t n) { return n >= 0 && n <= 23 ? 128 << n : -1; }

@@ -243,15 +243,21 @@ struct Fields {
   }
 };
 
-Fields Weigh(const D88Header& header) {
+// The fields of a header, as a writer would write them. The name is text
+// before its first NUL and NULs after it, the 17th byte a NUL; with
+// `fullName`, a name may fill all 17 bytes, as some writers' do (a looser
+// rule for an image whose structure holds than for bytes weighed by their
+// looks).
+Fields Weigh(const D88Header& header, bool fullName = false) {
   Fields fields;
   const uint8_t* name = header.Name();
+  const int32_t longest = fullName ? D88Header::kNameLength + 1 : D88Header::kNameLength;
   int32_t nul = 0;
-  while (nul < D88Header::kNameLength && name[nul] != 0) ++nul;
+  while (nul < longest && name[nul] != 0) ++nul;
   for (int32_t i = 0; i < nul; ++i) {
     if (name[i] < 0x20 || name[i] == 0x7F) fields.name = false;
   }
-  for (int32_t i = nul; i <= D88Header::kNameLength; ++i) {  // the 17th byte ends the name
+  for (int32_t i = nul; i <= D88Header::kNameLength; ++i) {
     if (header.bytes[i] != 0) fields.name = false;
   }
   for (int32_t i = D88Header::kNameLength + 1; i < D88Header::kWriteProtectOffset; ++i) {
@@ -262,6 +268,17 @@ Fields Weigh(const D88Header& header) {
   fields.size = header.DiskSize() >= static_cast<uint32_t>(D88Header::kSize) &&
                 header.DiskSize() <= kLargestImage;
   return fields;
+}
+
+// The fields of a D88 image's header that its writer would not have
+// written, noted beside an image read all the same.
+void NoteFields(const D88Header& header, Identity& identity) {
+  const Fields fields = Weigh(header, true);
+  identity.fields =
+      static_cast<uint8_t>((fields.name ? 0 : kFieldName) | (fields.reserved ? 0 : kFieldReserved) |
+                           (fields.protect ? 0 : kFieldProtect) | (fields.media ? 0 : kFieldMedia));
+  identity.protectByte = header.WriteProtect();
+  identity.mediaByte = header.MediaType();
 }
 
 // The track table against the image: entries that point before the end
@@ -308,7 +325,7 @@ bool IsPlausible(const SectorHeader& header) {
   if (header.IsEmpty()) return true;
   const uint8_t density = header.Density();
   const uint8_t deleted = header.DeletedMark();
-  return header.Id().n <= 7 && header.SectorCount() > 0 && header.DataSize() <= 0x4000 &&
+  return header.Id().n <= 7 && header.SectorCount() > 0 && header.DataSize() <= kLargestSector &&
          (density == kDensityDouble || density == kDensityHigh || density == kDensitySingle) &&
          (deleted == 0 || deleted == kDeletedMark);
 }
@@ -342,6 +359,105 @@ int32_t FirstRecords(const Reader& read, const Head& head, int64_t offset, int64
   return listed;
 }
 
+// --- The structure of a D88 image ------------------------------------------------
+
+// What the sizes and offsets of a header, and the records they lead to, say
+// of it, whatever its name, reserved, write-protect, media and status bytes
+// hold: those are not read to find a sector, so a writer may leave anything
+// there. The structure holds where
+//   - the disk size holds the header and no more than kLargestImage, or is
+//     0 (then the end of the file bounds the image);
+//   - every track-table entry lies after the header and inside the image;
+//   - each track's stretch (from its entry to the next entry above it, or
+//     the image's end) holds a chain of records whose sector counts agree,
+//     whose data sizes are those of a sector, and which ends inside the
+//     stretch after as many records as the count says; empty records (16
+//     zero bytes, unformatted space) may stand anywhere;
+// where the file ends first, what it holds is weighed and the rest is an
+// image cut short.
+struct Structure {
+  bool size = false;      // the disk size holds (or is 0)
+  bool sizeZero = false;  // it is 0
+  int32_t entries = 0;    // track-table entries
+  int32_t outside = 0;    // of them, pointing before the image's tracks or past its end
+  int32_t broken = 0;     // stretches whose records make no chain
+
+  // A header with no track is a blank disk only as its writer makes one:
+  // with the disk size of the header alone.
+  bool Sound(uint32_t diskSize) const {
+    return size && outside == 0 && broken == 0 &&
+           (entries > 0 || diskSize == static_cast<uint32_t>(D88Header::kSize));
+  }
+};
+
+// The records of a track's stretch, from `at` to `stretchEnd` (both from the
+// image's first byte), of an image at `offset` in bytes that end at
+// `available` (from the image's first byte): true where they make a chain.
+bool ChainHolds(const Reader& read, int64_t offset, int64_t at, int64_t stretchEnd,
+                int64_t available) {
+  // A controller reads at most 256 sectors a track; empty records are
+  // unformatted space, of which a stretch may hold any amount.
+  constexpr int32_t kMaxSectors = 256;
+  constexpr int32_t kMaxEmpty = 4096;
+  int32_t count = -1;
+  int32_t seen = 0;
+  int32_t empty = 0;
+  while (at < stretchEnd) {
+    if (at + SectorHeader::kSize > available) return true;  // the file ends: cut short
+    if (at + SectorHeader::kSize > stretchEnd) return false;
+    SectorHeader record;
+    if (read(offset + at, record.bytes, SectorHeader::kSize) != SectorHeader::kSize) return true;
+    if (record.IsEmpty()) {
+      at += SectorHeader::kSize;
+      if (++empty > kMaxEmpty) return true;  // a long run of unformatted space
+      continue;
+    }
+    if (count < 0) count = record.SectorCount();
+    if (count == 0 || count > kMaxSectors || record.SectorCount() != count ||
+        record.DataSize() > kLargestSector) {
+      return false;
+    }
+    at += record.RecordLength();
+    if (++seen == count) break;
+  }
+  if (at > stretchEnd) return at > available;  // into the next track, unless the file ends first
+  // Fewer records than the count says, where the file goes on: a walk by
+  // the count would read on into the next track.
+  return count < 0 || seen == count || at >= available;
+}
+
+Structure StructureOf(const D88Header& header, const Reader& read, int64_t offset, int64_t end) {
+  Structure structure;
+  const uint32_t diskSize = header.DiskSize();
+  structure.sizeZero = diskSize == 0;
+  structure.size = structure.sizeZero || (diskSize >= static_cast<uint32_t>(D88Header::kSize) &&
+                                          diskSize <= kLargestImage);
+  if (!structure.size) return structure;
+  // The bytes there are, from the image's first byte; without an end, as
+  // many as the disk size says.
+  const int64_t available = end >= 0 ? end - offset : int64_t{diskSize};
+  const int64_t imageEnd = structure.sizeZero ? available : int64_t{diskSize};
+  std::vector<int64_t> starts;
+  for (int32_t t = 0; t < D88Header::kTrackCount; ++t) {
+    const uint32_t entry = header.TrackOffset(t);
+    if (entry == 0) continue;
+    ++structure.entries;
+    if (entry < static_cast<uint32_t>(D88Header::kSize) || entry > imageEnd) {
+      ++structure.outside;
+    } else {
+      starts.push_back(entry);
+    }
+  }
+  if (structure.outside > 0) return structure;
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const int64_t stretchEnd = i + 1 < starts.size() ? starts[i + 1] : imageEnd;
+    if (!ChainHolds(read, offset, starts[i], stretchEnd, available)) ++structure.broken;
+  }
+  return structure;
+}
+
 void WeighHeader(const Head& head, const Reader& read, int64_t offset, int64_t end,
                  Identity& identity) {
   D88Header header;
@@ -361,6 +477,7 @@ void WeighHeader(const Head& head, const Reader& read, int64_t offset, int64_t e
   const bool d88 = count >= 4 || (count == 3 && (tableHolds || (recordsPlausible && sectorsSeen)));
   if (d88) {
     identity.kind = identity.tableOutside > 0 ? Kind::kD88Damaged : Kind::kD88;
+    NoteFields(header, identity);
     return;
   }
   identity.kind = Kind::kNoHeader;
@@ -390,10 +507,15 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     }
     return identity;
   }
-  if (IsD88Beyond(head, read, offset, end)) {
+  D88Header header;
+  std::copy_n(head.bytes, D88Header::kSize, header.bytes);
+  // 0. A D88 image by its structure, whatever its other bytes hold; or one
+  // whose header a D88 writer made beyond doubt.
+  const Structure structure = StructureOf(header, read, offset, end);
+  if (structure.Sound(header.DiskSize()) || IsD88Beyond(head, read, offset, end)) {
     identity.kind = Kind::kD88;
-    D88Header header;
-    std::copy_n(head.bytes, D88Header::kSize, header.bytes);
+    identity.sizeZero = structure.sizeZero;
+    NoteFields(header, identity);
     CheckTable(header, end >= 0 ? end - offset : 0, identity);
     return identity;
   }
@@ -480,9 +602,25 @@ std::string Thousands(int64_t value) {
 }
 
 Identity Identify(ByteSource& source, int64_t offset, int64_t end) {
-  return Identified([&source](int64_t at, uint8_t* dest,
-                              int64_t size) { return source.ReadAt(at, dest, size).count; },
-                    offset, end);
+  // Through a window of the source: a walk over a track's records reads 16
+  // bytes at a time.
+  std::vector<uint8_t> window(64 * 1024);
+  int64_t windowStart = -1;
+  int64_t windowCount = 0;
+  return Identified(
+      [&](int64_t at, uint8_t* dest, int64_t size) -> int64_t {
+        if (size > static_cast<int64_t>(window.size()) / 2)
+          return source.ReadAt(at, dest, size).count;
+        if (windowStart < 0 || at < windowStart || at + size > windowStart + windowCount) {
+          windowStart = at;
+          windowCount = std::max<int64_t>(
+              source.ReadAt(at, window.data(), static_cast<int64_t>(window.size())).count, 0);
+        }
+        const int64_t count = std::clamp<int64_t>(windowStart + windowCount - at, 0, size);
+        std::copy_n(window.data() + (at - windowStart), count, dest);
+        return count;
+      },
+      offset, end);
 }
 
 Identity Identify(D88File& reader, int32_t index) {

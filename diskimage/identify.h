@@ -5,6 +5,13 @@
 // file's last image that hold no D88 header.
 //
 // The tests run in this order, the first that holds deciding:
+//   0. the structure of a D88 image: a disk size that holds the header, a
+//      track table inside the image, and on each track a chain of records
+//      that ends where the track does. Whatever the name, reserved,
+//      write-protect, media and status bytes hold, such an image is a D88
+//      image; those fields are noted where its writer would not have
+//      written them. So is a header that a D88 writer made beyond doubt
+//      (its disk size the file's, its track table whole and in order);
 //   1. the signatures of other disk-image formats and of other files;
 //   2. raw sector images, by a table of the common sizes;
 //   3. bytes that are all one value: a blank formatted raw image, or zeros;
@@ -144,10 +151,14 @@ struct Identity {
   int32_t tableOutOfOrder = 0;
   // kNoHeader: the header fields that make no sense (Field bits), with the
   // write-protect and media bytes they name, or that it is all zero bytes.
+  // kD88, kD88Damaged: those of name, reserved, write-protect and media
+  // that its writer would not have written, read all the same.
   uint8_t fields = 0;
   uint8_t protectByte = 0;
   uint8_t mediaByte = 0;
   bool zeroHeader = false;
+  // kD88: the disk size is 0; the end of the file bounds the image.
+  bool sizeZero = false;
 
   bool IsD88() const { return kind == Kind::kD88 || kind == Kind::kD88Damaged; }
 };

@@ -598,6 +598,13 @@ std::vector<Verdict> ImageVerdicts(const ImageListing& image, int64_t fileSize) 
   if (image.condition.tableOutside > 0) {
     verdicts.push_back({"damaged_table", ConditionText(image.condition)});
   }
+  // The name and the reserved bytes; the listing gives the write-protect
+  // and media bytes as they are, and says what they contradict.
+  d88::Identity odd = image.condition.identity;
+  odd.fields &= d88::kFieldName | d88::kFieldReserved;
+  if (odd.fields != 0) {
+    verdicts.push_back({"odd_header", Words(Id::kLsOddHeader, {messages::FieldWords(odd)})});
+  }
   return verdicts;
 }
 
@@ -684,6 +691,9 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
   pieces.insert(pieces.begin(), head);
   pieces.push_back(protection);
   for (const std::string& line : messages::FitPieces(pieces, kColumns, 4, 0)) out += line + "\n";
+  for (const Verdict& verdict : verdicts) {
+    if (std::string_view(verdict.kind) == "odd_header") AppendText(out, " ", verdict.text, 4);
+  }
   // Tracks that were never formatted, a run of them on one line.
   for (size_t t = 0; t < image.tracks.size();) {
     const TrackListing& track = image.tracks[t];
@@ -708,6 +718,7 @@ Condition ConditionOf(d88::D88File& reader, int32_t index) {
   const d88::Identity identity = d88::Identify(reader, index);
   if (!identity.IsD88() || !reader.SelectImage(index)) return condition;
   condition.header = true;
+  condition.identity = identity;
   if (identity.kind == d88::Kind::kD88Damaged) {
     condition.tableOutside = identity.tableOutside;
     condition.tableEntries = identity.tableEntries;

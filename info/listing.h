@@ -50,6 +50,10 @@ struct Condition {
   bool sizeTooSmall = false;   // the disk size cannot hold the header
   int32_t tableOutside = 0;    // track-table entries that point outside the image,
   int32_t tableEntries = 0;    // of this many
+  // The header's fields that a D88 writer would not write (d88::Field
+  // bits of Identity::fields), of an image read all the same; they do not
+  // make it less whole.
+  d88::Identity identity;
 
   bool Whole() const {
     return header && cutShortTrack < 0 && tracksPastEnd == 0 && !sizePastEnd && !sizeTooSmall &&
@@ -127,7 +131,7 @@ const char* KindName(Mark::Kind kind);
 // programs and the listing's own words.
 //   file:  "not_d88" (listed all the same), "zeros_after_last_image",
 //          "after_last_image", "no_d88_header"
-//   image: "format", "media", "past_end", "damaged_table"
+//   image: "format", "media", "past_end", "damaged_table", "odd_header"
 //   track: "unformatted", "past_end", "no_header", "cut_short", "unreadable"
 struct Verdict {
   const char* kind;

@@ -89,6 +89,8 @@ std::string Hex(uint8_t value) {
   return std::string("0x") + kDigits[value >> 4] + kDigits[value & 0xF];
 }
 
+}  // namespace
+
 // "disk name, write-protect byte 0x55 and media byte 0x4E"
 std::string FieldWords(const d88::Identity& identity) {
   std::vector<std::string> wrong;
@@ -104,8 +106,6 @@ std::string FieldWords(const d88::Identity& identity) {
   if (identity.fields & d88::kFieldRecords) wrong.push_back(Words(Id::kFieldRecords));
   return Listed(wrong);
 }
-
-}  // namespace
 
 std::string WhatWords(d88::What what) { return Words(WhatId(what)); }
 

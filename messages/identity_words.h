@@ -31,6 +31,10 @@ std::string DamageWords(const d88::FormatDamage& damage);
 // file", to follow the file's name; empty where it can.
 std::string UnreadableWords(const d88::FormatRead& read);
 
+// The fields of a header that Identity::fields names: "its disk name,
+// write-protect byte 0x55 and media byte 0x4E".
+std::string FieldWords(const d88::Identity& identity);
+
 // What a file of another kind is: "a PNG image", "an NFD r0 disk image".
 std::string WhatWords(d88::What what);
 

@@ -732,6 +732,23 @@ const VerdictCase kVerdicts[] = {
      {},
      0,
      {kPath + ": D88 file, 1 disk image, whole", "  4,096 bytes of zeros after the last image"}},
+    {"header fields that no writer writes: listed, the sizes, table and records holding",
+     [] {
+       return Sample([](Bytes& file) {
+         file[1] = 0x02;  // a control byte in the name
+         file[0x13] = 0x7E;
+         file[d88::D88Header::kWriteProtectOffset] = 0x55;
+         file[d88::D88Header::kMediaTypeOffset] = 0x4E;
+       });
+     },
+     {},
+     0,
+     {kPath + ": D88 file, 1 disk image, whole",
+      "  media 0x4E (unknown), 160 of 164 tracks present",
+      "  disk size 832,688 bytes, write-protect byte 0x55",
+      "  its header holds what a D88 writer does not write there: disk name and",
+      "    reserved bytes; it is read all the same, for its sizes, track table and",
+      "    records hold"}},
     {"junk between two images",
      [] {
        return Sample([](Bytes& file) {

@@ -113,11 +113,38 @@ Bytes Utf16(bool mark) {
   return bytes;
 }
 
+// The disk with its header's uninterpreted fields as a writer would never
+// write them: control bytes in its name, reserved bytes, a write-protect
+// byte of 0x55 and a media byte of 0x4E; with `status`, every record's
+// status byte another value too. Its sizes, table and records hold.
+Bytes OddFields(bool status = false) {
+  Bytes disk = Disk("\x01\x02ODD");
+  disk[0x12] = 0x99;
+  disk[D88Header::kWriteProtectOffset] = 0x55;
+  disk[D88Header::kMediaTypeOffset] = 0x4E;
+  if (status) {
+    D88Header header;
+    std::copy_n(disk.begin(), D88Header::kSize, header.bytes);
+    for (int32_t t = 0; t < D88Header::kTrackCount; ++t) {
+      size_t at = header.TrackOffset(t);
+      for (int32_t r = 0; at != 0 && r < 5; ++r) {
+        disk[at + SectorHeader::kStatusOffset] = static_cast<uint8_t>(0x31 + r);
+        at += size_t{SectorHeader::kSize} + ReadLe16(&disk[at + SectorHeader::kDataSizeOffset]);
+      }
+    }
+  }
+  return disk;
+}
+
+// The fields noted beside a D88 image: all four that are not read.
+constexpr uint8_t kOdd = kFieldName | kFieldReserved | kFieldProtect | kFieldMedia;
+
 struct IdentifyCase {
   const char* what;
   std::function<Bytes()> make;
   Kind kind;
   std::string words;
+  uint8_t fields = 0;  // of a D88 image: the fields noted
 };
 
 const IdentifyCase kCases[] = {
@@ -139,7 +166,31 @@ const IdentifyCase kCases[] = {
        disk[D88Header::kMediaTypeOffset] = 0x4E;
        return disk;
      },
+     Kind::kD88, "", kFieldMedia},
+    // Structure before looks: sizes, table and records that hold make a D88
+    // image, whatever the fields that nothing reads hold.
+    {"a D88 image whose header fields no writer writes", [] { return OddFields(); }, Kind::kD88, "",
+     kOdd},
+    {"the same with every status byte unknown", [] { return OddFields(true); }, Kind::kD88, "",
+     kOdd},
+    {"a D88 image of disk size 0",
+     [] {
+       Bytes disk = Disk();
+       Put32(disk, D88Header::kDiskSizeOffset, 0);
+       return disk;
+     },
      Kind::kD88, ""},
+    {"odd fields and a record that runs into the next track",
+     [] {
+       Bytes disk = OddFields();
+       D88Header header;
+       std::copy_n(disk.begin(), D88Header::kSize, header.bytes);
+       Put16(disk, header.TrackOffset(2) + SectorHeader::kDataSizeOffset, 5000);
+       return disk;
+     },
+     Kind::kNoHeader,
+     "its disk name, reserved bytes, write-protect byte 0x55 and media byte 0x4E make no sense "
+     "for a D88 image"},
     // Too short for any image.
     {"a file of 100 bytes", [] { return Noise(100); }, Kind::kShort,
      "it holds 100 bytes, too few for a disk image"},
@@ -270,6 +321,9 @@ TEST_P(IdentifyTest, NamesTheKind) {
   EXPECT_EQ(identity.kind, c.kind);
   EXPECT_EQ(messages::IdentityWords(identity), c.words);
   EXPECT_EQ(identity.IsD88(), c.kind == Kind::kD88 || c.kind == Kind::kD88Damaged);
+  if (identity.IsD88()) {
+    EXPECT_EQ(identity.fields, c.fields);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, IdentifyTest, ::testing::ValuesIn(kCases), test::NameFromWhat());

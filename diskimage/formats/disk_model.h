@@ -48,7 +48,7 @@ class DiskModel final : public ByteSource {
   static constexpr int64_t kMaxMemory = int64_t{6} << 20;
   // The largest data size a record of a D88 image holds (its field has 16
   // bits), and the largest a controller reads (size code 7).
-  static constexpr int32_t kMaxSectorSize = 16384;
+  static constexpr int32_t kMaxSectorSize = kLargestSector;
 
   // Reads data of the records from `file`, which must outlive the model.
   explicit DiskModel(ByteSource& file) : file_(file) {}
