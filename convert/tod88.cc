@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
 #include "diskimage/identify.h"
 #include "info/listing.h"
@@ -54,28 +55,6 @@ struct Options {
   bool force = false;
 };
 
-// Why file `file` of the open set, named `path`, is no disk image to write,
-// in `text`; false where it is one.
-bool Refused(d88::D88File& reader, int32_t file, Path path, Text& text) {
-  using messages::Id;
-  if (const std::string words = messages::UnreadableWords(reader.Files().Read(file));
-      !words.empty()) {
-    messages::Put(text, Id::kUnreadable, {path, words});
-    return true;
-  }
-  int32_t first = 0;
-  while (first < reader.ImageCount() && reader.FileOfImage(first) != file) ++first;
-  if (first == reader.ImageCount()) {
-    messages::Put(text, Id::kNoImageInIt, {path});
-    return true;
-  }
-  if (const d88::Identity identity = d88::Identify(reader, first); !identity.IsD88()) {
-    messages::Put(text, Id::kNotD88, {path, messages::IdentityWords(identity)});
-    return true;
-  }
-  return false;
-}
-
 // "tod88: " and the message, on standard error; with `after`, the message
 // ends "; nothing written".
 int Say(messages::Id id, int64_t count, std::initializer_list<messages::Arg> args,
@@ -97,28 +76,39 @@ int Say(messages::Id id, std::initializer_list<messages::Arg> args, bool after =
 
 int Convert(const Options& options) {
   const auto count = static_cast<int32_t>(options.files.size());
-  std::vector<platform::PathRef> paths(options.files.begin(), options.files.end());
   d88::D88File reader;
-  if (!reader.Open(paths.data(), count)) {
-    const int error = errno;
-    return Say(messages::Id::kCannotOpen,
-               {Path{options.files[static_cast<size_t>(std::max(reader.FailedFile(), 0))]},
-                messages::ErrorWords(error)});
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    const Path path{options.files[static_cast<size_t>(i)]};
-    if (Text why = Utf8(); Refused(reader, i, path, why)) {
-      return Say(messages::Id::kNothingWrittenAfter, {why});
-    }
-    for (int32_t j = 0; j < i; ++j) {
-      if (platform::NativeString(options.files[static_cast<size_t>(i)]) ==
-          options.files[static_cast<size_t>(j)]) {
-        return Say(messages::Id::kGivenTwice, {path}, true);
+  const d88::Admission admission = d88::Admit(reader, options.files.data(), count);
+  if (!admission.Admitted()) {
+    using messages::Id;
+    const d88::FileVerdict& verdict = admission.Refusal();
+    const auto file = static_cast<size_t>(admission.refused);
+    const Path path{options.files[file]};
+    switch (verdict.refused) {
+      case d88::Refused::kCannotOpen:
+        return Say(Id::kCannotOpen, {path, messages::ErrorWords(verdict.error)});
+      case d88::Refused::kUnreadable: {
+        Text why = Utf8();
+        messages::Put(why, Id::kUnreadable,
+                      {path, messages::UnreadableWords(reader.Files().Read(admission.refused))});
+        return Say(Id::kNothingWrittenAfter, {why});
       }
-      if (reader.Files().SameDisk(j, i)) {
-        return Say(messages::Id::kSameDisk, {Path{options.files[static_cast<size_t>(j)]}, path},
+      case d88::Refused::kNoImage: {
+        Text why = Utf8();
+        messages::Put(why, Id::kNoImageInIt, {path});
+        return Say(Id::kNothingWrittenAfter, {why});
+      }
+      case d88::Refused::kNotDisk: {
+        Text why = Utf8();
+        messages::Put(why, Id::kNotD88, {path, messages::IdentityWords(verdict.identity)});
+        return Say(Id::kNothingWrittenAfter, {why});
+      }
+      case d88::Refused::kGivenTwice:
+        return Say(Id::kGivenTwice, {path}, true);
+      case d88::Refused::kSameDisk:
+        return Say(Id::kSameDisk, {Path{options.files[static_cast<size_t>(verdict.other)]}, path},
                    true);
-      }
+      case d88::Refused::kNone:
+        break;
     }
   }
   // The images: of one file, those up to the first bytes that are no D88

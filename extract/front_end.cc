@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "diskimage/admission.h"
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
 #include "extract/disk_order.h"
@@ -312,7 +313,8 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
       }
       break;
     case Why::kUnreadable:
-      Put(text, Id::kUnreadable, {name(refusal.file), refusal.detail});
+      Put(text, Id::kUnreadable,
+          {name(refusal.file), messages::UnreadableWords(refusal.identity.what, refusal.damage)});
       break;
     case Why::kEmptyFolder:
       Put(text, Id::kEmptyFolder, {name(refusal.file)});
@@ -413,47 +415,6 @@ std::string RefusalWords(const Program& program, const RunReport& report) {
 }
 
 namespace {
-
-// One of several disk files given together, on its own: true, and why, when
-// it holds no complete disk image or does not look like a D88 file, for then
-// the set cannot be what its files were meant to be. Its first image is as
-// it would be alone: each file's images start at its own first byte.
-bool RefusedPart(Run& run, int32_t file) {
-  d88::D88File& reader = run.reader;
-  int32_t first = 0;
-  while (first < reader.ImageCount() && reader.FileOfImage(first) != file) ++first;
-  if (first == reader.ImageCount()) {
-    if (first == d88::D88File::kMaxImages) return false;  // past the images a directory holds
-    Refuse(run, {.why = Refusal::Why::kNoImage, .file = file});
-    return true;
-  }
-  if (const d88::Identity identity = d88::Identify(reader, first); !identity.IsD88()) {
-    Refuse(run, {.why = Refusal::Why::kNotD88, .file = file, .identity = identity});
-    return true;
-  }
-  return false;
-}
-
-// A disk given twice would count twice in the set: the same name, the same
-// file under two names, or the same bytes in two files. True, and which,
-// when two of the files are one disk.
-bool RefusedTwice(Run& run, const std::vector<NativeChar*>& paths, d88::FileSet& files) {
-  for (size_t j = 1; j < paths.size(); ++j) {
-    for (size_t i = 0; i < j; ++i) {
-      if (platform::NativeString(paths[i]) == paths[j]) {
-        Refuse(run, {.why = Refusal::Why::kGivenTwice, .file = static_cast<int32_t>(i)});
-        return true;
-      }
-      if (files.SameDisk(static_cast<int32_t>(i), static_cast<int32_t>(j))) {
-        Refuse(run, {.why = Refusal::Why::kSameDisk,
-                     .file = static_cast<int32_t>(i),
-                     .other = static_cast<int32_t>(j)});
-        return true;
-      }
-    }
-  }
-  return false;
-}
 
 // "joined 3 files, in this order: a.d88 (image 0 "SYSTEM"), b.d88 (images 1
 // "DRIVER" and 2 (no name)), c.d88 (image 3 "DATA")"
@@ -776,34 +737,40 @@ int Admit(Run& run, NativeChar** args, int count) {
     run.shown.push_back(run.drop ? platform::BaseName(path) : path);
     run.report.inputs.push_back(platform::PathUtf8(run.shown.back()));
   }
-  std::vector<platform::PathRef> paths(run.order.begin(), run.order.end());
-  if (!reader.Open(paths.data(), files)) {
-    const int error = errno;
-    const auto failed = static_cast<size_t>(std::max(reader.FailedFile(), 0));
-    return Refuse(
-        run,
-        {.why = Refusal::Why::kCannotOpen, .file = static_cast<int32_t>(failed), .error = error},
-        QuoteHint(run.program, args, count, run.order[failed]));
-  }
-  // A file of another format that cannot be read as one would be read as
-  // the D88 file it is not.
-  for (int32_t i = 0; i < files; ++i) {
-    if (const std::string words = messages::UnreadableWords(reader.Files().Read(i));
-        !words.empty()) {
-      return Refuse(run, {.why = Refusal::Why::kUnreadable, .file = i, .detail = words});
+  // Each file is looked at on its own first, so that a wrong one is named
+  // before anything is written.
+  const d88::Admission admission = d88::Admit(reader, run.order.data(), files);
+  if (!admission.Admitted()) {
+    const d88::FileVerdict& verdict = admission.Refusal();
+    const int32_t file = admission.refused;
+    switch (verdict.refused) {
+      case d88::Refused::kCannotOpen:
+        return Refuse(run, {.why = Refusal::Why::kCannotOpen, .file = file, .error = verdict.error},
+                      QuoteHint(run.program, args, count, run.order[static_cast<size_t>(file)]));
+      case d88::Refused::kUnreadable: {
+        const d88::FormatRead& read = reader.Files().Read(file);
+        return Refuse(run, {.why = Refusal::Why::kUnreadable,
+                            .file = file,
+                            .identity = {.what = read.what},
+                            .damage = read.damage});
+      }
+      case d88::Refused::kNoImage:
+        return Refuse(run, {.why = Refusal::Why::kNoImage, .file = file});
+      case d88::Refused::kNotDisk:
+        return Refuse(run,
+                      {.why = Refusal::Why::kNotD88, .file = file, .identity = verdict.identity});
+      case d88::Refused::kGivenTwice:
+        return Refuse(run, {.why = Refusal::Why::kGivenTwice, .file = verdict.other});
+      case d88::Refused::kSameDisk:
+        return Refuse(run, {.why = Refusal::Why::kSameDisk, .file = verdict.other, .other = file});
+      case d88::Refused::kNone:
+        break;
     }
   }
-  if (files == 1) return -1;  // one file is read as the D88 file it is
-  // Each of several is looked at on its own first, so that a wrong one is
-  // named before anything is written.
-  for (int32_t i = 0; i < files; ++i) {
-    if (RefusedPart(run, i)) return 1;
-  }
-  if (RefusedTwice(run, run.order, reader.Files())) return 1;
   // Several files are the set's disks, all of them and no more: a disk
   // missing, or one more in a file (a copy, a blank slot), would move the
   // disks after it to the places of others.
-  if (reader.ImageCount() != SetSize(run.program)) {
+  if (files > 1 && reader.ImageCount() != SetSize(run.program)) {
     return Refuse(run,
                   {.why = Refusal::Why::kSetCount, .count = reader.ImageCount(), .held = Held(run)},
                   SetSize(run.program) > 1 ? JoinHint(run.program) : Text());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
+#include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
 #include "messages/catalog.h"
 #include "platform/main.h"
@@ -145,12 +146,12 @@ struct Refusal {
     kCannotOpen,    // `file` cannot be opened: `error` (an errno value)
     kNoImage,       // `file` holds no complete disk image
     kNotD88,        // `file` does not look like a D88 file: `identity`
-    kUnreadable,    // `file` is of a format read here, but cannot be read: `detail`
-    kGivenTwice,    // `file` is given twice
-    kSameDisk,      // `file` and `other` are the same disk
-    kNothingRead,   // the files hold none of the sectors the program reads
-    kEmptyFolder,   // `file` is a folder with no disk-image file in it
-    kSetCount,      // the files hold `count` images, not the disks of the set (`held`)
+    kUnreadable,  // `file` is of a format read here (`identity.what`), but cannot be read: `damage`
+    kGivenTwice,  // `file` is given twice
+    kSameDisk,    // `file` and `other` are the same disk
+    kNothingRead,  // the files hold none of the sectors the program reads
+    kEmptyFolder,  // `file` is a folder with no disk-image file in it
+    kSetCount,     // the files hold `count` images, not the disks of the set (`held`)
     // The files are in the order of their names, and the disks' own names
     // number them in another (`held`, and `order`: the files in that order).
     kOrderContradicts,
@@ -163,7 +164,8 @@ struct Refusal {
   int32_t count = 0;
   int error = 0;
   d88::Identity identity{};
-  std::string detail{};
+  d88::FormatDamage damage{};
+  std::string detail{};                        // kFolderBusy: the folder
   std::vector<std::vector<HeldImage>> held{};  // each file's images, in the order read
   std::vector<int32_t> order{};
 

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
@@ -90,25 +91,29 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
              std::string& summaries) {
   const Path path{file};
   d88::D88File reader;
-  if (!reader.Open(file)) {
-    const int error = errno;
-    Say(Id::kCannotOpen, {path, messages::ErrorWords(error)});
-    return false;
-  }
-  if (reader.ImageCount() == 0) {
-    Say(Id::kNoImage, {path});
-    return false;
-  }
-  if (const std::string words = messages::UnreadableWords(reader.Files().Read(0)); !words.empty()) {
-    Say(Id::kUnreadable, {path, words});
-    return false;
+  const d88::Admission admission = d88::Admit(reader, &file, 1);
+  const d88::FileVerdict& verdict = admission.files[0];
+  switch (verdict.refused) {
+    case d88::Refused::kCannotOpen:
+      Say(Id::kCannotOpen, {path, messages::ErrorWords(verdict.error)});
+      return false;
+    case d88::Refused::kNoImage:
+      Say(Id::kNoImage, {path});
+      return false;
+    case d88::Refused::kUnreadable:
+      Say(Id::kUnreadable, {path, messages::UnreadableWords(reader.Files().Read(0))});
+      return false;
+    case d88::Refused::kNotDisk:
+      // A file that is no D88 file at all would list as tracks of garbage.
+      if (options.force) break;
+      Say(Id::kNotD88, {path, messages::IdentityWords(verdict.identity)});
+      return false;
+    case d88::Refused::kGivenTwice:
+    case d88::Refused::kSameDisk:
+    case d88::Refused::kNone:
+      break;
   }
   const info::Survey survey = info::SurveyFile(reader);
-  // A file that is no D88 file at all would list as tracks of garbage.
-  if (!survey.first.IsD88() && !options.force) {
-    Say(Id::kNotD88, {path, messages::IdentityWords(survey.first)});
-    return false;
-  }
   if (options.only >= survey.images) {
     Say(Id::kHasImages, survey.images, {path, std::to_string(survey.images)});
     return false;

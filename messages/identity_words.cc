@@ -279,8 +279,11 @@ std::string DamageWords(const d88::FormatDamage& damage) {
 
 std::string UnreadableWords(const d88::FormatRead& read) {
   if (read.format == d88::Format::kNone || read.model != nullptr) return {};
-  const std::string what = WhatWords(read.what);
-  return Words(Id::kCannotBeRead, {what, DamageWords(read.damage)});
+  return UnreadableWords(read.what, read.damage);
+}
+
+std::string UnreadableWords(d88::What what, const d88::FormatDamage& damage) {
+  return Words(Id::kCannotBeRead, {WhatWords(what), DamageWords(damage)});
 }
 
 }  // namespace messages

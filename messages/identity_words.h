@@ -30,6 +30,8 @@ std::string DamageWords(const d88::FormatDamage& damage);
 // image that cannot be read: its track table points past the end of the
 // file", to follow the file's name; empty where it can.
 std::string UnreadableWords(const d88::FormatRead& read);
+// The same for a file of `what` that cannot be read for `damage`.
+std::string UnreadableWords(d88::What what, const d88::FormatDamage& damage);
 
 // The fields of a header that Identity::fields names: "its disk name,
 // write-protect byte 0x55 and media byte 0x4E".

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
@@ -82,9 +83,12 @@ extern "C" {
 // The extensions of the disk files that the programs read: ["d88", "d77",
 // ...], for the page's file picker.
 EMSCRIPTEN_KEEPALIVE const char* web_extensions() {
-  result = "[";
+  result.clear();
+  result += '[';
   for (std::string_view extension : d88::DiskFileExtensions()) {
-    result += (result.size() > 1 ? ", \"" : "\"") + std::string(extension) + "\"";
+    result += result.size() > 1 ? ", \"" : "\"";
+    result += extension;
+    result += '"';
   }
   result += "]";
   return result.c_str();
@@ -180,21 +184,31 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
   const std::vector<std::string> list = Names(names, length);
   d88::D88File reader;
   std::string refusal;
-  if (list.empty() || !reader.Open(list[0].c_str())) {
-    refusal = messages::Words(messages::Id::kRefuseUnreadable);
-  } else if (reader.ImageCount() == 0) {
-    refusal = messages::Words(messages::Id::kRefuseNoImage);
-  } else if (const std::string words = messages::UnreadableWords(reader.Files().Read(0));
-             !words.empty()) {
-    refusal = words;
-  } else if (const d88::Identity identity = d88::Identify(reader, 0); !identity.IsD88()) {
-    refusal = messages::Words(messages::Id::kLsNotD88, {messages::IdentityWords(identity)});
-  } else {
-    for (size_t i = 1; i < list.size() && refusal.empty(); ++i) {
-      if (d88::SameDisk(list[0].c_str(), list[i].c_str())) {
-        refusal = messages::Words(messages::Id::kRefuseSameDisk, {list[i]});
+  const char* first = list.empty() ? "" : list[0].c_str();
+  const d88::Admission admission = d88::Admit(reader, &first, 1);
+  switch (admission.files[0].refused) {
+    case d88::Refused::kCannotOpen:
+      refusal = messages::Words(messages::Id::kRefuseUnreadable);
+      break;
+    case d88::Refused::kNoImage:
+      refusal = messages::Words(messages::Id::kRefuseNoImage);
+      break;
+    case d88::Refused::kUnreadable:
+      refusal = messages::UnreadableWords(reader.Files().Read(0));
+      break;
+    case d88::Refused::kNotDisk:
+      refusal = messages::Words(messages::Id::kLsNotD88,
+                                {messages::IdentityWords(admission.files[0].identity)});
+      break;
+    case d88::Refused::kGivenTwice:
+    case d88::Refused::kSameDisk:
+    case d88::Refused::kNone:
+      for (size_t i = 1; i < list.size() && refusal.empty(); ++i) {
+        if (d88::SameDisk(list[0].c_str(), list[i].c_str())) {
+          refusal = messages::Words(messages::Id::kRefuseSameDisk, {list[i]});
+        }
       }
-    }
+      break;
   }
   result.clear();
   info::JsonObject answer(result);
@@ -224,7 +238,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_order(const char* names, int length) {
   std::stable_sort(order.begin(), order.end(),
                    [&list](size_t a, size_t b) { return platform::ComesBefore(list[a], list[b]); });
   result.clear();
-  for (size_t i : order) result += (result.empty() ? "" : ",") + std::to_string(i);
+  for (size_t i : order) {
+    if (!result.empty()) result += ',';
+    result += std::to_string(i);
+  }
   return result.c_str();
 }
 

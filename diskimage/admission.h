@@ -1,0 +1,61 @@
+// Whether the files given are read, decided in one place: the cutters,
+// d88info, tod88 and the page all ask here, and each words the answer in
+// its own messages. A file is read when it opens, holds at least one image
+// header, and is a D88 image by its structure or its looks (identify.h) or
+// a file of a format read here that reads; several files are read as one
+// set when each is, and no disk is among them twice.
+//
+// What a program then makes of the set (how many disks it needs, in what
+// order) is the program's own rule; the facts it needs (which images each
+// file holds) are here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "diskimage/d88_file.h"
+#include "diskimage/identify.h"
+#include "platform/main.h"
+
+namespace d88 {
+
+// Why a file given is not read.
+enum class Refused : uint8_t {
+  kNone,
+  kCannotOpen,  // it does not open: `error` (an errno value) says why
+  kUnreadable,  // a format read here that cannot be read: the reader's Read(file) says why
+  kNoImage,     // it holds no complete image header
+  kNotDisk,     // it is no D88 image, nor a format read here: `identity` says what it is
+  kGivenTwice,  // the same name as file `other`, given before it
+  kSameDisk,    // the same disk as file `other` (the same file, or the same bytes)
+};
+
+// What one file given is.
+struct FileVerdict {
+  Refused refused = Refused::kNone;
+  Identity identity;        // of its first image, where it has one
+  int32_t firstImage = -1;  // its images in the reader's index: firstImage on,
+  int32_t images = 0;       // this many (0 past the images the index holds)
+  int32_t other = -1;       // kGivenTwice, kSameDisk: the earlier file
+  int error = 0;            // kCannotOpen
+};
+
+struct Admission {
+  std::vector<FileVerdict> files;  // in the order given
+  int32_t refused = -1;            // the file that stops the set; -1 where all are read
+
+  bool Admitted() const { return refused < 0; }
+  const FileVerdict& Refusal() const { return files[static_cast<size_t>(refused)]; }
+};
+
+// Opens the `count` files of `paths` in `reader` as one set, in the order
+// given, and says whether they are read. Where one is not, the first such
+// file is named: one that cannot be opened or read as its format before one
+// that is no disk image, and that before a disk given twice.
+Admission Admit(D88File& reader, const platform::NativeChar* const* paths, int32_t count);
+
+// The same for the files already open in `reader` (a set opened from
+// memory): no name is compared.
+Admission Admit(D88File& reader);
+
+}  // namespace d88

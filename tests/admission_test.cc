@@ -1,0 +1,117 @@
+// Whether a file is read is decided once, in diskimage/admission: each bad
+// file here goes through that rule, the cutters, d88info, tod88 and the
+// page's glue, and all of them give the same answer for the same reason.
+#include "diskimage/admission.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sampledisk/d88_writer.h"
+#include "sampledisk/format_writers.h"
+#include "sampledisk/sample_disks.h"
+#include "tests/format_fixtures.h"
+#include "tests/process.h"
+#include "tests/test_support.h"
+
+extern "C" const char* web_check(const char* names, int length);
+
+namespace d88 {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PrintTo;
+
+Bytes SampleSet() { return EncodeFile(OrvencutSampleImages()); }
+
+// `head` at the start of `size` bytes of noise.
+Bytes Holding(const std::string& head, size_t size = 4000) {
+  Bytes bytes = test::Noise(size);
+  std::copy(head.begin(), head.end(), bytes.begin());
+  return bytes;
+}
+
+struct AdmissionCase {
+  const char* what;
+  std::function<Bytes()> make;
+  Refused refused;
+  std::string words;  // in every program's refusal; empty where it is read
+};
+
+const AdmissionCase kCases[] = {
+    {"the sample set in one file", SampleSet, Refused::kNone, ""},
+    // Fields that nothing reads do not make a file any less a D88 file.
+    {"the set with image 0's name, reserved, write-protect and media bytes as no writer writes",
+     [] {
+       Bytes set = SampleSet();
+       set[0] = 0x01;
+       set[1] = 0x02;
+       set[0x12] = 0x99;
+       set[D88Header::kWriteProtectOffset] = 0x55;
+       set[D88Header::kMediaTypeOffset] = 0x4E;
+       return set;
+     },
+     Refused::kNone, ""},
+    {"a file of 100 bytes", [] { return test::Noise(100); }, Refused::kNoImage,
+     "no complete disk image"},
+    {"noise", [] { return test::Noise(40000); }, Refused::kNotDisk,
+     "does not look like a D88 file"},
+    {"a PNG image", [] { return Holding("\x89PNG\r\n\x1A\n"); }, Refused::kNotDisk, "PNG image"},
+    {"an IMD whose comment never ends",
+     [] {
+       const std::string text = "IMD 1.18: 14/12/2026 12:00:00\r\n" + std::string(1000, 'x');
+       return Bytes(text.begin(), text.end());
+     },
+     Refused::kUnreadable, "is an IMD disk image that cannot be read: its comment never ends"},
+    {"a DIM of an unknown media type",
+     [] {
+       Bytes dim = WriteDim(test::Plain2HD());
+       dim[0] = 5;
+       return dim;
+     },
+     Refused::kUnreadable, "is a DIM disk image that cannot be read: its media type 5"},
+};
+
+class AdmissionTest : public ::testing::TestWithParam<AdmissionCase> {};
+
+TEST_P(AdmissionTest, EveryProgramGivesTheSameAnswer) {
+  const AdmissionCase& c = GetParam();
+  const test::TempDir dir;
+  const std::string path =
+      dir.Write(c.refused == Refused::kUnreadable ? "disk.dat" : "disk.d88", c.make());
+  const bool read = c.refused == Refused::kNone;
+
+  D88File reader;
+  const char* paths[] = {path.c_str()};
+  const Admission admission = Admit(reader, paths, 1);
+  EXPECT_EQ(admission.files[0].refused, c.refused);
+  EXPECT_EQ(admission.Admitted(), read);
+
+  for (const char* program : {"orvencut", "d88info", "tod88"}) {
+    SCOPED_TRACE(program);
+    std::vector<std::string> args = {path};
+    if (std::string(program) == "tod88") args = {path, "-o", "out.d88"};
+    const test::RunResult run = test::RunProgram(test::ProgramPath(program), args, dir.path());
+    EXPECT_EQ(run.status, read ? 0 : 1) << run.err;
+    if (!read) {
+      EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+      EXPECT_FALSE(fs::exists(dir.path() / "out.d88"));
+    }
+  }
+
+  const std::string answer = web_check(path.c_str(), static_cast<int>(path.size()));
+  if (read) {
+    EXPECT_NE(answer.find("\"refusal\": null"), std::string::npos) << answer;
+  } else {
+    EXPECT_NE(answer.find(c.words), std::string::npos) << answer;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AdmissionTest, ::testing::ValuesIn(kCases), test::NameFromWhat());
+
+}  // namespace
+}  // namespace d88
