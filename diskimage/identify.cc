@@ -53,6 +53,12 @@ constexpr Signature kSignatures[] = {
     {0, "HXCHFEV3", Kind::kFormat, What::kHfeV3},
     {0, "MV - CPC", Kind::kFormat, What::kCpcDsk},
     {0, "EXTENDED CPC DSK", Kind::kFormat, What::kCpcDskExtended},
+    {0, "86BF", Kind::kFormat, What::k86f},
+    {0, std::string_view("MESSFLOPPYIMAGE\0", 16), Kind::kFormat, What::kMfi},
+    {0, std::string_view("MAMEFLOPPYIMAGE\0", 16), Kind::kFormat, What::kMfi},
+    {0, "PRI ", Kind::kFormat, What::kPri},
+    {0, "PSI ", Kind::kFormat, What::kPsi},
+    {0, "CQ\x14", Kind::kFormat, What::kCopyQm},
     // Files that people mistake for disk images.
     {0, "\x89PNG\r\n\x1A\n", Kind::kFile, What::kPng},
     {0, "\xFF\xD8\xFF", Kind::kFile, What::kJpeg},
@@ -108,6 +114,60 @@ What FdiOrHdi(const Head& head, int64_t size) {
   const uint32_t type = head.Le32(4);
   const bool floppy = type == 0x10 || type == 0x30 || type == 0x90 || cylinders <= 84;
   return floppy ? What::kFdi : What::kHdi;
+}
+
+// Formats whose signature is short, told by the fields after it too.
+//   SCP (flux): "SCP", version, disk type, revolutions (1 or more), first
+//     and last track, flags, cell width, heads (0 both, 1 or 2 one of them).
+//   TransCopy: 0x5A 0xA5, two comments, then at 0x100 the disk type, the
+//     first and last track, the sides (1 or 2) and the track step (1 or 2).
+What ShortSignature(const Head& head) {
+  if (head.count >= 16 && head.Holds(0, "SCP") && head.bytes[5] >= 1 &&
+      head.bytes[6] <= head.bytes[7] && head.bytes[10] <= 2) {
+    return What::kScp;
+  }
+  if (head.count >= 0x105 && head.bytes[0] == 0x5A && head.bytes[1] == 0xA5 &&
+      head.bytes[0x101] <= head.bytes[0x102] &&
+      (head.bytes[0x103] == 1 || head.bytes[0x103] == 2) &&
+      (head.bytes[0x104] == 1 || head.bytes[0x104] == 2)) {
+    return What::kTransCopy;
+  }
+  return What::kNone;
+}
+
+// PC-98 images of a header and raw sectors, told by their layout.
+//   DCP and DCU: a media byte, a map of 160 tracks (1 present, 0 not), a
+//     byte more, then the tracks present (or, as some writers leave the map
+//     wrong, all of them).
+//   DIP: a header of 256 bytes, then 77 x 2 x 8 x 1,024.
+What PcLayout(const Head& head, int64_t size) {
+  constexpr int64_t kDcpHeader = 0xA2;
+  struct DcpMedia {
+    uint8_t media;
+    int32_t cylinders;
+    int32_t trackBytes;
+  };
+  constexpr DcpMedia kDcpMedia[] = {
+      {0x01, 77, 8 * 1024}, {0x02, 80, 15 * 512}, {0x03, 80, 18 * 512},
+      {0x04, 80, 8 * 512},  {0x05, 80, 9 * 512},  {0x08, 80, 9 * 1024},
+      {0x11, 77, 26 * 256}, {0x19, 80, 16 * 256}, {0x21, 80, 26 * 256},
+  };
+  if (size == int64_t{0x100} + 77 * 2 * 8 * 1024) return What::kDip;
+  if (head.count < kDcpHeader || size < kDcpHeader) return What::kNone;
+  int64_t present = 0;
+  for (int32_t i = 1; i <= 160; ++i) {
+    if (head.bytes[i] > 1) return What::kNone;
+    present += head.bytes[i];
+  }
+  for (const DcpMedia& media : kDcpMedia) {
+    if (media.media != head.bytes[0]) continue;
+    // BASIC 2HD keeps track 0 of head 0 in 128-byte sectors.
+    const int64_t shorter = media.media == 0x11 ? 26 * 128 : 0;
+    const int64_t data = size - kDcpHeader + shorter;
+    if (present > 0 && data == present * media.trackBytes) return What::kDcp;
+    if (data == int64_t{media.cylinders} * 2 * media.trackBytes) return What::kDcp;
+  }
+  return What::kNone;
 }
 
 // Sizes of other machines' disk images that no sector layout explains.
@@ -532,6 +592,16 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     identity.kind = Kind::kFormat;
     identity.what = what;
     if (what == What::kFdi) identity.format = Format::kFdi;
+    return identity;
+  }
+  if (const What what = ShortSignature(head); what != What::kNone) {
+    identity.kind = Kind::kFormat;
+    identity.what = what;
+    return identity;
+  }
+  if (const What what = PcLayout(head, identity.size); what != What::kNone) {
+    identity.kind = Kind::kFormat;
+    identity.what = what;
     return identity;
   }
   if (head.count >= 0x60 && head.Holds(0, "BM") && head.Le32(2) == identity.size) {

@@ -80,6 +80,17 @@ enum class What : uint8_t {
   kHfeV3,
   kCpcDsk,
   kCpcDskExtended,
+  // Images of the disk's signal, and sector formats, that are not read
+  // here: each is named with what converts it.
+  k86f,
+  kTransCopy,
+  kScp,
+  kMfi,
+  kPri,
+  kPsi,
+  kCopyQm,
+  kDcp,
+  kDip,
   kFdi,
   kHdi,
   kC64Disk,

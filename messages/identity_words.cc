@@ -38,6 +38,24 @@ Id WhatId(d88::What what) {
       return Id::kWhatCpcDsk;
     case What::kCpcDskExtended:
       return Id::kWhatCpcDskExtended;
+    case What::k86f:
+      return Id::kWhat86f;
+    case What::kTransCopy:
+      return Id::kWhatTransCopy;
+    case What::kScp:
+      return Id::kWhatScp;
+    case What::kMfi:
+      return Id::kWhatMfi;
+    case What::kPri:
+      return Id::kWhatPri;
+    case What::kPsi:
+      return Id::kWhatPsi;
+    case What::kCopyQm:
+      return Id::kWhatCopyQm;
+    case What::kDcp:
+      return Id::kWhatDcp;
+    case What::kDip:
+      return Id::kWhatDip;
     case What::kFdi:
       return Id::kWhatFdi;
     case What::kHdi:
@@ -82,6 +100,34 @@ Id WhatId(d88::What what) {
       return Id::kWhatText;
   }
   return Id::kWhatRawImage;
+}
+
+// What converts a disk image of a format not read here into one that is;
+// kCount where nothing need be said.
+Id AdviceId(d88::What what) {
+  using d88::What;
+  switch (what) {
+    case What::kScp:
+    case What::kHfe:
+    case What::kHfeV3:
+      return Id::kAdviseSignal;
+    case What::k86f:
+    case What::kMfi:
+    case What::kDcp:
+    case What::kDip:
+      return Id::kAdviseFloptool;
+    case What::kTransCopy:
+    case What::kPsi:
+      return Id::kAdvisePce;
+    case What::kPri:
+      return Id::kAdvisePri;
+    case What::kCopyQm:
+    case What::kCpcDsk:
+    case What::kCpcDskExtended:
+      return Id::kAdviseDskconv;
+    default:
+      return Id::kCount;
+  }
 }
 
 std::string Hex(uint8_t value) {
@@ -130,6 +176,10 @@ std::string IdentityWords(const d88::Identity& identity) {
       return Words(Id::kWordsBlank,
                    {size, Hex(identity.fill), d88::LayoutWords(*identity.layouts[0])});
     case Kind::kFormat:
+      if (const Id advice = AdviceId(identity.what); advice != Id::kCount) {
+        return Words(Id::kWordsIsAdvised, {WhatWords(identity.what), Words(advice)});
+      }
+      return Words(Id::kWordsIs, {WhatWords(identity.what)});
     case Kind::kFile:
       return Words(Id::kWordsIs, {WhatWords(identity.what)});
     case Kind::kRaw: {

@@ -60,6 +60,9 @@ const AdmissionCase kCases[] = {
      "no complete disk image"},
     {"noise", [] { return test::Noise(40000); }, Refused::kNotDisk,
      "does not look like a D88 file"},
+    {"an SCP flux image",
+     [] { return Holding(std::string("SCP\x19\x80\x05\x00\x4F\x00\x00\x00", 11), 40000); },
+     Refused::kNotDisk, "SCP flux image; it holds the disk's signal"},
     {"a PNG image", [] { return Holding("\x89PNG\r\n\x1A\n"); }, Refused::kNotDisk, "PNG image"},
     {"an IMD whose comment never ends",
      [] {
@@ -76,30 +79,30 @@ const AdmissionCase kCases[] = {
      Refused::kUnreadable, "is a DIM disk image that cannot be read: its media type 5"},
 };
 
-class AdmissionTest : public ::testing::TestWithParam<AdmissionCase> {};
-
-TEST_P(AdmissionTest, EveryProgramGivesTheSameAnswer) {
-  const AdmissionCase& c = GetParam();
-  const test::TempDir dir;
-  const std::string path =
-      dir.Write(c.refused == Refused::kUnreadable ? "disk.dat" : "disk.d88", c.make());
-  const bool read = c.refused == Refused::kNone;
+// Sends the file at `path` through the rule, the three programs and the
+// page's glue, each in `dir`: all read it, or all refuse it with `words`.
+void ExpectOneAnswer(const std::string& path, const fs::path& dir, Refused refused,
+                     const std::string& words) {
+  const bool read = refused == Refused::kNone;
+  // Each program runs in a folder of its own, its output beside it.
+  const fs::path work = dir / "work";
+  fs::create_directory(work);
 
   D88File reader;
   const char* paths[] = {path.c_str()};
   const Admission admission = Admit(reader, paths, 1);
-  EXPECT_EQ(admission.files[0].refused, c.refused);
+  EXPECT_EQ(admission.files[0].refused, refused);
   EXPECT_EQ(admission.Admitted(), read);
 
   for (const char* program : {"orvencut", "d88info", "tod88"}) {
     SCOPED_TRACE(program);
     std::vector<std::string> args = {path};
     if (std::string(program) == "tod88") args = {path, "-o", "out.d88"};
-    const test::RunResult run = test::RunProgram(test::ProgramPath(program), args, dir.path());
+    const test::RunResult run = test::RunProgram(test::ProgramPath(program), args, work);
     EXPECT_EQ(run.status, read ? 0 : 1) << run.err;
     if (!read) {
-      EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
-      EXPECT_FALSE(fs::exists(dir.path() / "out.d88"));
+      EXPECT_NE(run.err.find(words), std::string::npos) << run.err;
+      EXPECT_FALSE(fs::exists(work / "out.d88"));
     }
   }
 
@@ -107,9 +110,46 @@ TEST_P(AdmissionTest, EveryProgramGivesTheSameAnswer) {
   if (read) {
     EXPECT_NE(answer.find("\"refusal\": null"), std::string::npos) << answer;
   } else {
-    EXPECT_NE(answer.find(c.words), std::string::npos) << answer;
+    EXPECT_NE(answer.find(words), std::string::npos) << answer;
   }
 }
+
+class AdmissionTest : public ::testing::TestWithParam<AdmissionCase> {};
+
+TEST_P(AdmissionTest, EveryProgramGivesTheSameAnswer) {
+  const AdmissionCase& c = GetParam();
+  const test::TempDir dir;
+  const std::string path =
+      dir.Write(c.refused == Refused::kUnreadable ? "disk.dat" : "disk.d88", c.make());
+  ExpectOneAnswer(path, dir.path(), c.refused, c.words);
+}
+
+// Images that other people's tools made of the disk's signal, or in a
+// format not read here: named and refused, never read as D88 files.
+struct RealCase {
+  const char* what;
+  const char* file;
+  std::string words;
+};
+
+const RealCase kReal[] = {
+    {"an 86F image", "sector_test_360k.86f", "86Box floppy image (86F); convert it"},
+    {"a TransCopy image", "sector_test_360k.tc", "TransCopy image; convert it"},
+    {"an HFE image", "sector_test_360k.hfe", "HFE disk image; it holds the disk's signal"},
+    {"a PSI image", "sector_test_360k.psi", "PCE PSI sector image; convert it"},
+};
+
+class RealImageTest : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealImageTest, IsNamedAndRefusedEverywhere) {
+  const RealCase& c = GetParam();
+  const fs::path real = fs::path(D88_REAL_OTHER) / c.file;
+  if (!fs::exists(real)) GTEST_SKIP() << "no real images at " << D88_REAL_OTHER;
+  const test::TempDir dir;
+  ExpectOneAnswer(real.string(), dir.path(), Refused::kNotDisk, c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, RealImageTest, ::testing::ValuesIn(kReal), test::NameFromWhat());
 
 INSTANTIATE_TEST_SUITE_P(Files, AdmissionTest, ::testing::ValuesIn(kCases), test::NameFromWhat());
 

@@ -147,6 +147,20 @@ struct IdentifyCase {
   uint8_t fields = 0;  // of a D88 image: the fields noted
 };
 
+// What converts each format not read here.
+const std::string kSignal =
+    "it holds the disk's signal, not its sectors: decode it into an IMD file with greaseweazle "
+    "(gw convert) or HxC Floppy Emulator's software, then give that file";
+const std::string kFloptool =
+    "convert it into a D88 file with MAME's floptool (floptool flopconvert auto d88 IN OUT), then "
+    "give that file";
+const std::string kPce = "convert it into an IMD file with PCE's psi tool, then give that file";
+const std::string kPri =
+    "decode it into a PSI image with PCE's pri tool, and that into an IMD file with PCE's psi "
+    "tool, then give that file";
+const std::string kDskconv =
+    "convert it into a raw image with libdsk's dskconv, then give that file";
+
 const IdentifyCase kCases[] = {
     // D88 images.
     {"a D88 image", [] { return Disk(); }, Kind::kD88, ""},
@@ -213,13 +227,46 @@ const IdentifyCase kCases[] = {
      "it is a TeleDisk image"},
     {"a compressed TeleDisk image", [] { return Holding(0, std::string("td\0", 3)); },
      Kind::kFormat, "it is a TeleDisk image (compressed)"},
+    // Formats not read here: named, with what converts them.
     {"an HFE image", [] { return Holding(0, "HXCPICFE"); }, Kind::kFormat,
-     "it is an HFE disk image"},
+     "it is an HFE disk image; " + kSignal},
+    {"an HFE v3 image", [] { return Holding(0, "HXCHFEV3"); }, Kind::kFormat,
+     "it is an HFE v3 disk image; " + kSignal},
+    {"an SCP flux image",
+     [] { return Holding(0, std::string("SCP\x19\x80\x05\x00\x4F\x00\x00\x00", 11)); },
+     Kind::kFormat, "it is an SCP flux image; " + kSignal},
+    {"an 86F image", [] { return Holding(0, "86BF\x0C\x02"); }, Kind::kFormat,
+     "it is an 86Box floppy image (86F); " + kFloptool},
+    {"an MFI image", [] { return Holding(0, std::string("MAMEFLOPPYIMAGE\0", 16)); }, Kind::kFormat,
+     "it is a MAME floppy image (MFI); " + kFloptool},
+    {"a TransCopy image",
+     [] {
+       Bytes bytes = Holding(0, "\x5A\xA5");
+       std::copy_n("\xFF\x00\x27\x02\x01", 5, bytes.begin() + 0x100);
+       return bytes;
+     },
+     Kind::kFormat, "it is a TransCopy image; " + kPce},
+    {"a PRI image", [] { return Holding(0, "PRI "); }, Kind::kFormat,
+     "it is a PCE PRI bit-stream image; " + kPri},
+    {"a PSI image", [] { return Holding(0, "PSI "); }, Kind::kFormat,
+     "it is a PCE PSI sector image; " + kPce},
+    {"a CopyQM image", [] { return Holding(0, "CQ\x14"); }, Kind::kFormat,
+     "it is a CopyQM image; " + kDskconv},
+    {"a DCP image of all 154 tracks",
+     [] {
+       Bytes bytes = Holding(0, "\x01", 0xA2 + 154 * 8 * 1024);
+       std::fill_n(bytes.begin() + 1, 160, 0);
+       std::fill_n(bytes.begin() + 1, 154, 1);
+       return bytes;
+     },
+     Kind::kFormat, "it is a DCP/DCU disk image (PC-98); " + kFloptool},
+    {"a DIP image", [] { return Holding(0, "\x01\x08", 0x100 + 77 * 2 * 8 * 1024); }, Kind::kFormat,
+     "it is a DIP disk image (PC-98); " + kFloptool},
     {"a CPC DSK image", [] { return Holding(0, "MV - CPCEMU Disk-File\r\nDisk-Info\r\n"); },
-     Kind::kFormat, "it is a CPC DSK disk image"},
+     Kind::kFormat, "it is a CPC DSK disk image; " + kDskconv},
     {"an extended CPC DSK image",
      [] { return Holding(0, "EXTENDED CPC DSK File\r\nDisk-Info\r\n"); }, Kind::kFormat,
-     "it is an extended CPC DSK disk image"},
+     "it is an extended CPC DSK disk image; " + kDskconv},
     {"an FDI image", [] { return Fdi(0x90, 77); }, Kind::kFormat,
      "it is an FDI disk image (PC-98)"},
     {"an HDI image", [] { return Fdi(0, 200); }, Kind::kFormat,
