@@ -7,6 +7,7 @@
 // images, in the order given.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -74,6 +75,37 @@ int Say(messages::Id id, std::initializer_list<messages::Arg> args, bool after =
   return Say(id, 1, args, after);
 }
 
+// The input that the output names, by its own name or another (a link):
+// its index, or -1.
+int32_t InputNamed(const Options& options) {
+  if (platform::IsArgument(options.out, "-") || !platform::Exists(options.out)) return -1;
+  platform::File output;
+  if (!output.Open(options.out)) return -1;
+  for (size_t i = 0; i < options.files.size(); ++i) {
+    if (platform::IsArgument(options.files[i], "-")) continue;
+    if (platform::NativeString(options.files[i]) == platform::NativeString(options.out)) {
+      return static_cast<int32_t>(i);
+    }
+    platform::File input;
+    if (input.Open(options.files[i]) && input.Identity().SameAs(output.Identity())) {
+      return static_cast<int32_t>(i);
+    }
+  }
+  return -1;
+}
+
+// True where one of images `first` to `last` holds a sector.
+bool HoldsASector(d88::D88File& reader, int32_t first, int32_t last) {
+  for (int32_t i = first; i <= last; ++i) {
+    if (!reader.SelectImage(i)) continue;
+    for (int32_t t = 0; t < d88::D88File::kTrackCount; ++t) {
+      uint8_t id[4];
+      if (reader.HasTrack(t) && reader.ReadSectorIds(t, id, sizeof id) > 0) return true;
+    }
+  }
+  return false;
+}
+
 int Convert(const Options& options) {
   const auto count = static_cast<int32_t>(options.files.size());
   d88::D88File reader;
@@ -121,8 +153,28 @@ int Convert(const Options& options) {
   const int32_t first = options.only >= 0 ? options.only : 0;
   const int32_t last = options.only >= 0 ? options.only : images - 1;
   const Path out{options.out};
-  if (!options.force && platform::Exists(options.out)) {
+  if (const int32_t input = InputNamed(options); input >= 0) {
+    return Say(messages::Id::kOutputIsInput, {out, Path{options.files[static_cast<size_t>(input)]}},
+               true);
+  }
+  const bool exists = platform::Exists(options.out);
+  if (!options.force && exists) {
     return Say(messages::Id::kExistsForce, {out}, true);
+  }
+  if (!HoldsASector(reader, first, last)) {
+    return Say(messages::Id::kNoSectorToWrite, {}, true);
+  }
+  // A file that is there is replaced only by one that holds all that the
+  // images promise.
+  for (int32_t i = first; exists && i <= last; ++i) {
+    const info::Condition& condition = survey.conditions[static_cast<size_t>(i)];
+    if (!condition.Whole()) {
+      return Say(
+          messages::Id::kKeptNotWhole,
+          {out, std::to_string(i), Path{options.files[static_cast<size_t>(reader.FileOfImage(i))]},
+           info::ConditionText(condition)},
+          true);
+    }
   }
   platform::OutputFile output;
   if (!output.Create(options.out)) {
@@ -140,6 +192,12 @@ int Convert(const Options& options) {
     const int64_t start = reader.ImageOffset(i);
     const int64_t end = reader.ImageEnd(i);
     int64_t size = header.DiskSize();
+    if (size == 0 && end >= 0) {
+      // A disk size of 0 runs to the end of the file: written with the size
+      // it has, so that every reader finds the image's end.
+      size = std::min<int64_t>(end - start, UINT32_MAX);
+      d88::WriteLe32(header.bytes + d88::D88Header::kDiskSizeOffset, static_cast<uint32_t>(size));
+    }
     const info::Condition& condition = survey.conditions[static_cast<size_t>(i)];
     if (!condition.Whole()) {
       status = 1;
@@ -185,6 +243,20 @@ int Convert(const Options& options) {
                 {out, std::to_string(copied), d88::Thousands(written)})
       << "\n";
   created.WriteTo(stdout);
+  // What a file of another format held that the D88 file has no place for.
+  for (int32_t file = 0; file < count; ++file) {
+    const d88::FormatRead* read = reader.ReadOf(file);
+    if (read == nullptr) continue;
+    d88::FormatNotes lost = read->notes;
+    lost.idsImplied = false;
+    if (const std::string words = messages::NotesWords(lost); !words.empty()) {
+      Text note = Utf8();
+      messages::Put(note << "tod88: ", messages::Id::kTod88Notes,
+                    {Path{options.files[static_cast<size_t>(file)]}, words})
+          << "\n";
+      note.WriteTo(stderr);
+    }
+  }
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 1;
 }
 

@@ -87,6 +87,10 @@ void D88File::Scan() {
       if (fileSize >= 0 && start + D88Header::kSize > fileSize) break;  // a read would come short
       if (!FetchRecord(start, header, kNoBound)) break;
       AddImage(start, 0, header);
+      // A disk size of 0, which some writers leave, says the image runs to
+      // the end of the file; read as a size it would repeat the image to
+      // the 64th.
+      if (header.DiskSize() == 0) break;
       const int64_t next = start + header.DiskSize();
       if (next > kInt32Max) break;
       start = next;
@@ -227,6 +231,11 @@ bool D88File::SelectImage(int32_t index) {
   mediaType = header.MediaType();
   writeProtect = header.WriteProtect();
   diskSize = static_cast<int32_t>(header.DiskSize());
+  if (header.DiskSize() == 0) {
+    // The image runs to the end of its file.
+    const int64_t end = ImageEnd(index);
+    diskSize = static_cast<int32_t>(std::clamp<int64_t>(end - imageBase, 0, kInt32Max));
+  }
   const uint8_t* name = header.Name();
   for (int32_t i = 0; i < kDiskNameLength && name[i] != 0; ++i) {
     diskName[i] = static_cast<char>(name[i]);

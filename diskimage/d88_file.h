@@ -171,8 +171,9 @@ class D88File {
   int32_t ImageCount() const { return imageCount; }
   int32_t CurrentImage() const { return currentImage; }
   int32_t MediaType() const { return mediaType; }
-  // The selected image's disk size (0 when none is selected) and its
-  // write-protect byte (-1 when none is selected).
+  // The selected image's disk size (0 when none is selected; where its
+  // header says 0, the bytes to the end of its file) and its write-protect
+  // byte (-1 when none is selected).
   int32_t DiskSize() const { return diskSize; }
   int32_t WriteProtect() const { return writeProtect; }
   // The size of the open file (of all the files joined) when it was opened;

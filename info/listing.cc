@@ -605,6 +605,9 @@ std::vector<Verdict> ImageVerdicts(const ImageListing& image, int64_t fileSize) 
   if (odd.fields != 0) {
     verdicts.push_back({"odd_header", Words(Id::kLsOddHeader, {messages::FieldWords(odd)})});
   }
+  if (image.condition.identity.sizeZero) {
+    verdicts.push_back({"odd_header", Words(Id::kLsSizeZero)});
+  }
   return verdicts;
 }
 
@@ -748,9 +751,11 @@ Condition ConditionOf(d88::D88File& reader, int32_t index) {
     track.records.assign(headers.begin(), headers.begin() + count);
     if (std::string_view(TrackEnd(track).kind) == "cut_short") condition.cutShortTrack = last;
   }
+  // A disk size of 0 says the image runs to the end of the file.
   condition.sizePastEnd = condition.cutShortTrack < 0 && condition.tracksPastEnd == 0 &&
                           base + int64_t{header.DiskSize()} > end;
-  condition.sizeTooSmall = header.DiskSize() < static_cast<uint32_t>(d88::D88Header::kSize);
+  condition.sizeTooSmall =
+      header.DiskSize() != 0 && header.DiskSize() < static_cast<uint32_t>(d88::D88Header::kSize);
   return condition;
 }
 
@@ -858,7 +863,7 @@ Survey SurveyFile(d88::D88File& reader) {
   d88::D88Header header;
   if (!one || end < 0 || !reader.ReadImageHeader(last, header)) return survey;
   // An image whose disk size cannot hold its header says nothing of where
-  // it ends, nor of what follows it.
+  // it ends, nor of what follows it; one of disk size 0 runs to the end.
   if (header.DiskSize() < static_cast<uint32_t>(d88::D88Header::kSize)) return survey;
   survey.tailOffset = int64_t{reader.ImageOffset(last)} + header.DiskSize();
   survey.tailBytes = end - survey.tailOffset;

@@ -218,6 +218,14 @@ std::string NotesWords(const d88::FormatNotes& notes) {
   if (notes.leftOut > 0) {
     parts.push_back(Words(Id::kNotesLeftOut, {Count(notes.leftOut, Id::kLsTrackCount)}));
   }
+  if (notes.retriesLeftOut > 0) {
+    parts.push_back(
+        Words(Id::kNotesRetries, notes.retriesLeftOut, {std::to_string(notes.retriesLeftOut)}));
+  }
+  if (notes.diagnosticsLeftOut > 0) {
+    parts.push_back(Words(Id::kNotesDiagnostics, notes.diagnosticsLeftOut,
+                          {std::to_string(notes.diagnosticsLeftOut)}));
+  }
   std::string text;
   for (const std::string& part : parts) {
     text = text.empty() ? part : Words(Id::kLsComma, {text, part});

@@ -136,13 +136,14 @@ const ScanCase kScanCases[] = {
        return file;
      },
      {"ONE", "TWO", "MORE"}},
-    {"a disk size of 0 repeats the first image 64 times",
+    // Read as a size, 0 would repeat the image to the 64th.
+    {"a disk size of 0 is the file's one image, to its end",
      [] {
        Bytes file = EncodeFile({Named("ZERO"), Named("NEXT")});
        Put32(file, D88Header::kDiskSizeOffset, 0);
        return file;
      },
-     Repeat("ZERO", 64)},
+     {"ZERO"}},
     {"images after the 64th are not indexed",
      [] {
        std::vector<DiskImage> images;

@@ -659,6 +659,8 @@ const VerdictCase kVerdicts[] = {
      {},
      0,
      {"  media 0x77 (unknown), 160 of 164 tracks present", "  " + kSampleFormat}},
+    // Some writers leave the disk size 0: the image runs to the end of the
+    // file, whole, and the listing says why.
     {"a disk size of 0",
      [] {
        return Sample(
@@ -666,8 +668,9 @@ const VerdictCase kVerdicts[] = {
      },
      {},
      0,
-     {kPath + ": D88 file, 1 disk image, its disk size is smaller than its header",
-      "  disk size 0 bytes, not write-protected"}},
+     {kPath + ": D88 file, 1 disk image, whole", "  disk size 832,688 bytes, not write-protected",
+      "  its header gives the disk size as 0, which some writers leave: the image is",
+      "    read to the end of its file"}},
     {"a first track of garbage",
      [] {
        return Sample([](Bytes& file) {

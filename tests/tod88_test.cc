@@ -212,26 +212,182 @@ TEST_P(RefusalTest, WritesNothing) {
 INSTANTIATE_TEST_SUITE_P(EndToEnd, RefusalTest, ::testing::ValuesIn(kRefusals),
                          test::NameFromWhat());
 
-// --force replaces the file, through a temporary file and a rename; a file
-// cut short is written as far as it goes, said, with status 1.
-TEST(EndToEndTod88, ForceReplacesAndACutShortImageIsSaid) {
-  test::TempDir root;
-  fs::create_directories(root.path() / "in");
-  fs::create_directories(root.path() / "out");
-  Bytes disk = EncodeFile(TelpcutSampleImages());
+// tod88 never leaves the user worse off: --force replaces a file only with
+// one that holds all the input promises, never the input itself, and
+// nothing is written that holds no sector. An image cut short is written
+// as far as it goes where no file is replaced, and said, with status 1.
+struct Safety {
+  const char* what;
+  std::function<Bytes()> input;  // in.d88
+  std::vector<std::string> args;
+  int status;
+  std::string err;
+  // What out.d88 holds after the run (it held "old" before, where `old`),
+  // from the input's bytes; empty where it is not there.
+  std::function<Bytes(const Bytes&)> out;
+  bool old = true;
+};
+
+Bytes Sample() { return EncodeFile(TelpcutSampleImages()); }
+Bytes CutShort() {
+  Bytes disk = Sample();
   disk.resize(disk.size() - 3000);
-  ASSERT_TRUE(WriteBytes((root.path() / "in" / "short.d88").string(), disk));
-  ASSERT_TRUE(WriteBytes((root.path() / "out" / "taken.d88").string(), {'o', 'l', 'd'}));
-  const RunResult got =
-      RunProgram(test::ProgramPath("tod88"), {"--force", "../in/short.d88", "-o", "taken.d88"},
-                 root.path() / "out");
-  EXPECT_EQ(got.status, 1);
-  EXPECT_EQ(got.err, WithLineEnds("tod88: warning: image 0 (../in/short.d88) is not whole: cut "
-                                  "short in track 159; written as far as "
-                                  "the file holds it\n"));
-  EXPECT_TRUE(test::ReadAll(root.path() / "out" / "taken.d88") == disk);
-  EXPECT_EQ(FilesIn(root.path() / "out").size(), 1u);
+  return disk;
 }
+const Bytes kOld = {'o', 'l', 'd'};
+
+const Safety kSafety[] = {
+    {"a whole image replaces the file",
+     Sample,
+     {"--force", "in.d88", "-o", "out.d88"},
+     0,
+     "",
+     [](const Bytes& in) { return in; }},
+    {"an image cut short keeps the file",
+     CutShort,
+     {"--force", "in.d88", "-o", "out.d88"},
+     1,
+     "tod88: out.d88 is kept: image 0 (in.d88) is not whole (cut short in track 159), and a D88 "
+     "file written from it would hold less than it promises; give a new name to write what it "
+     "holds; nothing written\n",
+     [](const Bytes&) { return kOld; }},
+    {"an image cut short is written under a new name",
+     CutShort,
+     {"in.d88", "-o", "out.d88"},
+     1,
+     "tod88: warning: image 0 (in.d88) is not whole: cut short in track 159; written as far as the "
+     "file holds it\n",
+     [](const Bytes& in) { return in; },
+     false},
+    {"the output is the input",
+     Sample,
+     {"--force", "in.d88", "-o", "in.d88"},
+     1,
+     "tod88: in.d88 is in.d88, a file read: a D88 file written there would replace what it is "
+     "written from; nothing written\n",
+     [](const Bytes&) { return kOld; }},
+    {"the output is the input by another name",
+     Sample,
+     {"--force", "in.d88", "-o", "link.d88"},
+     1,
+     "tod88: link.d88 is in.d88, a file read: a D88 file written there would replace what it is "
+     "written from; nothing written\n",
+     [](const Bytes&) { return kOld; }},
+    {"images that hold no sector",
+     [] { return EncodeFile({DiskImage{}}); },
+     {"in.d88", "-o", "out.d88"},
+     1,
+     "tod88: the images hold no sector: a D88 file written from them would hold nothing; nothing "
+     "written\n",
+     [](const Bytes&) { return Bytes(); },
+     false},
+    {"a disk size of 0 is written with the size it has",
+     [] {
+       Bytes disk = Sample();
+       test::Put32(disk, D88Header::kDiskSizeOffset, 0);
+       return disk;
+     },
+     {"in.d88", "-o", "out.d88"},
+     0,
+     "",
+     [](const Bytes& in) {
+       Bytes out = in;
+       test::Put32(out, D88Header::kDiskSizeOffset, static_cast<uint32_t>(in.size()));
+       return out;
+     },
+     false},
+};
+
+class SafetyTest : public ::testing::TestWithParam<Safety> {};
+
+TEST_P(SafetyTest, NeverLeavesTheUserWorseOff) {
+  const Safety& c = GetParam();
+  test::TempDir root;
+  const fs::path work = root.path() / "work";
+  fs::create_directories(work);
+  const Bytes input = c.input();
+  ASSERT_TRUE(WriteBytes((work / "in.d88").string(), input));
+  fs::create_hard_link(work / "in.d88", work / "link.d88");
+  if (c.old) {
+    ASSERT_TRUE(WriteBytes((work / "out.d88").string(), kOld));
+  }
+  const RunResult got = RunProgram(test::ProgramPath("tod88"), c.args, work);
+  EXPECT_EQ(got.status, c.status);
+  EXPECT_EQ(got.err, WithLineEnds(c.err));
+  EXPECT_TRUE(test::ReadAll(work / "in.d88") == input) << "the input is never touched";
+  const Bytes want = c.out(input);
+  if (want.empty()) {
+    EXPECT_FALSE(fs::exists(work / "out.d88"));
+  } else {
+    EXPECT_TRUE(test::ReadAll(work / "out.d88") == want);
+  }
+  EXPECT_EQ(FilesIn(work).size(), 2u + (want.empty() ? 0u : 1u)) << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, SafetyTest, ::testing::ValuesIn(kSafety), test::NameFromWhat());
+
+// Files that other people's tools wrote: tod88's D88 image of each holds
+// the sectors of its raw image, each where its ID puts it.
+struct RealConversion {
+  const char* what;
+  const char* file;
+  const char* raw;
+  int32_t heads;
+  int32_t sectors;
+  int32_t sectorSize;
+};
+
+const RealConversion kRealConversions[] = {
+    {"a compressed TeleDisk image", "sector_test_360k.td0", "sector_test_360k.img", 2, 9, 512},
+    {"an IMD image of 360 KB", "sector_test_360k.imd", "sector_test_360k.img", 2, 9, 512},
+    {"an IMD image of 1.2 MB", "sector_test_1200k.imd", "sector_test_1200k.img", 2, 15, 512},
+};
+
+// The sectors of a D88 image laid out as a raw image: each record's data at
+// the place its C, H and R give.
+Bytes RawOf(const Bytes& d88, const RealConversion& c, size_t size) {
+  Bytes raw(size, 0xA5);
+  for (int32_t t = 0; t < D88Header::kTrackCount; ++t) {
+    size_t at = ReadLe32(&d88[static_cast<size_t>(D88Header::kTrackTableOffset + 4 * t)]);
+    for (int32_t r = 0; at != 0 && at + SectorHeader::kSize <= d88.size(); ++r) {
+      SectorHeader record;
+      std::copy_n(d88.begin() + static_cast<ptrdiff_t>(at), SectorHeader::kSize, record.bytes);
+      const SectorId id = record.Id();
+      const size_t place =
+          ((size_t{id.c} * static_cast<size_t>(c.heads) + id.h) * static_cast<size_t>(c.sectors) +
+           id.r - 1) *
+          static_cast<size_t>(c.sectorSize);
+      const size_t data = at + SectorHeader::kSize;
+      if (record.DataSize() == c.sectorSize && place + record.DataSize() <= raw.size() &&
+          data + record.DataSize() <= d88.size()) {
+        std::copy_n(d88.begin() + static_cast<ptrdiff_t>(data), record.DataSize(),
+                    raw.begin() + static_cast<ptrdiff_t>(place));
+      }
+      at = data + record.DataSize();
+      if (r + 1 >= record.SectorCount()) break;
+    }
+  }
+  return raw;
+}
+
+class RealConversionTest : public ::testing::TestWithParam<RealConversion> {};
+
+TEST_P(RealConversionTest, HoldsTheRawImagesSectors) {
+  const RealConversion& c = GetParam();
+  const fs::path real = fs::path(D88_REAL_OTHER) / c.file;
+  if (!fs::exists(real)) GTEST_SKIP() << "no real images at " << D88_REAL_OTHER;
+  test::TempDir root;
+  const fs::path work = root.path() / "work";
+  fs::create_directories(work);
+  const RunResult got =
+      RunProgram(test::ProgramPath("tod88"), {real.string(), "-o", "out.d88"}, work);
+  EXPECT_EQ(got.status, 0) << got.err;
+  const Bytes raw = test::ReadAll(fs::path(D88_REAL_OTHER) / c.raw);
+  EXPECT_TRUE(RawOf(test::ReadAll(work / "out.d88"), c, raw.size()) == raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, RealConversionTest, ::testing::ValuesIn(kRealConversions),
+                         test::NameFromWhat());
 
 }  // namespace
 }  // namespace d88

@@ -226,7 +226,7 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
       ok = ReadNfd0(file, model, read.damage);
       break;
     case Format::kNfd1:
-      ok = ReadNfd1(file, model, read.damage);
+      ok = ReadNfd1(file, model, read.damage, read.notes);
       break;
     case Format::kVfd:
       ok = ReadVfd(file, model, read.damage);

@@ -60,6 +60,10 @@ struct FormatNotes {
   int32_t cutShortAfter = -1;  // the file ends after this many whole tracks
   int32_t cutShortIn = -1;     // the file ends inside this track
   int32_t leftOut = 0;  // tracks left out: past the 164 of a D88 image, or a track given twice
+  // NFD r1: the copies that retries read of a sector, and the diagnostic
+  // reads, that a D88 image has no place for.
+  int32_t retriesLeftOut = 0;
+  int32_t diagnosticsLeftOut = 0;
 
   bool operator==(const FormatNotes&) const = default;
 };

@@ -105,7 +105,7 @@ bool ReadNfd0(ByteSource& file, DiskModel& model, FormatDamage& damage) {
   return true;
 }
 
-bool ReadNfd1(ByteSource& file, DiskModel& model, FormatDamage& damage) {
+bool ReadNfd1(ByteSource& file, DiskModel& model, FormatDamage& damage, FormatNotes& notes) {
   uint32_t headerSize = 0;
   if (!ReadCommon(file, model, damage, headerSize)) return false;
   uint8_t offsets[D88Header::kTrackCount * 4];
@@ -141,6 +141,7 @@ bool ReadNfd1(ByteSource& file, DiskModel& model, FormatDamage& damage) {
       record.at = at;
       // The first read is the sector's data; the retries' copies follow it.
       at += int64_t{record.size} * (1 + entry[10]);
+      notes.retriesLeftOut += entry[10];
       if (!model.Add(record)) return false;
     }
     for (uint32_t d = 0; d < diagnostics; ++d) {
@@ -150,6 +151,7 @@ bool ReadNfd1(ByteSource& file, DiskModel& model, FormatDamage& damage) {
         return false;
       }
       at += int64_t{ReadLe32(entry + 10)} * (1 + entry[9]);
+      ++notes.diagnosticsLeftOut;
     }
   }
   model.Finish(file.Size());

@@ -59,7 +59,7 @@ bool ReadRaw(ByteSource& file, const Identity& identity, DiskModel& model, Forma
 bool ReadFdi(ByteSource& file, DiskModel& model, FormatDamage& damage);
 bool ReadDim(ByteSource& file, DiskModel& model, FormatDamage& damage);
 bool ReadNfd0(ByteSource& file, DiskModel& model, FormatDamage& damage);
-bool ReadNfd1(ByteSource& file, DiskModel& model, FormatDamage& damage);
+bool ReadNfd1(ByteSource& file, DiskModel& model, FormatDamage& damage, FormatNotes& notes);
 bool ReadVfd(ByteSource& file, DiskModel& model, FormatDamage& damage);
 // IMD and TeleDisk are streams that may end early: `notes` then says where.
 bool ReadImd(ByteSource& file, DiskModel& model, FormatDamage& damage, FormatNotes& notes);
