@@ -247,8 +247,13 @@ int Convert(const Options& options) {
   for (int32_t file = 0; file < count; ++file) {
     const d88::FormatRead* read = reader.ReadOf(file);
     if (read == nullptr) continue;
+    // (What the file lacks is said as its image's condition.)
     d88::FormatNotes lost = read->notes;
     lost.idsImplied = false;
+    lost.cutShortAfter = -1;
+    lost.cutShortIn = -1;
+    lost.garbledIn = -1;
+    lost.crcMismatches = 0;
     if (const std::string words = messages::NotesWords(lost); !words.empty()) {
       Text note = Utf8();
       messages::Put(note << "tod88: ", messages::Id::kTod88Notes,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "diskimage/file_set.h"
 
@@ -52,8 +54,8 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
   // A disk given twice would count twice in the set.
   for (int32_t file = 1; file < count; ++file) {
     for (int32_t earlier = 0; earlier < file; ++earlier) {
-      if (paths != nullptr &&
-          platform::NativeString(paths[earlier]) == platform::NativeString(paths[file])) {
+      if (paths != nullptr && std::basic_string_view<platform::NativeChar>(paths[earlier]) ==
+                                  std::basic_string_view<platform::NativeChar>(paths[file])) {
         Refuse(admission, file, Refused::kGivenTwice, earlier);
         return;
       }
@@ -70,7 +72,9 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
 Admission Admit(D88File& reader, const platform::NativeChar* const* paths, int32_t count) {
   Admission admission;
   admission.files.resize(static_cast<size_t>(std::max(count, 0)));
-  std::vector<platform::PathRef> refs(paths, paths + admission.files.size());
+  std::vector<platform::PathRef> refs;
+  refs.reserve(admission.files.size());
+  for (size_t i = 0; i < admission.files.size(); ++i) refs.emplace_back(paths[i]);
   if (!reader.Open(refs.data(), count)) {
     const int error = errno;
     const int32_t failed = std::max(reader.FailedFile(), 0);

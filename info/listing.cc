@@ -722,6 +722,9 @@ Condition ConditionOf(d88::D88File& reader, int32_t index) {
   if (!identity.IsD88() || !reader.SelectImage(index)) return condition;
   condition.header = true;
   condition.identity = identity;
+  if (const d88::FormatRead* read = reader.ReadOf(reader.FileOfImage(index)); read != nullptr) {
+    condition.stream = read->notes.DamageOnly();
+  }
   if (identity.kind == d88::Kind::kD88Damaged) {
     condition.tableOutside = identity.tableOutside;
     condition.tableEntries = identity.tableEntries;
@@ -771,6 +774,7 @@ std::string ConditionText(const Condition& condition) {
   }
   if (condition.sizePastEnd) parts.push_back(Words(Id::kLsSizePastEnd));
   if (condition.sizeTooSmall) parts.push_back(Words(Id::kLsSizeTooSmall));
+  if (condition.stream.Damaged()) parts.push_back(messages::NotesWords(condition.stream));
   if (condition.tableOutside > 0) {
     parts.push_back(Words(Id::kLsTableOutside, {std::to_string(condition.tableOutside),
                                                 std::to_string(condition.tableEntries)}));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
+#include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
 
 namespace info {
@@ -54,10 +55,13 @@ struct Condition {
   // bits of Identity::fields), of an image read all the same; they do not
   // make it less whole.
   d88::Identity identity;
+  // Of an image read from a file of another format: what its file lacks (it
+  // ends early, or is damaged), which the D88 image made of it lacks too.
+  d88::FormatNotes stream{};
 
   bool Whole() const {
     return header && cutShortTrack < 0 && tracksPastEnd == 0 && !sizePastEnd && !sizeTooSmall &&
-           tableOutside == 0;
+           tableOutside == 0 && !stream.Damaged();
   }
 };
 Condition ConditionOf(d88::D88File& reader, int32_t index);

@@ -215,6 +215,13 @@ std::string NotesWords(const d88::FormatNotes& notes) {
   if (notes.cutShortIn >= 0) {
     parts.push_back(Words(Id::kLsCutShortIn, {std::to_string(notes.cutShortIn)}));
   }
+  if (notes.garbledIn >= 0) {
+    parts.push_back(Words(Id::kNotesGarbledIn, {std::to_string(notes.garbledIn)}));
+  }
+  if (notes.crcMismatches > 0) {
+    parts.push_back(
+        Words(Id::kNotesCrcMismatches, notes.crcMismatches, {std::to_string(notes.crcMismatches)}));
+  }
   if (notes.leftOut > 0) {
     parts.push_back(Words(Id::kNotesLeftOut, {Count(notes.leftOut, Id::kLsTrackCount)}));
   }
@@ -311,6 +318,10 @@ Id DamageId(d88::Damage damage) {
       return Id::kDamageOldCompression;
     case d88::Damage::kDecompressesTooLarge:
       return Id::kDamageDecompressesTooLarge;
+    case d88::Damage::kHeaderCrc:
+      return Id::kDamageHeaderCrc;
+    case d88::Damage::kCommentCrc:
+      return Id::kDamageCommentCrc;
     case d88::Damage::kTrackSizeCodeTooLarge:
       return Id::kDamageTrackSizeCodeTooLarge;
     case d88::Damage::kSectorOutside:
@@ -325,8 +336,14 @@ std::string FormatWords(const d88::FormatRead& read) {
   if (read.format == d88::Format::kNone) return Words(Id::kLsD88File);
   std::string text = Words(FormatId(read.format));
   if (!read.layout.empty()) text = Words(Id::kFormatOfLayout, {text, read.layout});
-  const std::string notes = NotesWords(read.notes);
-  return notes.empty() ? text : Words(Id::kLsComma, {text, notes});
+  // What the file lacks is said as its image's condition.
+  d88::FormatNotes notes = read.notes;
+  notes.cutShortAfter = -1;
+  notes.cutShortIn = -1;
+  notes.garbledIn = -1;
+  notes.crcMismatches = 0;
+  const std::string words = NotesWords(notes);
+  return words.empty() ? text : Words(Id::kLsComma, {text, words});
 }
 
 std::string DamageWords(const d88::FormatDamage& damage) {

@@ -382,8 +382,11 @@ Bytes WriteTeleDisk(const DiskImage& image, bool compressed) {
       const uint8_t flags =
           static_cast<uint8_t>((IsError(record) ? 0x02 : 0) | (IsDeleted(record) ? 0x04 : 0) |
                                (NoData(record) ? 0x20 : 0));
+      // The CRC of the sector's data, as the disk holds them.
       uint8_t sector[6] = {record.id.c, record.id.h, record.id.r, record.id.n, flags, 0};
-      sector[5] = static_cast<uint8_t>(TeleDiskCrc(sector, 5));
+      Bytes whole = record.data;
+      whole.resize(size_t{128} << std::min<uint8_t>(record.id.n, 7), 0);
+      sector[5] = static_cast<uint8_t>(TeleDiskCrc(whole.data(), whole.size()));
       body.insert(body.end(), sector, sector + 6);
       if (NoData(record)) continue;
       const Bytes data = TeleDiskData(record.data);

@@ -150,6 +150,31 @@ TEST(FormatCutShortTest, ServedUpToTheFilesEnd) {
                          want.begin() + D88Header::kTrackTableOffset));
 }
 
+// Where the header of track `index` (counted in stored order) of an
+// uncompressed TeleDisk file begins; with `data`, where the data block of
+// that track's first sector ends instead.
+size_t TeleDiskTrackAt(const Bytes& bytes, int32_t index, bool data = false) {
+  size_t at = 12;
+  if (bytes[7] & 0x80) at += size_t{10} + ReadLe16(&bytes[at + 2]);
+  for (int32_t track = 0;; ++track) {
+    const uint8_t sectors = bytes[at];
+    if (track == index && !data) return at;
+    at += 4;
+    for (uint8_t s = 0; s < sectors; ++s) {
+      const uint8_t flags = bytes[at + 4];
+      const uint8_t n = bytes[at + 3];
+      at += 6;
+      if ((flags & 0x30) == 0 && n <= 7) at += size_t{2} + ReadLe16(&bytes[at]);
+      if (track == index) return at;
+    }
+  }
+}
+
+Bytes Flipped(Bytes bytes, size_t at) {
+  bytes[at] ^= 0x01;
+  return bytes;
+}
+
 // Damaged files: one way per row, and the words that say what is wrong.
 struct Damage {
   const char* what;
@@ -248,6 +273,28 @@ const Damage kDamages[] = {
      "before 2.0, which is not read here"},
     {"a TeleDisk cut short", [] { return Cut(WriteTeleDisk(Marked(), false), 4000); }, "",
      "cut short in track 0"},
+    // TeleDisk's CRCs: of the header, the comment, each track header and
+    // each sector's data.
+    {"a TeleDisk header whose CRC does not match",
+     [] { return Flipped(WriteTeleDisk(Marked(), false), 9); },
+     "is a TeleDisk image that cannot be read: its header does not match the CRC stored with "
+     "it: the file is damaged"},
+    {"a TeleDisk comment whose CRC does not match",
+     [] { return Flipped(WriteTeleDisk(Marked(), false), 12 + 10); },
+     "is a TeleDisk image that cannot be read: its comment does not match the CRC stored with "
+     "it: the file is damaged"},
+    {"a TeleDisk track header whose CRC does not match",
+     [] {
+       const Bytes bytes = WriteTeleDisk(Marked(), false);
+       return Flipped(bytes, TeleDiskTrackAt(bytes, 1) + 3);
+     },
+     "", "damaged from track 1 on, read up to it"},
+    {"a TeleDisk sector whose data do not match its CRC",
+     [] {
+       const Bytes bytes = WriteTeleDisk(Marked(), false);
+       return Flipped(bytes, TeleDiskTrackAt(bytes, 1, true) - 1);
+     },
+     "", "1 sector whose data do not match their CRC, kept as read with a data CRC error"},
 };
 
 class DamageTest : public ::testing::TestWithParam<Damage> {};

@@ -248,9 +248,10 @@ TEST(IdentityWords, FormatsAndDamageFromFacts) {
   read.notes.leftOut = 2;
   read.damage = {d88::Damage::kGeometry, {90, 3, 9, 512}};
   Use(Language::kEnglish);
+  // Where the file ends early is said as its image's condition, not here.
   EXPECT_EQ(FormatWords(read),
-            "IMD image, cut short in track 5, 2 tracks left out (past the 164 of a D88 image, or "
-            "a track given twice)");
+            "IMD image, 2 tracks left out (past the 164 of a D88 image, or a track given twice)");
+  EXPECT_EQ(NotesWords(read.notes.DamageOnly()), "cut short in track 5");
   EXPECT_EQ(UnreadableWords(read),
             "is an IMD disk image that cannot be read: its geometry (90 cylinders, 3 heads, 9 "
             "sectors of 512 bytes) is none a floppy disk has");

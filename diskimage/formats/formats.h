@@ -42,6 +42,8 @@ enum class Damage : uint8_t {
   kSectorUndecodable,      // TeleDisk: C, H, R, track
   kOldCompression,         // TeleDisk before 2.0
   kDecompressesTooLarge,   // TeleDisk
+  kHeaderCrc,              // TeleDisk: the header's CRC, and the CRC of its bytes
+  kCommentCrc,             // TeleDisk: the comment's CRC, and the CRC of its bytes
   kTrackSizeCodeTooLarge,  // Virtual98: track, size code
   kSectorOutside,          // Virtual98: C, H, R, track
 };
@@ -59,6 +61,12 @@ struct FormatNotes {
   bool idsImplied = false;     // the format keeps no IDs: they follow from the layout
   int32_t cutShortAfter = -1;  // the file ends after this many whole tracks
   int32_t cutShortIn = -1;     // the file ends inside this track
+  // The stream makes no sense from this track on (a CRC that does not match
+  // its header, data that decode to nonsense): read up to it.
+  int32_t garbledIn = -1;
+  // Sectors whose data do not match the CRC stored with them: kept, with
+  // the status of a data CRC error.
+  int32_t crcMismatches = 0;
   int32_t leftOut = 0;  // tracks left out: past the 164 of a D88 image, or a track given twice
   // NFD r1: the copies that retries read of a sector, and the diagnostic
   // reads, that a D88 image has no place for.
@@ -66,6 +74,18 @@ struct FormatNotes {
   int32_t diagnosticsLeftOut = 0;
 
   bool operator==(const FormatNotes&) const = default;
+  // True where the file holds less than its disk: it ends early, or is
+  // damaged.
+  bool Damaged() const {
+    return cutShortAfter >= 0 || cutShortIn >= 0 || garbledIn >= 0 || crcMismatches > 0;
+  }
+  // Only what says the file holds less.
+  FormatNotes DamageOnly() const {
+    return {.cutShortAfter = cutShortAfter,
+            .cutShortIn = cutShortIn,
+            .garbledIn = garbledIn,
+            .crcMismatches = crcMismatches};
+  }
 };
 
 // What reading a file of another format came to: the model of its disk, or

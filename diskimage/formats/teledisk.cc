@@ -8,14 +8,21 @@
 //     and time (6 bytes), then its text
 //   each track: its sector count (0xFF ends the image), cylinder, head
 //     (bit 7: FM), CRC; then each sector:
-//       C H R N, flags, CRC; flags 0x02 a data CRC error, 0x04 a deleted data
+//       C H R N, flags, CRC (the low byte of the CRC of the sector's
+//       decoded data); flags 0x02 a data CRC error, 0x04 a deleted data
 //       mark, 0x10 or 0x20 no data stored (nor where N is 8 or more);
 //       where data is stored, its length (16 bits) and its encoding:
 //         0  the bytes as they are
 //         1  a count (16 bits) and two bytes, repeated count times
 //         2  pieces: 0, a length and that many bytes; or 1, a count and two
 //            bytes repeated count times
-// A sector's data is decoded into the model's memory.
+// The CRCs are CRC-16 of polynomial 0xA097, preset 0: the header's of its
+// first 10 bytes, the comment's of the 8 bytes after it and its text, a
+// track's (its low byte) of the 3 bytes before it. A header or comment whose
+// CRC does not match makes the file unreadable; a track header's, the
+// stream garbled from there on, read up to it; a sector's, its data kept
+// with the status of a data CRC error. A sector's data is decoded into the
+// model's memory.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -34,6 +41,16 @@ constexpr int64_t kHeaderSize = 12;
 constexpr int64_t kMaxStream = int64_t{6} << 20;
 
 enum class Decoded : uint8_t { kDone, kEnds, kBad };
+
+uint16_t Crc(const uint8_t* data, size_t size, uint16_t crc = 0) {
+  for (size_t i = 0; i < size; ++i) {
+    crc = static_cast<uint16_t>(crc ^ (data[i] << 8));
+    for (int32_t bit = 0; bit < 8; ++bit) {
+      crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0xA097 : crc << 1);
+    }
+  }
+  return crc;
+}
 
 // Decodes a sector's data of `length` bytes at the cursor into `out`,
 // `size` bytes: kEnds where the stream ends first, kBad where the encoding
@@ -103,8 +120,18 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, For
   std::vector<uint8_t> block;  // a sector's data block, as stored
   if (comment) {
     uint8_t head[10];
-    if (!cursor.Read(head, sizeof head) || !cursor.Skip(ReadLe16(head + 2))) {
+    if (!cursor.Read(head, sizeof head)) {
       damage = {Damage::kCommentCutShort};
+      return false;
+    }
+    std::vector<uint8_t> text(ReadLe16(head + 2));
+    if (!cursor.Read(text.data(), static_cast<int64_t>(text.size()))) {
+      damage = {Damage::kCommentCutShort};
+      return false;
+    }
+    const uint16_t crc = Crc(text.data(), text.size(), Crc(head + 2, 8));
+    if (crc != ReadLe16(head)) {
+      damage = {Damage::kCommentCrc, {ReadLe16(head), crc}};
       return false;
     }
   }
@@ -120,6 +147,10 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, For
       break;
     }
     const int32_t track = head[1] * 2 + (head[2] & 1);
+    if ((Crc(head, 3) & 0xFF) != head[3]) {
+      notes.garbledIn = track;
+      break;
+    }
     const bool keep = track < D88Header::kTrackCount && !model.HoldsTrack(track);
     if (!keep) model.LeaveOut();
     for (int32_t s = 0; s < head[0]; ++s) {
@@ -162,8 +193,18 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, For
           return true;
         }
         if (decoded == Decoded::kBad) {
-          damage = {Damage::kSectorUndecodable, {sector[0], sector[1], sector[2], track}};
-          return false;
+          // Nonsense in the first track leaves nothing to read.
+          if (tracks == 0) {
+            damage = {Damage::kSectorUndecodable, {sector[0], sector[1], sector[2], track}};
+            return false;
+          }
+          notes.garbledIn = track;
+          model.Finish(fileSize);
+          return true;
+        }
+        if ((Crc(data, static_cast<size_t>(record.size)) & 0xFF) != sector[5]) {
+          record.status = kStatusDataCrcError;
+          ++notes.crcMismatches;
         }
       }
       if (keep && !model.Add(record)) return false;
@@ -187,11 +228,15 @@ bool ReadTeleDisk(ByteSource& file, bool compressed, DiskModel& model, FormatDam
   // The data of every sector is in the model's memory: no record reads the
   // file, whose size then cuts nothing short.
   constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
-  if (!compressed) return ReadStream(file, comment, fm, model, damage, notes, kNoEnd, kHeaderSize);
-  if (header[4] < 20) {
+  if (compressed && header[4] < 20) {
     damage = {Damage::kOldCompression};
     return false;
   }
+  if (const uint16_t crc = Crc(header, 10); crc != ReadLe16(header + 10)) {
+    damage = {Damage::kHeaderCrc, {ReadLe16(header + 10), crc}};
+    return false;
+  }
+  if (!compressed) return ReadStream(file, comment, fm, model, damage, notes, kNoEnd, kHeaderSize);
   std::vector<uint8_t> stream;
   if (!lzhuf::Decode(file, kHeaderSize, file.Size() - kHeaderSize, kMaxStream, stream)) {
     damage = {Damage::kDecompressesTooLarge};
