@@ -265,11 +265,20 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
                bool tracks) {
   std::string out = "{\n  \"file\": ";
   AppendJsonString(out, file);
+  // The file's own size; of a file of another format, its D88 image's
+  // size beside it.
+  const d88::FormatRead* read = reader.FileCount() == 1 ? reader.ReadOf(0) : nullptr;
+  const bool decoded = read != nullptr && read->format != d88::Format::kNone;
+  const int64_t fileSize = decoded ? read->fileSize : reader.FileSize();
   out += ",\n  \"file_size\": ";
-  if (reader.FileSize() >= 0) {
-    AppendNumber(out, reader.FileSize());
+  if (fileSize >= 0) {
+    AppendNumber(out, fileSize);
   } else {
     out += "null";  // no regular file: its size is not known
+  }
+  if (decoded && reader.FileSize() >= 0) {
+    out += ",\n  \"decoded_size\": ";
+    AppendNumber(out, reader.FileSize());
   }
   const Survey survey = SurveyFile(reader);
   out += ",\n  \"image_count\": ";

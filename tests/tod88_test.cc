@@ -212,6 +212,23 @@ TEST_P(RefusalTest, WritesNothing) {
 INSTANTIATE_TEST_SUITE_P(EndToEnd, RefusalTest, ::testing::ValuesIn(kRefusals),
                          test::NameFromWhat());
 
+// d88info's JSON gives a file's own size as file_size, and the size of the
+// D88 image made of it beside it.
+TEST(EndToEndFormats, JsonGivesTheFilesOwnSize) {
+  test::TempDir root;
+  const fs::path work = root.path() / "work";
+  fs::create_directories(work);
+  const Bytes file = WriteTeleDisk(test::Marked(), true);
+  ASSERT_TRUE(WriteBytes((work / "disk.td0").string(), file));
+  const RunResult got = RunProgram(test::ProgramPath("d88info"), {"--json", "disk.td0"}, work);
+  EXPECT_EQ(got.status, 0) << got.err;
+  const std::string decoded = std::to_string(EncodeImage(test::Marked()).size());
+  EXPECT_NE(got.out.find("\"file_size\": " + std::to_string(file.size()) + "," +
+                         WithLineEnds("\n") + "  \"decoded_size\": " + decoded + ","),
+            std::string::npos)
+      << got.out;
+}
+
 // tod88 never leaves the user worse off: --force replaces a file only with
 // one that holds all the input promises, never the input itself, and
 // nothing is written that holds no sector. An image cut short is written

@@ -201,6 +201,7 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
   using namespace formats;
   FormatRead read;
   read.format = identity.format;
+  read.fileSize = file.Size();
   if (identity.format == Format::kNone) return read;
   read.what = identity.what == What::kNone ? What::kRawImage : identity.what;
   read.model = std::make_unique<DiskModel>(file);

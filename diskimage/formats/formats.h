@@ -101,6 +101,9 @@ struct FormatRead {
   What what = What::kNone;
   // A raw image's layout: "77 × 2 × 8 × 1,024 (PC-98 2HD)".
   std::string layout;
+  // The file's own size, which its D88 image's differs from; -1 where not
+  // known.
+  int64_t fileSize = -1;
 };
 
 // Reads `file` as `identity` names it, when that is a format read here;
