@@ -15,6 +15,7 @@
 
 #include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
+#include "diskimage/file_set.h"
 #include "diskimage/identify.h"
 #include "info/listing.h"
 #include "messages/catalog.h"
@@ -54,7 +55,15 @@ struct Options {
   const NativeChar* out = nullptr;
   int32_t only = -1;
   bool force = false;
+  d88::RawLayout layout{};  // --layout, where `hasLayout`
+  bool hasLayout = false;
 };
+
+// "40x2x16x256": the --layout of a layout.
+std::string LayoutOption(const d88::RawLayout& layout) {
+  return std::to_string(layout.cylinders) + "x" + std::to_string(layout.heads) + "x" +
+         std::to_string(layout.sectors) + "x" + std::to_string(layout.sectorSize);
+}
 
 // "tod88: " and the message, on standard error; with `after`, the message
 // ends "; nothing written".
@@ -109,6 +118,7 @@ bool HoldsASector(d88::D88File& reader, int32_t first, int32_t last) {
 int Convert(const Options& options) {
   const auto count = static_cast<int32_t>(options.files.size());
   d88::D88File reader;
+  reader.Files().UseLayout(options.hasLayout ? &options.layout : nullptr);
   const d88::Admission admission = d88::Admit(reader, options.files.data(), count);
   if (!admission.Admitted()) {
     using messages::Id;
@@ -142,6 +152,17 @@ int Convert(const Options& options) {
       case d88::Refused::kNone:
         break;
     }
+  }
+  // A raw image whose size fits two layouts is written as neither unless
+  // the user says which: the wrong one would give every sector a wrong ID.
+  for (int32_t file = 0; file < count; ++file) {
+    const d88::FormatRead* read = reader.ReadOf(file);
+    if (read == nullptr || read->fittingCount < 2) continue;
+    return Say(messages::Id::kLayoutUndecided,
+               {Path{options.files[static_cast<size_t>(file)]}, d88::LayoutWords(*read->fitting[0]),
+                d88::LayoutWords(*read->fitting[1]), LayoutOption(*read->fitting[0]),
+                LayoutOption(*read->fitting[1])},
+               true);
   }
   // The images: of one file, those up to the first bytes that are no D88
   // header (zeros or junk after its last image).
@@ -291,6 +312,12 @@ int Run(int argc, NativeChar** argv) {
       options.only = ParseIndex(argv[++i]);
     } else if (platform::IsArgument(arg, "--force")) {
       options.force = true;
+    } else if (platform::IsArgument(arg, "--layout") && i + 1 < argc) {
+      const std::string text = platform::PathUtf8(argv[++i]);
+      if (!d88::ParseLayout(text, options.layout)) {
+        return Say(messages::Id::kBadLayout, {text});
+      }
+      options.hasLayout = true;
     } else {
       Say(messages::Id::kUnknownOption, {Path{arg}});
       return Fail(Utf8() << messages::Words(messages::Id::kUsageTod88));

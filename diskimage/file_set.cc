@@ -51,8 +51,20 @@ bool FileSet::Open(const platform::PathRef* paths, int32_t count, int32_t& faile
     }
     // Most files are D88 files, told apart from the others by their first
     // bytes and size alone; the rest are looked at in full.
-    if (MightBeFormat(file.First(), file.Size())) {
-      reads_[i] = ReadFormat(file, Identify(file, 0, file.Size()));
+    const bool given = hasLayout_ && file.Size() == layout_.Size();
+    if (given || MightBeFormat(file.First(), file.Size())) {
+      Identity identity = Identify(file, 0, file.Size());
+      // A layout given reads a file of its size that is no D88 image nor of
+      // another format.
+      if (given && !identity.IsD88() &&
+          (identity.format == Format::kNone || identity.format == Format::kRaw) &&
+          identity.kind != Kind::kFormat && identity.kind != Kind::kFile) {
+        identity.kind = Kind::kRaw;
+        identity.format = Format::kRaw;
+        identity.layouts[0] = &layout_;
+        identity.layoutCount = 1;
+      }
+      reads_[i] = ReadFormat(file, identity);
     }
     if (reads_[i].model != nullptr) {
       Add(*reads_[i].model);
@@ -60,6 +72,34 @@ bool FileSet::Open(const platform::PathRef* paths, int32_t count, int32_t& faile
       Add(file);
     }
   }
+  return true;
+}
+
+void FileSet::UseLayout(const RawLayout* layout) {
+  hasLayout_ = layout != nullptr;
+  if (layout != nullptr) layout_ = *layout;
+}
+
+bool ParseLayout(std::string_view text, RawLayout& layout) {
+  int32_t values[4] = {};
+  size_t at = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    if (i > 0) {
+      if (at >= text.size() || (text[at] != 'x' && text[at] != 'X')) return false;
+      ++at;
+    }
+    const size_t start = at;
+    while (at < text.size() && at - start < 5 && text[at] >= '0' && text[at] <= '9') {
+      values[i] = values[i] * 10 + (text[at++] - '0');
+    }
+    if (at == start) return false;
+  }
+  const int32_t size = values[3];
+  if (at != text.size() || values[0] < 1 || values[0] > 96 || values[1] < 1 || values[1] > 2 ||
+      values[2] < 1 || values[2] > 255 || size < 128 || size > 8192 || (size & (size - 1)) != 0) {
+    return false;
+  }
+  layout = {values[0], values[1], values[2], size, "given"};
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diskimage/byte_source.h"
@@ -39,10 +40,23 @@ class FileSet final : public JoinedSource {
   // or the same bytes.
   bool SameDisk(int32_t a, int32_t b);
 
+  // The layout that a raw sector image of its size is read as, from the
+  // next Open on, whatever the table of sizes says; nullptr for none.
+  void UseLayout(const RawLayout* layout);
+  const RawLayout* Layout() const { return hasLayout_ ? &layout_ : nullptr; }
+
  private:
   FileSource files_[kMaxFiles];
   FormatRead reads_[kMaxFiles];
+  RawLayout layout_{};
+  bool hasLayout_ = false;
 };
+
+// "40x2x16x256" (cylinders, heads, sectors a track, bytes a sector): the
+// layout, named "given"; false where the text is no such layout (a sector
+// size of 128 to 8,192 bytes, a power of two; 1 to 255 sectors, 1 or 2
+// heads, 1 to 96 cylinders).
+bool ParseLayout(std::string_view text, RawLayout& layout);
 
 // The same for two files by name; false where either does not open.
 bool SameDisk(platform::PathRef a, platform::PathRef b);

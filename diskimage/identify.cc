@@ -183,16 +183,33 @@ constexpr SizeOf kOtherSizes[] = {
 // --- 2. Raw sector images ----------------------------------------------------------
 
 // The common layouts of Japanese and Western machines. Where two share a
-// size, the first is the one a FAT boot sector of 512-byte sectors speaks
-// of.
+// size (320 KB 2D and 2D of 16 x 256, 640 KB 2DD and 2DD of 16 x 256,
+// 800 KB 2DD and 2DD of 5 x 1,024), a FAT boot sector decides; where none
+// does, both are said, and the first is read unless a layout is given.
 constexpr RawLayout kRawLayouts[] = {
-    {77, 2, 8, 1024, "PC-98 2HD"},   {80, 2, 18, 512, "1.44 MB 2HD"},
-    {80, 2, 15, 512, "1.2 MB 2HD"},  {80, 2, 9, 512, "720 KB 2DD"},
-    {80, 2, 8, 512, "640 KB 2DD"},   {80, 2, 16, 256, "2DD"},
-    {80, 2, 10, 512, "800 KB 2DD"},  {40, 2, 9, 512, "360 KB 2D"},
-    {40, 2, 8, 512, "320 KB 2D"},    {40, 2, 16, 256, "2D"},
-    {80, 1, 16, 256, "1DD"},         {40, 1, 16, 256, "1D"},
-    {80, 2, 21, 512, "1.68 MB DMF"}, {80, 2, 36, 512, "2.88 MB 2ED"},
+    {77, 2, 8, 1024, "PC-98 2HD"},
+    {80, 2, 18, 512, "1.44 MB 2HD"},
+    {80, 2, 15, 512, "1.2 MB 2HD"},
+    {80, 2, 9, 512, "720 KB 2DD"},
+    {80, 2, 8, 512, "640 KB 2DD"},
+    {80, 2, 16, 256, "2DD"},
+    {80, 2, 10, 512, "800 KB 2DD"},
+    {40, 2, 9, 512, "360 KB 2D"},
+    {40, 2, 8, 512, "320 KB 2D"},
+    {40, 2, 16, 256, "2D"},
+    {80, 1, 16, 256, "1DD"},
+    {40, 1, 16, 256, "1D"},
+    {80, 2, 21, 512, "1.68 MB DMF"},
+    {80, 2, 36, 512, "2.88 MB 2ED"},
+    // The layouts of Japanese machines' own formats (5 sectors of 1,024
+    // bytes, 16 or 26 of 256) on each kind of disk.
+    {40, 2, 5, 1024, "2D"},
+    {40, 2, 26, 256, "2D"},
+    {80, 2, 5, 1024, "2DD"},
+    {80, 2, 26, 256, "2DD"},
+    {77, 2, 16, 256, "2HD"},
+    {77, 2, 5, 1024, "2HD"},
+    {77, 2, 26, 256, "2HD"},
 };
 
 // The bytes a sector holds, as a FAT boot sector gives them; 0 where the

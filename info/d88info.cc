@@ -28,6 +28,7 @@
 
 #include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
+#include "diskimage/file_set.h"
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
 #include "info/json.h"
@@ -66,6 +67,8 @@ struct Options {
   bool summary = false;
   int32_t only = -1;  // the one image to list in full; -1 for all
   std::vector<const NativeChar*> files;
+  d88::RawLayout layout{};  // --layout, where `hasLayout`
+  bool hasLayout = false;
 };
 
 void Write(const Text& text) { text.WriteTo(stdout); }
@@ -91,6 +94,7 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
              std::string& summaries) {
   const Path path{file};
   d88::D88File reader;
+  reader.Files().UseLayout(options.hasLayout ? &options.layout : nullptr);
   const d88::Admission admission = d88::Admit(reader, &file, 1);
   const d88::FileVerdict& verdict = admission.files[0];
   switch (verdict.refused) {
@@ -194,6 +198,13 @@ int Run(int argc, NativeChar** argv) {
       options.json = true;
     } else if (platform::IsArgument(arg, "--force")) {
       options.force = true;
+    } else if (platform::IsArgument(arg, "--layout") && i + 1 < argc) {
+      const std::string text = platform::PathUtf8(argv[++i]);
+      if (!d88::ParseLayout(text, options.layout)) {
+        Say(Id::kBadLayout, {text});
+        return 1;
+      }
+      options.hasLayout = true;
     } else if (platform::IsArgument(arg, "-s") || platform::IsArgument(arg, "--summary")) {
       options.summary = true;
     } else if (platform::IsArgument(arg, "--image") && i + 1 < argc &&

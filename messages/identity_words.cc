@@ -335,7 +335,12 @@ Id DamageId(d88::Damage damage) {
 std::string FormatWords(const d88::FormatRead& read) {
   if (read.format == d88::Format::kNone) return Words(Id::kLsD88File);
   std::string text = Words(FormatId(read.format));
-  if (!read.layout.empty()) text = Words(Id::kFormatOfLayout, {text, read.layout});
+  if (read.fittingCount > 1) {
+    text = Words(Id::kFormatOfLayouts,
+                 {text, d88::LayoutWords(*read.fitting[0]), d88::LayoutWords(*read.fitting[1])});
+  } else if (!read.layout.empty()) {
+    text = Words(Id::kFormatOfLayout, {text, read.layout});
+  }
   // What the file lacks is said as its image's condition.
   d88::FormatNotes notes = read.notes;
   notes.cutShortAfter = -1;

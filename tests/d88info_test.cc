@@ -138,7 +138,7 @@ struct InfoCase {
 };
 
 const std::string kUsage =
-    "usage: d88info [--json] [--force] [-s] [--image N] FILE...\n"
+    "usage: d88info [--json] [--force] [-s] [--image N] [--layout CxHxSxBYTES] FILE...\n"
     "       d88info [--json] [--force] FILE IMAGE\n";
 const std::string kHelpText =
     "Shows what the D88 disk-image file FILE holds: a line for the file and a\n"
@@ -160,6 +160,9 @@ const std::string kHelpText =
     "  -s, --summary only the line for the file and the lines of its images\n"
     "  --image N     only image N in full\n"
     "  --force       list a file that does not look like a D88 file all the same\n"
+    "  --layout CxHxSxBYTES\n"
+    "                read a raw sector image of that size with that layout\n"
+    "                (cylinders, heads, sectors a track, bytes a sector)\n"
     "  -h, --help    this help (on Windows also /?)\n"
     "  --version     the version\n"
     "  --utf8        every stream in UTF-8 (on Windows, files and pipes too)\n"

@@ -302,6 +302,16 @@ const IdentifyCase kCases[] = {
     {"a raw 2D image", [] { return Raw(327680); }, Kind::kRaw,
      "it is a raw sector image of 327,680 bytes: 40 \u00D7 2 \u00D7 8 \u00D7 512 (320 KB 2D) "
      "or 40 \u00D7 2 \u00D7 16 \u00D7 256 (2D), no D88 header"},
+    // The Japanese machines' own layouts.
+    {"a raw 2D image of 5 sectors of 1,024 bytes", [] { return Raw(409600); }, Kind::kRaw,
+     "it is a raw sector image of 409,600 bytes: 40 \u00D7 2 \u00D7 5 \u00D7 1,024 (2D), no "
+     "D88 header"},
+    {"a raw 2HD image of 26 sectors of 256 bytes", [] { return Raw(1025024); }, Kind::kRaw,
+     "it is a raw sector image of 1,025,024 bytes: 77 \u00D7 2 \u00D7 26 \u00D7 256 (2HD), "
+     "no D88 header"},
+    {"a raw 2DD image that 800 KB shares", [] { return Raw(819200); }, Kind::kRaw,
+     "it is a raw sector image of 819,200 bytes: 80 \u00D7 2 \u00D7 10 \u00D7 512 (800 KB "
+     "2DD) or 80 \u00D7 2 \u00D7 5 \u00D7 1,024 (2DD), no D88 header"},
     // One value throughout.
     {"a blank raw 2HD image", [] { return Filled(1261568, 0xE5); }, Kind::kFill,
      "it is 1,261,568 bytes, all 0xE5: a blank formatted raw image of 77 \u00D7 2 \u00D7 8 "

@@ -181,7 +181,7 @@ const Refusal kRefusals[] = {
      "tod88: cannot open ../in/gone.d88: {reason}\n"},
     {"no output named",
      {"../in/disk.d88"},
-     "usage: tod88 FILE... -o OUT.d88 [--image N] [--force]\n"},
+     "usage: tod88 FILE... -o OUT.d88 [--image N] [--layout CxHxSxBYTES] [--force]\n"},
 };
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {
@@ -228,6 +228,75 @@ TEST(EndToEndFormats, JsonGivesTheFilesOwnSize) {
             std::string::npos)
       << got.out;
 }
+
+// A raw image of a size two layouts share (a 2D disk of 16 sectors of 256
+// bytes is 327,680 bytes, as is one of 8 of 512): tod88 writes it only in
+// the layout given, and d88info lists both, or reads the one given.
+struct LayoutCase {
+  const char* what;
+  std::string program;
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+const LayoutCase kLayoutCases[] = {
+    {"tod88 without a layout",
+     "tod88",
+     {"x1.2d", "-o", "out.d88"},
+     1,
+     "",
+     "tod88: x1.2d is a raw sector image of 40 \u00D7 2 \u00D7 8 \u00D7 512 (320 KB 2D) or 40 "
+     "\u00D7 2 \u00D7 16 \u00D7 256 (2D), and nothing in it tells which: --layout 40x2x8x512 or "
+     "--layout 40x2x16x256 says; nothing written\n"},
+    {"tod88 with the layout",
+     "tod88",
+     {"--layout", "40x2x16x256", "x1.2d", "-o", "out.d88"},
+     0,
+     "out.d88 is created: 1 disk image, 348,848 bytes\n",
+     ""},
+    {"d88info without a layout",
+     "d88info",
+     {"-s", "x1.2d"},
+     0,
+     "x1.2d: raw sector image of 40 \u00D7 2 \u00D7 8 \u00D7 512 (320 KB 2D) or 40 \u00D7 2 "
+     "\u00D7 16 \u00D7\n    256 (2D), read as the first (--layout chooses), IDs implied, 1 disk "
+     "image,\n    whole\n  image 0 (no name): 2D, 40 \u00D7 2 \u00D7 8 \u00D7 512 MFM, whole\n",
+     ""},
+    {"d88info with the layout",
+     "d88info",
+     {"--layout", "40x2x16x256", "-s", "x1.2d"},
+     0,
+     "x1.2d: raw sector image of 40 \u00D7 2 \u00D7 16 \u00D7 256 (given), IDs implied, 1 "
+     "disk\n    image, whole\n  image 0 (no name): 2D, 40 \u00D7 2 \u00D7 16 \u00D7 256 MFM, "
+     "whole\n",
+     ""},
+    {"a layout that is none",
+     "tod88",
+     {"--layout", "40x2x16", "x1.2d", "-o", "out.d88"},
+     1,
+     "",
+     "tod88: 40x2x16 is no layout: give cylinders, heads, sectors a track and bytes a sector, as "
+     "40x2x16x256\n"},
+};
+
+class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTest, ReadAsGivenOrRefused) {
+  const LayoutCase& c = GetParam();
+  test::TempDir root;
+  const fs::path work = root.path() / "work";
+  fs::create_directories(work);
+  ASSERT_TRUE(WriteBytes((work / "x1.2d").string(), WriteRaw(StandardImage(0, "", 40, 16, 1))));
+  const RunResult got = RunProgram(test::ProgramPath(c.program), c.args, work);
+  EXPECT_EQ(got.status, c.status);
+  EXPECT_EQ(got.out, WithLineEnds(c.out));
+  EXPECT_EQ(got.err, WithLineEnds(c.err));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, LayoutTest, ::testing::ValuesIn(kLayoutCases),
+                         test::NameFromWhat());
 
 // tod88 never leaves the user worse off: --force replaces a file only with
 // one that holds all the input promises, never the input itself, and

@@ -214,6 +214,11 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
       ok = ReadRaw(file, identity, model, read.damage);
       read.notes.idsImplied = true;
       read.layout = LayoutWords(*identity.layouts[0]);
+      if (identity.layoutCount > 1) {
+        read.fitting[0] = identity.layouts[0];
+        read.fitting[1] = identity.layouts[1];
+        read.fittingCount = identity.layoutCount;
+      }
       break;
     case Format::kFdi:
       ok = ReadFdi(file, model, read.damage);

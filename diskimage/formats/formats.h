@@ -99,8 +99,12 @@ struct FormatRead {
   FormatNotes notes;
   // What the file is, as Identify says it (an NFD r0 disk image).
   What what = What::kNone;
-  // A raw image's layout: "77 × 2 × 8 × 1,024 (PC-98 2HD)".
+  // A raw image's layout: "77 × 2 × 8 × 1,024 (PC-98 2HD)"; and the
+  // layouts its size fits, where more than one does and nothing decided
+  // between them (the first is read).
   std::string layout;
+  const RawLayout* fitting[2] = {};
+  int32_t fittingCount = 0;
   // The file's own size, which its D88 image's differs from; -1 where not
   // known.
   int64_t fileSize = -1;
