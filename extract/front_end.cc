@@ -728,6 +728,8 @@ Text QuoteHint(const Program& program, NativeChar** args, int count, const Nativ
 // that does not open or cannot be read, one of several that holds no disk
 // image or is given twice, or several that do not hold exactly the disks of
 // the program's set. Returns -1 where the set is admitted, else the status.
+void ChooseLayout(Run& run);
+
 int Admit(Run& run, NativeChar** args, int count) {
   d88::D88File& reader = run.reader;
   const auto files = static_cast<int32_t>(run.order.size());
@@ -767,6 +769,7 @@ int Admit(Run& run, NativeChar** args, int count) {
         break;
     }
   }
+  ChooseLayout(run);
   // Several files are the set's disks, all of them and no more: a disk
   // missing, or one more in a file (a copy, a blank slot), would move the
   // disks after it to the places of others.
@@ -776,6 +779,40 @@ int Admit(Run& run, NativeChar** args, int count) {
                   SetSize(run.program) > 1 ? JoinHint(run.program) : Text());
   }
   return -1;
+}
+
+// A raw image whose size fits two layouts, nothing in it telling which: it
+// is read in the one under which the plan finds the most of what it reads,
+// and the run says so. The set is opened again in it.
+void ChooseLayout(Run& run) {
+  d88::D88File& reader = run.reader;
+  const auto files = static_cast<int32_t>(run.order.size());
+  for (int32_t file = 0; file < files; ++file) {
+    const d88::FormatRead* read = reader.ReadOf(file);
+    if (read == nullptr || read->fittingCount < 2) continue;
+    const d88::RawLayout* fitting[2] = {read->fitting[0], read->fitting[1]};
+    int64_t found[2] = {};
+    for (int32_t k = 0; k < 2; ++k) {
+      reader.Files().UseLayout(fitting[k]);
+      d88::Admit(reader, run.order.data(), files);
+      for (const PlannedRead& planned : PlanReads(run.program, reader)) {
+        found[k] += planned.sector.delivered;
+      }
+    }
+    const int32_t chosen = found[1] > found[0] ? 1 : 0;
+    reader.Files().UseLayout(fitting[chosen]);
+    d88::Admit(reader, run.order.data(), files);
+    // Where neither holds more, the run says what it finds in the first.
+    if (found[0] == found[1]) return;
+    Text line;
+    line << run.program.name << ": ";
+    messages::Put(
+        line, messages::Id::kLayoutByPlan,
+        {Path{run.shown[static_cast<size_t>(file)]}, d88::LayoutWords(*fitting[0]),
+         d88::LayoutWords(*fitting[1]), d88::LayoutWords(*fitting[chosen]), run.program.name});
+    Say(line << "\n");
+    return;
+  }
 }
 
 // The files in the order of their names, as a drop, a folder or a pattern

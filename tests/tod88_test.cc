@@ -298,6 +298,33 @@ TEST_P(LayoutTest, ReadAsGivenOrRefused) {
 INSTANTIATE_TEST_SUITE_P(EndToEnd, LayoutTest, ::testing::ValuesIn(kLayoutCases),
                          test::NameFromWhat());
 
+// The telpcut disk as a raw image is 819,200 bytes, the size of an 800 KB
+// 2DD disk of 512-byte sectors too: telpcut reads it in the layout that
+// holds the sectors it reads, says so, and cuts what it cuts from the D88.
+TEST(EndToEndFormats, ACutterReadsARawImageInTheLayoutOfItsSectors) {
+  test::TempDir root;
+  fs::create_directories(root.path() / "raw");
+  fs::create_directories(root.path() / "d88");
+  const DiskImage disk = TelpcutSampleImages()[0];
+  ASSERT_TRUE(WriteBytes((root.path() / "raw" / "disk.img").string(), WriteRaw(disk)));
+  ASSERT_TRUE(WriteBytes((root.path() / "d88" / "disk.d88").string(), EncodeImage(disk)));
+  const RunResult raw = RunProgram(test::ProgramPath("telpcut"), {"disk.img"}, root.path() / "raw");
+  const RunResult d88 = RunProgram(test::ProgramPath("telpcut"), {"disk.d88"}, root.path() / "d88");
+  EXPECT_EQ(raw.status, 0) << raw.err;
+  EXPECT_EQ(d88.status, 0) << d88.err;
+  EXPECT_EQ(raw.err, WithLineEnds("telpcut: warning: disk.img is a raw sector image of 80 \u00D7 2 "
+                                  "\u00D7 10 \u00D7 512 (800 KB 2DD) or 80 \u00D7 2 \u00D7 5 "
+                                  "\u00D7 1,024 (2DD), and nothing in it tells which; read as 80 "
+                                  "\u00D7 2 \u00D7 5 \u00D7 1,024 (2DD), which holds the sectors "
+                                  "telpcut reads\n"));
+  std::map<std::string, Bytes> cut = FilesIn(root.path() / "raw");
+  cut.erase("disk.img");
+  std::map<std::string, Bytes> want = FilesIn(root.path() / "d88");
+  want.erase("disk.d88");
+  EXPECT_FALSE(want.empty());
+  EXPECT_TRUE(cut == want);
+}
+
 // tod88 never leaves the user worse off: --force replaces a file only with
 // one that holds all the input promises, never the input itself, and
 // nothing is written that holds no sector. An image cut short is written
