@@ -870,6 +870,21 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
     return Printed(Text() << Utf8Text{messages::VersionWords(program.name)});
   }
+  // A first "--layout CxHxSxBYTES" reads a raw image of that size so.
+  if (argc >= 3 && platform::IsArgument(argv[1], "--layout")) {
+    const std::string text = platform::PathUtf8(argv[2]);
+    d88::RawLayout layout{};
+    if (!d88::ParseLayout(text, layout)) {
+      Text line;
+      line << program.name << ": ";
+      Say(messages::Put(line, messages::Id::kBadLayout, {text}) << "\n");
+      return 1;
+    }
+    reader.Files().UseLayout(&layout);
+    argv[2] = argv[0];
+    argv += 2;
+    argc -= 2;
+  }
   // A first "--" ends the options: what follows are files, whatever they
   // are called.
   int skip = argc >= 2 && platform::IsArgument(argv[1], "--") ? 2 : 1;

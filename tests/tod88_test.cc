@@ -323,6 +323,18 @@ TEST(EndToEndFormats, ACutterReadsARawImageInTheLayoutOfItsSectors) {
   want.erase("disk.d88");
   EXPECT_FALSE(want.empty());
   EXPECT_TRUE(cut == want);
+
+  // A layout given is the one read, and nothing more is said.
+  const RunResult given = RunProgram(test::ProgramPath("telpcut"),
+                                     {"--layout", "80x2x5x1024", "disk.img"}, root.path() / "raw");
+  EXPECT_EQ(given.status, 0);
+  EXPECT_EQ(given.err, "");
+  const RunResult other = RunProgram(test::ProgramPath("telpcut"),
+                                     {"--layout", "80x2x10x512", "disk.img"}, root.path() / "raw");
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.err.find("disk.img holds none of the sectors that telpcut reads"),
+            std::string::npos)
+      << other.err;
 }
 
 // tod88 never leaves the user worse off: --force replaces a file only with
