@@ -289,6 +289,13 @@ const Damage kDamages[] = {
        return Flipped(bytes, TeleDiskTrackAt(bytes, 1) + 3);
      },
      "", "damaged from track 1 on, read up to it"},
+    {"a TeleDisk sector header with flags TeleDisk never sets",
+     [] {
+       Bytes bytes = WriteTeleDisk(Marked(), false);
+       bytes[TeleDiskTrackAt(bytes, 1) + 4 + 4] |= 0x80;
+       return bytes;
+     },
+     "", "damaged from track 1 on, read up to it"},
     {"a TeleDisk sector whose data do not match its CRC",
      [] {
        const Bytes bytes = WriteTeleDisk(Marked(), false);

@@ -9,7 +9,8 @@
 //   each track: its sector count (0xFF ends the image), cylinder, head
 //     (bit 7: FM), CRC; then each sector:
 //       C H R N, flags, CRC (the low byte of the CRC of the sector's
-//       decoded data); flags 0x02 a data CRC error, 0x04 a deleted data
+//       decoded data); flags 0x01 a sector met twice, 0x02 a data CRC
+//       error, 0x04 a deleted data
 //       mark, 0x10 or 0x20 no data stored (nor where N is 8 or more);
 //       where data is stored, its length (16 bits) and its encoding:
 //         0  the bytes as they are
@@ -161,6 +162,13 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, For
         return true;
       }
       const uint8_t flags = sector[4];
+      // Bits 0x08 and 0x80 mean nothing to TeleDisk: a stream that holds
+      // them is garbled from here.
+      if ((flags & 0x88) != 0) {
+        notes.garbledIn = track;
+        model.Finish(fileSize);
+        return true;
+      }
       ModelRecord record;
       record.track = track;
       record.id = {sector[0], sector[1], sector[2], sector[3]};
