@@ -273,6 +273,17 @@ const Damage kDamages[] = {
      "before 2.0, which is not read here"},
     {"a TeleDisk cut short", [] { return Cut(WriteTeleDisk(Marked(), false), 4000); }, "",
      "cut short in track 0"},
+    {"an NFD r1 sector read again by two retries",
+     [] {
+       Bytes bytes = WriteNfd1(StandardImage(0, "", 1, 2, 1));
+       const size_t headerSize = ReadLe32(&bytes[0x110]);
+       bytes[0x3C0 + 16 + 10] = 2;  // the first sector's retries
+       const Bytes copies(2 * 256, 0xEE);
+       bytes.insert(bytes.begin() + static_cast<ptrdiff_t>(headerSize + 256), copies.begin(),
+                    copies.end());
+       return bytes;
+     },
+     "", "2 copies that retries read left out (a D88 image keeps one read of each sector)"},
     // TeleDisk's CRCs: of the header, the comment, each track header and
     // each sector's data.
     {"a TeleDisk header whose CRC does not match",
