@@ -851,15 +851,14 @@ Survey SurveyFile(d88::D88File& reader) {
     survey.format = messages::FormatWords(*read);
   }
   const bool one = reader.FileCount() == 1;
-  // Of one file, the images up to the first whose bytes are no D88 header:
-  // zeros, junk, or a header that a disk size of 0 repeats. A set's files
-  // had theirs skipped as they were read.
+  // Of one file, the images the directory indexes up to the last that is a
+  // D88 image: one whose bytes are no D88 header (a header inside another
+  // image, where a disk size falls short) is listed as such, never dropped
+  // while images follow it; after the last, what the bytes are is said as
+  // the file's tail. A set's files had theirs skipped as they were read.
   for (int32_t i = 1; i < count; ++i) {
-    if (one &&
-        (reader.ImageOffset(i) == reader.ImageOffset(i - 1) || !d88::Identify(reader, i).IsD88())) {
-      break;
-    }
-    survey.images = i + 1;
+    if (one && reader.ImageOffset(i) == reader.ImageOffset(i - 1)) break;
+    if (!one || d88::Identify(reader, i).IsD88()) survey.images = i + 1;
   }
   for (int32_t i = 0; i < survey.images; ++i) survey.conditions.push_back(ConditionOf(reader, i));
   const int64_t end = reader.FileSize();

@@ -662,6 +662,23 @@ const VerdictCase kVerdicts[] = {
      {},
      0,
      {"  media 0x77 (unknown), 160 of 164 tracks present", "  " + kSampleFormat}},
+    // A disk size that falls short puts the next index entry inside the
+    // image, at bytes that are no D88 header; the images after it are
+    // listed all the same, as the cutters index them.
+    {"a header inside an image, before sound ones",
+     [] {
+       Bytes file = EncodeFile(OrvencutSampleImages());
+       constexpr uint32_t kShort = 400000;
+       test::Put32(file, D88Header::kDiskSizeOffset, kShort);
+       std::fill_n(file.begin() + kShort, D88Header::kSize, 0x07);
+       test::Put32(file, kShort + D88Header::kDiskSizeOffset, 832688 - kShort);
+       return file;
+     },
+     {"-s"},
+     0,
+     {kPath + ": D88 file, 5 disk images, images 0 and 1 not whole",
+      "    media 0x07, no sector, no D88 header",
+      "  image 4 \"DATA\": 2DD, 80 \u00D7 2 \u00D7 5 \u00D7 1,024 MFM, whole"}},
     // Some writers leave the disk size 0: the image runs to the end of the
     // file, whole, and the listing says why.
     {"a disk size of 0",
