@@ -69,6 +69,17 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
 
 }  // namespace
 
+int32_t ImagesHeld(D88File& reader) {
+  const int32_t count = reader.ImageCount();
+  if (count == 0 || reader.FileCount() != 1) return count;
+  int32_t held = 1;
+  for (int32_t i = 1; i < count; ++i) {
+    if (reader.ImageOffset(i) == reader.ImageOffset(i - 1)) break;
+    if (Identify(reader, i).IsD88()) held = i + 1;
+  }
+  return held;
+}
+
 Admission Admit(D88File& reader, const platform::NativeChar* const* paths, int32_t count) {
   Admission admission;
   admission.files.resize(static_cast<size_t>(std::max(count, 0)));

@@ -48,6 +48,14 @@ struct Admission {
   const FileVerdict& Refusal() const { return files[static_cast<size_t>(refused)]; }
 };
 
+// How many of the images that `reader` indexes are the disks its files
+// hold. Of one file: those up to the last that is a D88 image, an entry
+// that is no D88 header before it (a header inside another image, where a
+// disk size falls short) counted as the phantom it is, never dropped while
+// images follow it; what comes after the last is the file's tail, not a
+// disk. A set's files had theirs skipped as they were read: all count.
+int32_t ImagesHeld(D88File& reader);
+
 // Opens the `count` files of `paths` in `reader` as one set, in the order
 // given, and says whether they are read. Where one is not, the first such
 // file is named: one that cannot be opened or read as its format before one

@@ -551,7 +551,7 @@ std::string NoBytesReason(Run& run, const CutResult& result, int32_t wantedImage
     return messages::Words(
         messages::Id::kImageMissing,
         {std::to_string(wantedImage),
-         SetFacts(run.program, run.reader.FileCount(), run.reader.ImageCount())});
+         SetFacts(run.program, run.reader.FileCount(), d88::ImagesHeld(run.reader))});
   }
   return messages::Words(messages::Id::kNoSectorIn, {ImageLabel(run.reader, result.image)});
 }
@@ -967,7 +967,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     Text more;
     if (!run.report.missingImages.empty()) {
       more << program.name << ": "
-           << Utf8Text{SetFacts(program, reader.FileCount(), reader.ImageCount())} << "\n"
+           << Utf8Text{SetFacts(program, reader.FileCount(), d88::ImagesHeld(reader))} << "\n"
            << JoinHint(program);
     }
     return Refuse(run, {.why = Refusal::Why::kNothingRead, .file = about}, more);
@@ -1092,7 +1092,8 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
 
 std::vector<std::vector<HeldImage>> HeldImages(d88::D88File& reader) {
   std::vector<std::vector<HeldImage>> held(static_cast<size_t>(reader.FileCount()));
-  for (int32_t i = 0; i < reader.ImageCount(); ++i) {
+  const int32_t images = d88::ImagesHeld(reader);
+  for (int32_t i = 0; i < images; ++i) {
     const int32_t file = reader.FileOfImage(i);
     if (file >= 0 && file < reader.FileCount()) {
       held[static_cast<size_t>(file)].push_back({i, reader.ImageName(i)});

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "diskimage/admission.h"
 #include "diskimage/identify.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
@@ -851,15 +852,7 @@ Survey SurveyFile(d88::D88File& reader) {
     survey.format = messages::FormatWords(*read);
   }
   const bool one = reader.FileCount() == 1;
-  // Of one file, the images the directory indexes up to the last that is a
-  // D88 image: one whose bytes are no D88 header (a header inside another
-  // image, where a disk size falls short) is listed as such, never dropped
-  // while images follow it; after the last, what the bytes are is said as
-  // the file's tail. A set's files had theirs skipped as they were read.
-  for (int32_t i = 1; i < count; ++i) {
-    if (one && reader.ImageOffset(i) == reader.ImageOffset(i - 1)) break;
-    if (!one || d88::Identify(reader, i).IsD88()) survey.images = i + 1;
-  }
+  survey.images = d88::ImagesHeld(reader);
   for (int32_t i = 0; i < survey.images; ++i) survey.conditions.push_back(ConditionOf(reader, i));
   const int64_t end = reader.FileSize();
   const int32_t last = survey.images - 1;

@@ -124,6 +124,28 @@ TEST_P(AdmissionTest, EveryProgramGivesTheSameAnswer) {
   ExpectOneAnswer(path, dir.path(), c.refused, c.words);
 }
 
+// A disk size that falls short puts the directory's next entry inside the
+// image, at bytes that are no D88 header, and nothing sound follows it: the
+// file holds one disk, in d88info's words and in the cutters' alike.
+TEST(ImagesHeldTest, APhantomAtTheEndIsNoDisk) {
+  const test::TempDir dir;
+  Bytes file = SampleSet();
+  test::Put32(file, D88Header::kDiskSizeOffset, 400000);
+  const std::string path = dir.Write("disk.d88", file);
+  const fs::path work = dir.path() / "work";
+  fs::create_directory(work);
+
+  D88File reader;
+  ASSERT_TRUE(reader.Open(path.c_str()));
+  EXPECT_EQ(reader.ImageCount(), 2) << "the directory indexes the phantom";
+  EXPECT_EQ(ImagesHeld(reader), 1);
+
+  const test::RunResult info = test::RunProgram(test::ProgramPath("d88info"), {"-s", path}, work);
+  EXPECT_EQ(info.out.rfind(path + ": D88 file, 1 disk image, whole", 0), 0u) << info.out;
+  const test::RunResult cut = test::RunProgram(test::ProgramPath("orvencut"), {path}, work);
+  EXPECT_NE(cut.err.find("the file holds image 0, 1 disk;"), std::string::npos) << cut.err;
+}
+
 // Images that other people's tools made of the disk's signal, or in a
 // format not read here: named and refused, never read as D88 files.
 struct RealCase {
