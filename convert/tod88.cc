@@ -59,12 +59,6 @@ struct Options {
   bool hasLayout = false;
 };
 
-// "40x2x16x256": the --layout of a layout.
-std::string LayoutOption(const d88::RawLayout& layout) {
-  return std::to_string(layout.cylinders) + "x" + std::to_string(layout.heads) + "x" +
-         std::to_string(layout.sectors) + "x" + std::to_string(layout.sectorSize);
-}
-
 // "tod88: " and the message, on standard error; with `after`, the message
 // ends "; nothing written".
 int Say(messages::Id id, int64_t count, std::initializer_list<messages::Arg> args,
@@ -128,22 +122,13 @@ int Convert(const Options& options) {
     switch (verdict.refused) {
       case d88::Refused::kCannotOpen:
         return Say(Id::kCannotOpen, {path, messages::ErrorWords(verdict.error)});
-      case d88::Refused::kUnreadable: {
-        Text why = Utf8();
-        messages::Put(why, Id::kUnreadable,
-                      {path, messages::UnreadableWords(reader.Files().Read(admission.refused))});
-        return Say(Id::kNothingWrittenAfter, {why});
-      }
-      case d88::Refused::kNoImage: {
-        Text why = Utf8();
-        messages::Put(why, Id::kNoImageInIt, {path});
-        return Say(Id::kNothingWrittenAfter, {why});
-      }
-      case d88::Refused::kNotDisk: {
-        Text why = Utf8();
-        messages::Put(why, Id::kNotD88, {path, messages::IdentityWords(verdict.identity)});
-        return Say(Id::kNothingWrittenAfter, {why});
-      }
+      case d88::Refused::kUnreadable:
+        return Say(Id::kUnreadable,
+                   {path, messages::UnreadableWords(reader.Files().Read(admission.refused))}, true);
+      case d88::Refused::kNoImage:
+        return Say(Id::kNoImageInIt, {path}, true);
+      case d88::Refused::kNotDisk:
+        return Say(Id::kNotD88, {path, messages::IdentityWords(verdict.identity)}, true);
       case d88::Refused::kGivenTwice:
         return Say(Id::kGivenTwice, {path}, true);
       case d88::Refused::kSameDisk:
@@ -160,12 +145,12 @@ int Convert(const Options& options) {
     if (read == nullptr || read->fittingCount < 2) continue;
     return Say(messages::Id::kLayoutUndecided,
                {Path{options.files[static_cast<size_t>(file)]}, d88::LayoutWords(*read->fitting[0]),
-                d88::LayoutWords(*read->fitting[1]), LayoutOption(*read->fitting[0]),
-                LayoutOption(*read->fitting[1])},
+                d88::LayoutWords(*read->fitting[1]), d88::LayoutText(*read->fitting[0]),
+                d88::LayoutText(*read->fitting[1])},
                true);
   }
-  // The images: of one file, those up to the first bytes that are no D88
-  // header (zeros or junk after its last image).
+  // The images: of one file, those up to the last D88 image (what comes
+  // after it is the file's tail).
   const info::Survey survey = info::SurveyFile(reader);
   const int32_t images = survey.images;
   if (options.only >= images) {
@@ -269,12 +254,8 @@ int Convert(const Options& options) {
     const d88::FormatRead* read = reader.ReadOf(file);
     if (read == nullptr) continue;
     // (What the file lacks is said as its image's condition.)
-    d88::FormatNotes lost = read->notes;
+    d88::FormatNotes lost = read->notes.WithoutDamage();
     lost.idsImplied = false;
-    lost.cutShortAfter = -1;
-    lost.cutShortIn = -1;
-    lost.garbledIn = -1;
-    lost.crcMismatches = 0;
     if (const std::string words = messages::NotesWords(lost); !words.empty()) {
       Text note = Utf8();
       messages::Put(note << "tod88: ", messages::Id::kTod88Notes,

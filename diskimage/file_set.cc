@@ -103,6 +103,11 @@ bool ParseLayout(std::string_view text, RawLayout& layout) {
   return true;
 }
 
+std::string LayoutText(const RawLayout& layout) {
+  return std::to_string(layout.cylinders) + "x" + std::to_string(layout.heads) + "x" +
+         std::to_string(layout.sectors) + "x" + std::to_string(layout.sectorSize);
+}
+
 bool FileSet::SameDisk(int32_t a, int32_t b) {
   return files_[a].Identity().SameAs(files_[b].Identity()) || SameBytes(files_[a], files_[b]);
 }

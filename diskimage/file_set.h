@@ -57,6 +57,8 @@ class FileSet final : public JoinedSource {
 // size of 128 to 8,192 bytes, a power of two; 1 to 255 sectors, 1 or 2
 // heads, 1 to 96 cylinders).
 bool ParseLayout(std::string_view text, RawLayout& layout);
+// The same text of a layout, as ParseLayout reads it.
+std::string LayoutText(const RawLayout& layout);
 
 // The same for two files by name; false where either does not open.
 bool SameDisk(platform::PathRef a, platform::PathRef b);

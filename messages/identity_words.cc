@@ -342,12 +342,7 @@ std::string FormatWords(const d88::FormatRead& read) {
     text = Words(Id::kFormatOfLayout, {text, read.layout});
   }
   // What the file lacks is said as its image's condition.
-  d88::FormatNotes notes = read.notes;
-  notes.cutShortAfter = -1;
-  notes.cutShortIn = -1;
-  notes.garbledIn = -1;
-  notes.crcMismatches = 0;
-  const std::string words = NotesWords(notes);
+  const std::string words = NotesWords(read.notes.WithoutDamage());
   return words.empty() ? text : Words(Id::kLsComma, {text, words});
 }
 

@@ -79,12 +79,18 @@ struct FormatNotes {
   bool Damaged() const {
     return cutShortAfter >= 0 || cutShortIn >= 0 || garbledIn >= 0 || crcMismatches > 0;
   }
-  // Only what says the file holds less.
+  // Only what says the file holds less; and all but that.
   FormatNotes DamageOnly() const {
     return {.cutShortAfter = cutShortAfter,
             .cutShortIn = cutShortIn,
             .garbledIn = garbledIn,
             .crcMismatches = crcMismatches};
+  }
+  FormatNotes WithoutDamage() const {
+    FormatNotes notes = *this;
+    notes.cutShortAfter = notes.cutShortIn = notes.garbledIn = -1;
+    notes.crcMismatches = 0;
+    return notes;
   }
 };
 
