@@ -87,11 +87,17 @@ void Say(messages::Id id, int64_t count, std::initializer_list<messages::Arg> ar
 void Say(messages::Id id, std::initializer_list<messages::Arg> args = {}) { Say(id, 1, args); }
 using messages::Id;
 
-// Lists one file, as text or JSON, after the files before it (`firstDone`);
-// false, said on standard error, where it cannot. The lines of the file and
-// its images are added to `summaries`.
-bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
-             std::string& summaries) {
+// What listing one file came to.
+enum class Outcome : uint8_t {
+  kWhole,    // listed, and every image listed is whole
+  kDamaged,  // listed, and an image listed is not whole: the listing says how
+  kNot,      // not listed, said on standard error
+};
+
+// Lists one file, as text or JSON, after the files before it (`firstDone`).
+// The lines of the file and its images are added to `summaries`.
+Outcome Inspect(const NativeChar* file, const Options& options, bool& firstDone,
+                std::string& summaries) {
   const Path path{file};
   d88::D88File reader;
   reader.Files().UseLayout(options.hasLayout ? &options.layout : nullptr);
@@ -100,18 +106,18 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
   switch (verdict.refused) {
     case d88::Refused::kCannotOpen:
       Say(Id::kCannotOpen, {path, messages::ErrorWords(verdict.error)});
-      return false;
+      return Outcome::kNot;
     case d88::Refused::kNoImage:
       Say(Id::kNoImage, {path});
-      return false;
+      return Outcome::kNot;
     case d88::Refused::kUnreadable:
       Say(Id::kUnreadable, {path, messages::UnreadableWords(reader.Files().Read(0))});
-      return false;
+      return Outcome::kNot;
     case d88::Refused::kNotDisk:
       // A file that is no D88 file at all would list as tracks of garbage.
       if (options.force) break;
       Say(Id::kNotD88, {path, messages::IdentityWords(verdict.identity)});
-      return false;
+      return Outcome::kNot;
     case d88::Refused::kGivenTwice:
     case d88::Refused::kSameDisk:
     case d88::Refused::kNone:
@@ -120,15 +126,21 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
   const info::Survey survey = info::SurveyFile(reader);
   if (options.only >= survey.images) {
     Say(Id::kHasImages, survey.images, {path, std::to_string(survey.images)});
-    return false;
+    return Outcome::kNot;
   }
+  // Damage is listed, and said by the status too, as the other programs
+  // say it where it reaches what they write.
+  const bool whole = options.only >= 0
+                         ? survey.conditions[static_cast<size_t>(options.only)].Whole()
+                         : survey.AllWhole();
+  const Outcome listed = whole ? Outcome::kWhole : Outcome::kDamaged;
   const bool separate = firstDone;
   firstDone = true;
   if (options.json) {
     if (separate) WriteJson(Utf8() << ",\n");
     info::WriteJson(reader, platform::PathUtf8(file), options.only,
                     [](const std::string& piece) { WriteJson(Utf8() << piece); });
-    return true;
+    return listed;
   }
   // The file and its images at a glance, then each image in full.
   std::string head = separate ? "\n" : "";
@@ -153,14 +165,14 @@ bool Inspect(const NativeChar* file, const Options& options, bool& firstDone,
   if (last == survey.images - 1) head += info::TailLine(survey);
   Write(Utf8() << head);
   summaries += head;
-  if (options.summary) return true;
+  if (options.summary) return listed;
   for (int32_t i = first; i <= last; ++i) {
     std::string& listing = listings[static_cast<size_t>(i - first)];
     if (listing.empty()) listing = info::TextListing(info::ListImage(reader, i), reader.FileSize());
     Write(Utf8() << "\n" << listing);
     std::string().swap(listing);
   }
-  return true;
+  return listed;
 }
 
 int Finished(int status) {
@@ -267,7 +279,7 @@ int Run(int argc, NativeChar** argv) {
   if (array) WriteJson(Utf8() << "[\n");
   bool any = false;
   for (const platform::NativeString& file : files) {
-    if (!Inspect(file.c_str(), options, any, summaries)) status = 1;
+    if (Inspect(file.c_str(), options, any, summaries) != Outcome::kWhole) status = 1;
   }
   if (array) WriteJson(Utf8() << "]\n");
   return Finished(status);

@@ -153,7 +153,9 @@ const std::string kHelpText =
     "bytes after the last image. A file that does not look like a D88 file is\n"
     "refused, with what it looks like. FILE - reads standard input. Several\n"
     "files are listed one after another; a folder stands for the disk images in\n"
-    "it, whatever their names, in the order of the names.\n"
+    "it, whatever their names, in the order of the names. d88info ends with 0\n"
+    "where every file was listed and each image listed is whole, and with 1\n"
+    "where a file was not listed or an image listed is not whole.\n"
     "\nOptions:\n"
     "  --json        the same as one JSON document (an array of them for\n"
     "                several files), every number the raw value of its field\n"
@@ -218,7 +220,7 @@ const InfoCase kInfoCases[] = {
        return file;
      },
      {"../in/disk.d88"},
-     0,
+     1,
      "../in/disk.d88: D88 file, 1 disk image, cut short in track 3\n"
      "  image 0 \"SHORT\": 2DD, 2 \xC3\x97 2 \xC3\x97 5 \xC3\x97 1,024 MFM, cut short in track 3\n"
      "\n"
@@ -240,7 +242,7 @@ const InfoCase kInfoCases[] = {
        return file;
      },
      {"../in/disk.d88"},
-     0,
+     1,
      "../in/disk.d88: D88 ファイル、ディスクイメージ 1 枚、トラック 3 で途切れている\n"
      "  イメージ 0 \"SHORT\": 2DD、2 × 2 × 5 × 1,024 MFM、トラック 3 で途切れている\n"
      "\n"
@@ -550,7 +552,9 @@ TEST_P(RealDiskTest, ListsWhatItHolds) {
   std::filesystem::copy_file(real, root.path() / "in" / c.file);
   const test::RunResult got = test::RunProgram(
       test::ProgramPath("d88info"), {std::string("../in/") + c.file}, root.path() / "out");
-  EXPECT_EQ(got.status, 0);
+  // A disk listed with damage ends d88info with 1, as it ends tod88.
+  const std::string firstLine = std::string(c.head).substr(0, std::string(c.head).find('\n'));
+  EXPECT_EQ(got.status, firstLine.ends_with("whole") ? 0 : 1);
   EXPECT_EQ(got.err, "");
   const std::string head =
       WithLineEnds("../in/" + std::string(c.file) + ": " + Times(c.head) + "\n");
@@ -647,13 +651,13 @@ const VerdictCase kVerdicts[] = {
     {"a PNG image listed all the same",
      [] { return Starting("\x89PNG\r\n\x1A\n", 4000); },
      {"--force"},
-     0,
+     1,
      {kPath + ": 1 disk image, listed with --force: it does not look like a D88",
       "    file: it is a PNG image"}},
     {"a PNG image in the document all the same",
      [] { return Starting("\x89PNG\r\n\x1A\n", 4000); },
      {"--json", "--force"},
-     0,
+     1,
      {"  \"verdicts\": [{\"kind\": \"not_d88\", \"text\": \"does not look like a D88 file: it "
       "is a PNG image\"}],"}},
     // Damaged dumps list as ever.
@@ -675,7 +679,7 @@ const VerdictCase kVerdicts[] = {
        return file;
      },
      {"-s"},
-     0,
+     1,
      {kPath + ": D88 file, 5 disk images, images 0 and 1 not whole",
       "    media 0x07, no sector, no D88 header",
       "  image 4 \"DATA\": 2DD, 80 \u00D7 2 \u00D7 5 \u00D7 1,024 MFM, whole"}},
@@ -704,7 +708,7 @@ const VerdictCase kVerdicts[] = {
     {"a header and nothing else",
      [] { return Sample([](Bytes& file) { file.resize(688); }); },
      {},
-     0,
+     1,
      {"  disk size 832,688 bytes, past the end of the file at 688 bytes,"}},
     // What the listing now says.
     {"tracks never formatted, as one line",
@@ -794,7 +798,7 @@ const VerdictCase kVerdicts[] = {
        });
      },
      {},
-     0,
+     1,
      {kPath + ": D88 file, 2 disk images, image 1 cut short in track 156, 3",
       "    tracks past the end",
       "  image 1 \"SCENARIO\": 2DD, 79 \xC3\x97 2 \xC3\x97 5 \xC3\x97 1,024 MFM, cut short in "
@@ -878,7 +882,8 @@ TEST_P(VerdictTest, SaysWhatTheFileIs) {
       test::RunProgram(test::ProgramPath("d88info"), args, root.path() / "out");
   EXPECT_EQ(got.status, c.status);
   EXPECT_TRUE(MatchesWithReasons(got.err, WithLineEnds(c.err))) << got.err;
-  if (c.status != 0) {
+  // A file refused lists nothing; one listed with damage ends with 1 too.
+  if (c.status != 0 && c.holds.empty()) {
     EXPECT_EQ(got.out, "");
   }
   const std::string out = WithLineEnds("\n") + got.out;
@@ -1019,6 +1024,7 @@ std::vector<JsonCase> JsonCases() {
            },
        .input = "disk.d88",
        .arg = "../in/disk.d88",
+       .status = 1,
        .out = ""},  // filled in below, as cases[4]
       {.what = "json: not a D88 file",
        .disk = [] { return Bytes(687, 'x'); },
