@@ -19,6 +19,7 @@
 #include "tests/test_support.h"
 
 extern "C" const char* web_check(const char* names, int length);
+extern "C" int web_layout(const char* text);
 
 namespace d88 {
 namespace {
@@ -172,6 +173,34 @@ TEST_P(RealImageTest, IsNamedAndRefusedEverywhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, RealImageTest, ::testing::ValuesIn(kReal), test::NameFromWhat());
+
+// A raw image whose size fits two layouts: the page is told both, and
+// reads the one chosen, as --layout reads it.
+TEST(GlueLayoutTest, ThePageIsToldBothLayoutsAndReadsTheOneChosen) {
+  const test::TempDir dir;
+  const std::string path = dir.Write("disk.img", WriteRaw(TelpcutSampleImages()[0]));
+  const auto check = [&path] {
+    return std::string(web_check(path.c_str(), static_cast<int>(path.size())));
+  };
+
+  const std::string both = check();
+  EXPECT_NE(
+      both.find("\"layouts\": [{\"text\": \"80x2x10x512\", \"words\": \"80 \u00D7 2 \u00D7 10 "
+                "\u00D7 512 (800 KB 2DD)\"}, {\"text\": \"80x2x5x1024\""),
+      std::string::npos)
+      << both;
+
+  EXPECT_EQ(web_layout("80x2x5x1024"), 1);
+  const std::string one = check();
+  EXPECT_NE(one.find("\"layouts\": []"), std::string::npos) << one;
+  EXPECT_NE(one.find("80 \u00D7 2 \u00D7 5 \u00D7 1,024"), std::string::npos) << one;
+  EXPECT_EQ(one.find("800 KB"), std::string::npos) << one;
+
+  EXPECT_EQ(web_layout("80x2x5"), 0) << "no layout: the one chosen stays";
+  EXPECT_EQ(check(), one);
+  EXPECT_EQ(web_layout(""), 1);
+  EXPECT_EQ(check(), both);
+}
 
 INSTANTIATE_TEST_SUITE_P(Files, AdmissionTest, ::testing::ValuesIn(kCases), test::NameFromWhat());
 

@@ -33,6 +33,14 @@ std::string result;
 extract::RunReport report;
 // The program of the last cut, whose words its refusal is said in.
 const extract::Program* reported = nullptr;
+// The layout chosen for a raw sector image whose size fits two (web_layout),
+// as --layout gives it to the programs; none where they choose.
+d88::RawLayout chosenLayout{};
+bool hasChosen = false;
+
+void UseChosenLayout(d88::D88File& reader) {
+  reader.Files().UseLayout(hasChosen ? &chosenLayout : nullptr);
+}
 
 const extract::Program* const kPrograms[] = {&extract::Orvencut(), &extract::Telpcut()};
 
@@ -56,6 +64,7 @@ std::vector<std::string> Names(const char* bytes, int length) {
 
 // Opens the named files as one set, in the order named.
 bool OpenAll(d88::D88File& reader, const std::vector<std::string>& names) {
+  UseChosenLayout(reader);
   std::vector<platform::PathRef> paths;
   for (const std::string& name : names) paths.emplace_back(name.c_str());
   return !paths.empty() && reader.Open(paths.data(), static_cast<int32_t>(paths.size()));
@@ -141,6 +150,22 @@ EMSCRIPTEN_KEEPALIVE const char* web_sector(const char* names, int length, doubl
   return result.c_str();
 }
 
+// The layout a raw sector image of its size is read as from now on, as
+// --layout takes it ("40x2x16x256"); "" for none, where the programs
+// choose. 0 where the text is no layout (nothing changes), else 1.
+EMSCRIPTEN_KEEPALIVE int web_layout(const char* text) {
+  const std::string_view given = text != nullptr ? text : "";
+  if (given.empty()) {
+    hasChosen = false;
+    return 1;
+  }
+  d88::RawLayout layout{};
+  if (!d88::ParseLayout(given, layout)) return 0;
+  chosenLayout = layout;
+  hasChosen = true;
+  return 1;
+}
+
 // The language of the messages, as the browser's tag names it ("ja-JP").
 EMSCRIPTEN_KEEPALIVE void web_language(const char* tag) {
   messages::Use(messages::FromTag(tag != nullptr ? tag : ""));
@@ -174,7 +199,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_programs() {
 
 // What the first of the named files is on its own: {"image_count": 2,
 // "whole": true, "summary": "D88 file, 2 disk images, all whole",
-// "refusal": null} (the summary as d88info's first line), or with the
+// "layouts": [], "refusal": null} (the summary as d88info's first line;
+// the layouts a raw image's size fits where it fits two and nothing in it
+// tells which: [{"text": "40x2x16x256", "words": "40 × 2 × 16 × 256
+// (2D)"}], the first being the one read), or with the
 // refusal in d88info's words, after the
 // file's name: "is not a D88 file: no complete disk image", "does not look
 // like a D88 file: it is a PNG image", "cannot be read", "is the same disk
@@ -185,6 +213,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
   d88::D88File reader;
   std::string refusal;
   const char* first = list.empty() ? "" : list[0].c_str();
+  UseChosenLayout(reader);
   const d88::Admission admission = d88::Admit(reader, &first, 1);
   switch (admission.files[0].refused) {
     case d88::Refused::kCannotOpen:
@@ -217,6 +246,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
     answer.Number("image_count", survey.images)
         .Bool("whole", survey.AllWhole())
         .String("summary", info::FileLine(survey));
+    const d88::FormatRead* read = reader.ReadOf(0);
+    std::vector<const d88::RawLayout*> layouts;
+    if (read != nullptr && read->fittingCount > 1) layouts = {read->fitting[0], read->fitting[1]};
+    AppendArray(answer.Key("layouts"), layouts,
+                [](info::JsonObject& object, const d88::RawLayout* layout) {
+                  object.String("text", d88::LayoutText(*layout))
+                      .String("words", d88::LayoutWords(*layout));
+                });
   } else {
     answer.Number("image_count", reader.ImageCount());
   }
@@ -331,7 +368,14 @@ EMSCRIPTEN_KEEPALIVE int web_cut(const char* program, const char* names, int len
   const extract::Program* chosen = ProgramNamed(program);
   if (chosen == nullptr) return 1;
   std::vector<std::string> list = Names(names, length);
+  // A layout chosen goes first, as on the command line.
+  std::string layoutOption = "--layout";
+  std::string layoutText = d88::LayoutText(chosenLayout);
   std::vector<char*> argv = {const_cast<char*>(chosen->name)};
+  if (hasChosen) {
+    argv.push_back(layoutOption.data());
+    argv.push_back(layoutText.data());
+  }
   for (std::string& name : list) argv.push_back(name.data());
   argv.push_back(nullptr);
   report = {};

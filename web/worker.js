@@ -7,14 +7,18 @@
 // would, its work buffer all zeros.
 //
 // Requests, each answered by one message with the same id; any may carry
-// `language`, the page's language tag, which the messages are in from then on:
+// `language`, the page's language tag, which the messages are in from then on,
+// and `layout`, the layout that a raw sector image whose size fits two is
+// read as ("40x2x16x256", as --layout takes it; "" where the programs choose):
 //   {id, op: 'words'} -> {id, answer: {key: text}}  (web_words: the
 //         page's words in its language)
 //   {id, op: 'programs'}
 //     -> {id, answer: [{name, brief, about, images, set}]}  (web_programs)
 //   {id, op: 'check', file: {name, blob, id}, others: [{name, blob, id}]}
-//     -> {id, answer: {image_count, refusal}}  (web_check: the file on its
-//         own, and whether it is the same disk as one of the others)
+//     -> {id, answer: {image_count, whole, summary, layouts, refusal}}
+//         (web_check: the file on its own, the layouts its size fits where
+//         nothing in it tells which, and whether it is the same disk as one
+//         of the others)
 //   {id, op: 'order', names: [text]}
 //     -> {id, answer: [index, ...]}  (web_order: the programs' join order)
 //   {id, op: 'inspect', files: [{name, blob, id}], label, image}
@@ -84,13 +88,16 @@ async function instance(stdout = [], stderr = []) {
   });
   readBlobsInBlocks(module);
   // The messages in the page's language, as the programs take it from the
-  // system's.
+  // system's, and raw images in the layout chosen.
   module.ccall('web_language', null, ['string'], [language]);
+  if (!module.ccall('web_layout', 'number', ['string'], [layout])) throw new Error(`no layout ${layout}`);
   return module;
 }
 
 // The language the page asked for (its `words` request), else the browser's.
 let language = self.navigator.language || 'en';
+// The layout the page chose for raw images of a size that fits two.
+let layout = '';
 
 // WORKERFS reads the Blob anew, with one synchronous Blob read, for every
 // read the C library makes, and the reader makes one for each record header:
@@ -285,6 +292,7 @@ self.onmessage = ({ data }) => {
     // Every request may say the page's language (a browser language tag);
     // the messages are in it from then on.
     if (data.language) language = data.language;
+    if (typeof data.layout === 'string') layout = data.layout;
     const files = data.files || (data.file ? [data.file, ...data.others] : []);
     fileIds = new Map(files.map(({ blob, id }) => [blob, id]));
     let start = 0;

@@ -30,8 +30,9 @@ function ask(request, progress) {
   const id = state.bridge.nextId++;
   return new Promise((resolve, reject) => {
     state.bridge.waiting.set(id, { resolve, reject, progress });
-    // The worker speaks the page's language, whichever worker it is.
-    state.bridge.worker.postMessage({ id, language: navigator.language, ...request });
+    // The worker speaks the page's language and reads raw images in the
+    // layout chosen, whichever worker it is.
+    state.bridge.worker.postMessage({ id, language: navigator.language, layout: state.layout, ...request });
   });
 }
 

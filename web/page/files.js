@@ -9,7 +9,9 @@ async function addFiles(fileList) {
     const key = `${file.name}\0${file.size}`;
     if (known.has(key)) continue;
     known.add(key);
-    state.entries.push({ file, key, id: state.nextFileId++, checked: false, images: 0, whole: true, summary: '', refusal: null });
+    state.entries.push({
+      file, key, id: state.nextFileId++, checked: false, images: 0, whole: true, summary: '', layouts: [], refusal: null,
+    });
     added++;
   }
   $('files').value = '';
@@ -59,6 +61,10 @@ function useDiskOrder() {
 // The set changed: what was read of it is void, and it is read anew.
 function changed(focusEntry, step) {
   if (state.reading) restartWorker();
+  // A layout chosen for files no longer there is no choice any more.
+  if (state.layout && !state.entries.some((entry) => entry.layouts.some(({ text }) => text === state.layout))) {
+    state.layout = '';
+  }
   state.generation++;
   state.summary = null;
   state.documents.clear();
@@ -119,6 +125,9 @@ async function inspect() {
         summary: answer.summary || '',
         refusal: answer.refusal,
       });
+      // Read in a layout chosen, a file fits that one alone: the choice
+      // stays offered as it was first found.
+      if (!state.layout || (answer.layouts || []).length) entry.layouts = answer.layouts || [];
       showFiles();
     }
     const files = setFiles();
@@ -216,6 +225,7 @@ function showFiles() {
   $('order-words').textContent = against ? state.order.words : unsure ? t('order.names') : '';
   $('order-ok').hidden = against;
   $('order-disks').hidden = !against;
+  showLayouts(usable);
   for (const { name } of state.programs) $(`run-${name}`).disabled = !summary || state.reading || unsure;
   // What each program will read, so that a set in the wrong order shows
   // before the click.
@@ -223,6 +233,27 @@ function showFiles() {
     state.plans && !state.reading
       ? t('sentence', chained('list.semicolon', state.programs.map(({ name }) => state.plans[name].line)))
       : '';
+}
+
+// A raw image whose size fits two layouts, nothing in it telling which:
+// the user may choose one, as --layout does, or leave it to the programs.
+function showLayouts(usable) {
+  const layouts = new Map();
+  for (const entry of usable) for (const layout of entry.layouts) layouts.set(layout.text, layout.words);
+  $('layout-choice').hidden = layouts.size === 0;
+  const select = $('layout');
+  const options = [['', t('layout.programs')], ...layouts];
+  if (select.options.length !== options.length || options.some(([text], i) => select.options[i].value !== text)) {
+    select.replaceChildren(...options.map(([text, words]) => new Option(words, text)));
+  }
+  select.value = layouts.has(state.layout) ? state.layout : '';
+}
+
+function chooseLayout(layout) {
+  state.layout = layout;
+  // What each file is, and so its line, depends on the layout it is read in.
+  for (const entry of state.entries) entry.checked = false;
+  changed();
 }
 
 function control(text, label, className, disabled, action) {
@@ -243,6 +274,7 @@ $('order-ok').addEventListener('click', () => {
   $(`run-${state.programs[0].name}`).focus();
 });
 $('order-disks').addEventListener('click', useDiskOrder);
+$('layout').addEventListener('change', (event) => chooseLayout(event.target.value));
 $('about-open').addEventListener('click', () => $('about').showModal());
 $('about-close').addEventListener('click', () => $('about').close());
 // Alt+↑ and Alt+↓ on a file's buttons move it, as its ↑ and ↓ do.

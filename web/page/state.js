@@ -2,7 +2,9 @@
 
 const state = {
   // Every file chosen, in the order they are joined: {file, key, checked,
-  // images, whole, summary, refusal}: the summary in d88info's first words.
+  // images, whole, summary, layouts, refusal}: the summary in d88info's
+  // first words, the layouts that a raw image's size fits where nothing in
+  // it tells which ({text, words}).
   // Those with a refusal are left out of the set.
   entries: [],
   summary: null, // d88info's document for the set, image headers only
@@ -13,6 +15,7 @@ const state = {
   // the order of the file names, as files are added.
   orderConfirmed: true,
   order: null, // where the disks' own names number them in another order: {disk_order, words}
+  layout: '', // the layout chosen for raw images that fit two; '' where the programs choose
   image: 0, // the image shown
   outline: '', // the program whose reads are outlined
   run: null, // the last run: {program, status, stdout, stderr, report, files}

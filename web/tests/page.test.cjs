@@ -75,18 +75,29 @@ function written(files) {
 }
 
 // The native program run on `files` ({name, bytes}), each named as given,
-// in a folder of its own, in the locale `lang`: {status, stdout, stderr,
-// files: {name: bytes}}.
-function runNative(program, files, lang = 'C.UTF-8') {
+// in a folder of its own, in the locale `lang`, after `options`: {status,
+// stdout, stderr, files: {name: bytes}}.
+function runNative(program, files, lang = 'C.UTF-8', options = []) {
   const folder = fs.mkdtempSync(path.join(work, 'native-'));
   for (const { name, bytes } of files) fs.writeFileSync(path.join(folder, name), bytes);
   const env = { ...process.env, LANG: lang, LC_ALL: '', LC_MESSAGES: '' };
-  const done = spawnSync(path.join(NATIVE, 'extract', program), files.map((file) => file.name), { cwd: folder, env });
+  const args = [...options, ...files.map((file) => file.name)];
+  const done = spawnSync(path.join(NATIVE, 'extract', program), args, { cwd: folder, env });
   const out = {};
   for (const entry of fs.readdirSync(folder)) {
     if (!files.some((file) => file.name === entry)) out[entry] = fs.readFileSync(path.join(folder, entry));
   }
   return { status: done.status, stdout: utf8.decode(done.stdout), stderr: utf8.decode(done.stderr), files: out };
+}
+
+// The telpcut sample as a raw sector image: its 160 tracks of five
+// 1,024-byte records, each record's data in the order of the tracks.
+function rawScenario() {
+  const parts = [];
+  for (let track = 0; track < 160; track++) {
+    for (let r = 1; r <= 5; r++) parts.push(samples.telpcut.subarray(recordAt(0, track, r) + 16, recordAt(0, track, r) + 16 + 1024));
+  }
+  return Buffer.concat(parts);
 }
 
 const disk = (n) => ({ name: `disk${n}.d88`, bytes: samples.orvencut.subarray((n - 1) * IMAGE, n * IMAGE) });
@@ -384,6 +395,38 @@ for (const browserKind of BROWSERS) {
         { name: 'telpcut-sample.d88', bytes: samples.telpcut },
       ]);
       assert.match(await page.$eval('#plan-line', (element) => element.textContent), /; telpcut reads image 0 "SYSTEM"\.$/);
+      await assertCalm(page);
+    });
+
+    it('a raw image whose size fits two layouts: both offered, the one chosen read as --layout reads it', async () => {
+      const page = await openPage();
+      const raw = [{ name: 'scenario.img', bytes: rawScenario() }];
+      assert.equal(raw[0].bytes.length, 819200);
+      await choose(page, raw);
+      assert.equal(await page.$eval('#layout-choice', (element) => element.hidden), false);
+      const options = () => page.$$eval('#layout option', (items) => items.map((item) => [item.value, item.textContent]));
+      const offered = [
+        ['', 'the one that holds the sectors each program reads'],
+        ['80x2x10x512', '80 × 2 × 10 × 512 (800 KB 2DD)'],
+        ['80x2x5x1024', '80 × 2 × 5 × 1,024 (2DD)'],
+      ];
+      assert.deepEqual(await options(), offered);
+      // Left to the programs, telpcut reads the layout that holds its sectors.
+      assertSameRun(await runInPage(page, 'telpcut'), runNative('telpcut', raw), 'the programs choose');
+      for (const layout of ['80x2x10x512', '80x2x5x1024']) {
+        const before_ = await counter(page, 'inspections');
+        await page.select('#layout', layout);
+        await waitFor(page, 'inspections', before_);
+        assert.deepEqual(await options(), offered, 'the choice stays offered');
+        assert.equal(await page.$eval('#layout', (select) => select.value), layout);
+        const [row] = await listed(page);
+        assert.match(row.facts, layout === '80x2x5x1024' ? /5 × 1,024/ : /10 × 512/);
+        assert.doesNotMatch(row.facts, / or /, 'read in one layout');
+        assertSameRun(await runInPage(page, 'telpcut'), runNative('telpcut', raw, 'C.UTF-8', ['--layout', layout]), layout);
+      }
+      // With the file gone the choice goes too.
+      await page.click('#clear');
+      assert.equal(await page.$eval('#layout-choice', (element) => element.hidden), true);
       await assertCalm(page);
     });
 
