@@ -783,33 +783,26 @@ int Admit(Run& run, NativeChar** args, int count) {
 
 // A raw image whose size fits two layouts, nothing in it telling which: it
 // is read in the one under which the plan finds the most of what it reads,
-// and the run says so. The set is opened again in it.
+// and the run says so.
 void ChooseLayout(Run& run) {
   d88::D88File& reader = run.reader;
   const auto files = static_cast<int32_t>(run.order.size());
   for (int32_t file = 0; file < files; ++file) {
+    // The layouts it fits, as the table of sizes names them: read in one,
+    // the file fits that one alone.
     const d88::FormatRead* read = reader.ReadOf(file);
     if (read == nullptr || read->fittingCount < 2) continue;
     const d88::RawLayout* fitting[2] = {read->fitting[0], read->fitting[1]};
-    int64_t found[2] = {};
-    for (int32_t k = 0; k < 2; ++k) {
-      reader.Files().UseLayout(fitting[k]);
-      d88::Admit(reader, run.order.data(), files);
-      for (const PlannedRead& planned : PlanReads(run.program, reader)) {
-        found[k] += planned.sector.delivered;
-      }
-    }
-    const int32_t chosen = found[1] > found[0] ? 1 : 0;
-    reader.Files().UseLayout(fitting[chosen]);
-    d88::Admit(reader, run.order.data(), files);
+    bool tie = false;
+    const d88::RawLayout* chosen =
+        LayoutForPlan(run.program, reader, run.order.data(), files, file, tie);
     // Where neither holds more, the run says what it finds in the first.
-    if (found[0] == found[1]) return;
+    if (chosen == nullptr || tie) return;
     Text line;
     line << run.program.name << ": ";
-    messages::Put(
-        line, messages::Id::kLayoutByPlan,
-        {Path{run.shown[static_cast<size_t>(file)]}, d88::LayoutWords(*fitting[0]),
-         d88::LayoutWords(*fitting[1]), d88::LayoutWords(*fitting[chosen]), run.program.name});
+    messages::Put(line, messages::Id::kLayoutByPlan,
+                  {Path{run.shown[static_cast<size_t>(file)]}, d88::LayoutWords(*fitting[0]),
+                   d88::LayoutWords(*fitting[1]), d88::LayoutWords(*chosen), run.program.name});
     Say(line << "\n");
     return;
   }
@@ -1172,6 +1165,27 @@ std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader)
     }
   }
   return reads;
+}
+
+const d88::RawLayout* LayoutForPlan(const Program& program, d88::D88File& reader,
+                                    const platform::NativeChar* const* paths, int32_t count,
+                                    int32_t file, bool& tie) {
+  const d88::FormatRead* read = reader.ReadOf(file);
+  if (read == nullptr || read->fittingCount < 2) return nullptr;
+  const d88::RawLayout* fitting[2] = {read->fitting[0], read->fitting[1]};
+  int64_t found[2] = {};
+  for (int32_t k = 0; k < 2; ++k) {
+    reader.Files().UseLayout(fitting[k]);
+    d88::Admit(reader, paths, count);
+    for (const PlannedRead& planned : PlanReads(program, reader)) {
+      found[k] += planned.sector.delivered;
+    }
+  }
+  const int32_t chosen = found[1] > found[0] ? 1 : 0;
+  tie = found[0] == found[1];
+  reader.Files().UseLayout(fitting[chosen]);
+  d88::Admit(reader, paths, count);
+  return fitting[chosen];
 }
 
 int RunProgram(const Program& program, int argc, platform::NativeChar** argv,

@@ -106,6 +106,16 @@ struct PlannedRead {
 // and lists every record that its cuts read, in the order they read them.
 std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader);
 
+// Where file `file` of the set open in `reader` is a raw image whose size
+// fits two layouts, nothing in it telling which: the layout under which the
+// plan finds the most of what it reads (the first where neither holds
+// more), the set being opened again from `paths` in it. `tie` says whether
+// neither held more. Null, with nothing changed, where the file is no
+// such image.
+const d88::RawLayout* LayoutForPlan(const Program& program, d88::D88File& reader,
+                                    const platform::NativeChar* const* paths, int32_t count,
+                                    int32_t file, bool& tie);
+
 // What a run did, file by file, for a caller that shows it in its own words
 // (the page): the same facts as the run's messages.
 struct FileReport {

@@ -20,6 +20,7 @@
 
 extern "C" const char* web_check(const char* names, int length);
 extern "C" int web_layout(const char* text);
+extern "C" const char* web_reads(const char* program, const char* names, int length);
 
 namespace d88 {
 namespace {
@@ -200,6 +201,17 @@ TEST(GlueLayoutTest, ThePageIsToldBothLayoutsAndReadsTheOneChosen) {
   EXPECT_EQ(check(), one);
   EXPECT_EQ(web_layout(""), 1);
   EXPECT_EQ(check(), both);
+
+  // Where none is chosen, the records a program reads are those of the
+  // layout that holds them, as its run reads them.
+  const auto reads = [&path](const char* layout) {
+    EXPECT_EQ(web_layout(layout), 1);
+    return std::string(web_reads("telpcut", path.c_str(), static_cast<int>(path.size())));
+  };
+  const std::string byPlan = reads("");
+  EXPECT_EQ(byPlan, reads("80x2x5x1024"));
+  EXPECT_NE(byPlan, reads("80x2x10x512"));
+  web_layout("");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AdmissionTest, ::testing::ValuesIn(kCases), test::NameFromWhat());

@@ -70,6 +70,23 @@ bool OpenAll(d88::D88File& reader, const std::vector<std::string>& names) {
   return !paths.empty() && reader.Open(paths.data(), static_cast<int32_t>(paths.size()));
 }
 
+// Opens the named files as the program reads them: a raw image whose size
+// fits two layouts in the one chosen, or, where none is, in the one that
+// holds what its plan reads, as its run would.
+bool OpenFor(const extract::Program& program, d88::D88File& reader,
+             const std::vector<std::string>& names) {
+  if (!OpenAll(reader, names)) return false;
+  if (hasChosen) return true;
+  std::vector<const char*> paths;
+  for (const std::string& name : names) paths.push_back(name.c_str());
+  const auto count = static_cast<int32_t>(paths.size());
+  for (int32_t file = 0; file < count; ++file) {
+    bool tie = false;
+    if (extract::LayoutForPlan(program, reader, paths.data(), count, file, tie) != nullptr) break;
+  }
+  return true;
+}
+
 // `[...]` of the objects that `each` writes, one for each of `items`.
 template <typename Items, typename Each>
 void AppendArray(std::string& out, const Items& items, Each each) {
@@ -307,7 +324,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_reads(const char* program, const char* name
   d88::D88File reader;
   const extract::Program* chosen = ProgramNamed(program);
   std::vector<extract::PlannedRead> reads;
-  if (chosen != nullptr && OpenAll(reader, Names(names, length)) && reader.ImageCount() > 0) {
+  if (chosen != nullptr && OpenFor(*chosen, reader, Names(names, length)) &&
+      reader.ImageCount() > 0) {
     reads = extract::PlanReads(*chosen, reader);
   }
   AppendArray(result, reads, [](info::JsonObject& object, const extract::PlannedRead& read) {
@@ -327,7 +345,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_plan(const char* program, const char* names
   d88::D88File reader;
   std::vector<int32_t> images;
   std::string line;
-  if (chosen != nullptr && OpenAll(reader, Names(names, length))) {
+  if (chosen != nullptr && OpenFor(*chosen, reader, Names(names, length))) {
     line = extract::WhatItReads(*chosen, reader);
     for (int32_t image : extract::PlanImages(*chosen)) {
       if (image < reader.ImageCount()) images.push_back(image);
