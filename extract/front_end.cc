@@ -1083,6 +1083,28 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
 
 }  // namespace
 
+RunLevel LevelOf(const RunReport& report) {
+  if (report.refusal || report.files.empty()) return RunLevel::kBad;
+  RunLevel level = RunLevel::kClean;
+  for (const FileReport& file : report.files) {
+    if (!file.written || file.notRead > 0) return RunLevel::kBad;
+    if (file.dumpErrors > 0) level = RunLevel::kFlagged;
+  }
+  return level;
+}
+
+const char* LevelName(RunLevel level) {
+  switch (level) {
+    case RunLevel::kClean:
+      return "clean";
+    case RunLevel::kFlagged:
+      return "flagged";
+    case RunLevel::kBad:
+      break;
+  }
+  return "bad";
+}
+
 std::vector<std::vector<HeldImage>> HeldImages(d88::D88File& reader) {
   std::vector<std::vector<HeldImage>> held(static_cast<size_t>(reader.FileCount()));
   const int32_t images = d88::ImagesHeld(reader);

@@ -189,6 +189,17 @@ struct RunReport {
   Refusal refusal;                     // why the run wrote nothing, where it did not
 };
 
+// How a run went, as its closing lines and the page's headline say it: the
+// worst that is true of its files.
+enum class RunLevel : uint8_t {
+  kClean,    // every file written, every byte of it read cleanly
+  kFlagged,  // every file written, some holding sectors the dump marks as read with an error
+  kBad,      // nothing written, a file not written, or one holding bytes not read
+};
+RunLevel LevelOf(const RunReport& report);
+// The word that the page is told a level by: "clean", "flagged", "bad".
+const char* LevelName(RunLevel level);
+
 // The words of `report`'s refusal, in English, as standard error says them
 // after "PROGRAM: ", the files named as `report.inputs` holds them; empty
 // where there is none.

@@ -637,16 +637,16 @@ Expected Model(const Case& c, const fs::path& out, const std::set<std::string>& 
     e.status = 1;
   }
   if (dumpErrors > 0)
-    e.Err(program + ": " + FilesHold(dumpErrors, files, "sectors dumped with errors"));
+    e.Err(program + ": warning: " + FilesHold(dumpErrors, files, "sectors dumped with errors"));
   if (notWritten > 0) {
-    e.Err(program + ": " + std::to_string(notWritten) + " of " + std::to_string(files) +
+    e.Err(program + ": error: " + std::to_string(notWritten) + " of " + std::to_string(files) +
           " files not written\n");
   }
   if (notRead > 0) {
-    e.Err(program + ": " + FilesHold(notRead, files, "bytes not read from the disk image"));
+    e.Err(program + ": error: " + FilesHold(notRead, files, "bytes not read from the disk image"));
   }
   if (beside > 0) {
-    e.Err(program + ": " + std::to_string(beside) + " of " + std::to_string(files) +
+    e.Err(program + ": error: " + std::to_string(beside) + " of " + std::to_string(files) +
           " files written as NAME.partial beside the earlier file, which is kept\n");
   }
   if (notRead > 0 || notWritten > 0) e.status = 1;

@@ -405,7 +405,8 @@ EMSCRIPTEN_KEEPALIVE int web_cut(const char* program, const char* names, int len
 // What the last cut did: {"files": [{"name", "length", "not_read",
 // "dump_errors", "written", "image", "disk_name", "source", "reason",
 // "written_as"}],
-// "missing_images": [3], "refusal": "..." or null}; "image" is -1 and
+// "missing_images": [3], "level": "clean", "refusal": "..." or null}: the
+// level the worst that is true of the files (extract::LevelOf); "image" is -1 and
 // "reason" empty where they do not apply.
 EMSCRIPTEN_KEEPALIVE const char* web_report() {
   result.clear();
@@ -423,7 +424,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_report() {
                     .String("reason", file.reason)
                     .String("written_as", file.writtenAs);
               });
-  answer.Numbers("missing_images", report.missingImages);
+  answer.Numbers("missing_images", report.missingImages)
+      .String("level", extract::LevelName(extract::LevelOf(report)));
   if (!report.refusal || reported == nullptr) {
     answer.Null("refusal");
   } else {

@@ -76,6 +76,7 @@ function showRun() {
   };
   const written = report.files.filter((file) => file.written);
   const partial = written.filter((file) => file.not_read > 0);
+  const flagged = written.filter((file) => file.dump_errors > 0);
   const notWritten = report.files.filter((file) => !file.written);
   const missing = report.missing_images;
   // What to do comes first: a set that lacks the images the program reads.
@@ -85,10 +86,14 @@ function showRun() {
     const add = held + 1 === needs.set ? t('run.add.single', needs.set) : t('run.add', held + 1, needs.set);
     sentence(t('run.needs', program, number(needs.set), number(held), add), 'bad');
   }
+  // The headline says the worst that is true of the files, as the C++
+  // judges it: all clean, some read with errors by the dump, or worse.
   if (report.refusal) {
     sentence(t('run.nothing', program, report.refusal), 'bad');
-  } else if (status === 0) {
+  } else if (report.level === 'clean') {
     sentence(t('run.ok', program, tn('count.files', written.length)), 'ok');
+  } else if (report.level === 'flagged') {
+    sentence(tn('run.flagged.head', flagged.length, program, tn('count.files', written.length)), 'warn');
   } else {
     const parts = [t('run.wrote', program, tn('count.files', written.length))];
     if (partial.length) parts.push(tn('run.partial', partial.length));
@@ -101,7 +106,6 @@ function showRun() {
   } else if (partial.length) {
     sentence(t('run.partial.why'));
   }
-  const flagged = written.filter((file) => file.dump_errors > 0);
   if (flagged.length) sentence(tn('run.flagged', flagged.length, fileNames(flagged)));
   $('stdout').textContent = result.stdout;
   $('stderr').textContent = result.stderr;
@@ -109,6 +113,8 @@ function showRun() {
   outputs.replaceChildren();
   const partialList = $('partial-files');
   partialList.replaceChildren();
+  const flaggedList = $('flagged-files');
+  flaggedList.replaceChildren();
   const facts = new Map(report.files.map((file) => [file.name, file]));
   for (const file of result.files) {
     const item = document.createElement('li');
@@ -129,18 +135,26 @@ function showRun() {
       source.textContent = ` ← ${sourceOf(fact_)}`;
       item.append(source);
     }
+    const mark = (className, text) => {
+      const element = document.createElement('span');
+      element.className = className;
+      element.textContent = ` · ${text}`;
+      item.append(element);
+    };
     if (fact_ && fact_.not_read > 0) {
-      const mark = document.createElement('span');
-      mark.className = 'partial';
-      mark.textContent = ` · ${t('run.not.read', number(fact_.not_read), number(fact_.length))}`;
-      item.append(mark);
+      mark('partial', t('run.not.read', number(fact_.not_read), number(fact_.length)));
       partialList.append(item); // apart: not what the disk holds
+    } else if (fact_ && fact_.dump_errors > 0) {
+      mark('flagged', tn('run.flagged.mark', fact_.dump_errors));
+      flaggedList.append(item); // apart: what the dump read, which may not be what the disk held
     } else {
       outputs.append(item);
     }
   }
   $('partial-block').hidden = partialList.children.length === 0;
   $('zip-partial').checked = false;
+  $('flagged-block').hidden = flaggedList.children.length === 0;
+  $('zip-flagged').checked = false;
   // Files not written, apart, each with its reason; none is in the zip.
   const apart = $('not-written');
   apart.replaceChildren();
@@ -154,12 +168,18 @@ function showRun() {
 }
 
 // The files the zip holds: those that hold what the disk holds, and the
-// others only when asked for.
+// others only when asked for: those with bytes not read, and those with
+// sectors that the dump marks as read with an error.
 function zipped() {
   const result = state.run;
   if (!result) return [];
-  const partial = new Set(result.report.files.filter((file) => file.not_read > 0).map((file) => file.name));
-  return result.files.filter((file) => !partial.has(file.name) || $('zip-partial').checked);
+  const facts = new Map(result.report.files.map((file) => [file.name, file]));
+  return result.files.filter((file) => {
+    const fact_ = facts.get(file.name);
+    if (fact_ && fact_.not_read > 0) return $('zip-partial').checked;
+    if (fact_ && fact_.dump_errors > 0) return $('zip-flagged').checked;
+    return true;
+  });
 }
 
 function showZip() {
@@ -167,6 +187,7 @@ function showZip() {
   $('zip').textContent = tn('zip', zipped().length, `${state.run?.program}-files.zip`);
 }
 $('zip-partial').addEventListener('change', showZip);
+$('zip-flagged').addEventListener('change', showZip);
 
 $('zip').addEventListener('click', () => {
   const result = state.run;

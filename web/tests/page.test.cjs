@@ -230,8 +230,10 @@ for (const browserKind of BROWSERS) {
             return original(blob);
           };
           // Every file written, those apart too, as the command line writes them.
-          const partial = document.getElementById('zip-partial');
-          if (!document.getElementById('partial-block').hidden && !partial.checked) partial.click();
+          for (const kind of ['partial', 'flagged']) {
+            const box = document.getElementById(`zip-${kind}`);
+            if (!document.getElementById(`${kind}-block`).hidden && !box.checked) box.click();
+          }
           document.getElementById('zip').click();
           URL.createObjectURL = original;
           const bytes = new Uint8Array(await made[0].arrayBuffer());
@@ -427,6 +429,37 @@ for (const browserKind of BROWSERS) {
       // With the file gone the choice goes too.
       await page.click('#clear');
       assert.equal(await page.$eval('#layout-choice', (element) => element.hidden), true);
+      await assertCalm(page);
+    });
+
+    it('a worn dump: files with sectors read with an error are headlined as such, marked and kept out of the zip', async () => {
+      const page = await openPage();
+      // Track 1's five records marked as read with a data CRC error.
+      const worn = Buffer.from(samples.telpcut);
+      for (let r = 1; r <= 5; r++) worn[recordAt(0, 1, r) + 8] = 0xb0;
+      const files = [{ name: 'worn.d88', bytes: worn }];
+      await choose(page, files);
+      const want = runNative('telpcut', files);
+      assert.equal(want.status, 0);
+      assert.match(want.stderr, /telpcut: warning: 3 of 13 files hold sectors dumped with errors\n$/);
+      const got = await runInPage(page, 'telpcut');
+      assertSameRun(got, want, 'a worn dump');
+      const head = await page.$eval('#status p', (element) => ({ text: element.textContent, className: element.className }));
+      assert.deepEqual(head, {
+        text: 'telpcut wrote 13 files; 3 of them hold sectors that the dump marks as read with an error, listed apart.',
+        className: 'warn',
+      });
+      const apart = await page.$$eval('#flagged-files li', (items) => items.map((item) => item.textContent));
+      assert.deepEqual(apart.map((text) => text.split(' ')[0]), ['LDAT1', 'LDAT2', 'LDAT3']);
+      assert.match(apart[0], / · 3 sectors read with an error$/);
+      assert.match(apart[2], / · 1 sector read with an error$/);
+      assert.equal(await page.$$eval('#outputs li', (items) => items.length), 10);
+      // The zip takes them only when ticked (runInPage ticked them, as the
+      // command line writes them all).
+      const zip = () => page.$eval('#zip', (button) => button.textContent);
+      assert.equal(await zip(), 'Download 13 files as zip (telpcut-files.zip)');
+      await page.click('#zip-flagged');
+      assert.equal(await zip(), 'Download 10 files as zip (telpcut-files.zip)');
       await assertCalm(page);
     });
 
