@@ -283,6 +283,13 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
   return result.c_str();
 }
 
+// 1 where the two named files hold the same bytes, else 0: a file chosen
+// again under its name is the one chosen before only then.
+EMSCRIPTEN_KEEPALIVE int web_same(const char* names, int length) {
+  const std::vector<std::string> list = Names(names, length);
+  return list.size() == 2 && d88::SameDisk(list[0].c_str(), list[1].c_str()) ? 1 : 0;
+}
+
 // The order in which a drop's files are read, as the page first lists them:
 // their indices, separated by commas ("2,0,1").
 EMSCRIPTEN_KEEPALIVE const char* web_order(const char* names, int length) {

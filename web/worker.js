@@ -19,6 +19,9 @@
 //         (web_check: the file on its own, the layouts its size fits where
 //         nothing in it tells which, and whether it is the same disk as one
 //         of the others)
+//   {id, op: 'same', files: [{name, blob, id}, {name, blob, id}]}
+//     -> {id, answer: true or false}  (web_same: whether they hold the same
+//         bytes)
 //   {id, op: 'order', names: [text]}
 //     -> {id, answer: [index, ...]}  (web_order: the programs' join order)
 //   {id, op: 'inspect', files: [{name, blob, id}], label, image}
@@ -200,6 +203,14 @@ async function check({ file, others }) {
   return JSON.parse(module.ccall('web_check', 'string', ['array', 'number'], [list, list.length]));
 }
 
+async function same({ files }) {
+  const module = await instance();
+  mount(module, [files[0]], '/a');
+  mount(module, [files[1]], '/b');
+  const list = nameList([`/a/${files[0].name}`, `/b/${files[1].name}`]);
+  return module.ccall('web_same', 'number', ['array', 'number'], [list, list.length]) === 1;
+}
+
 async function order({ names }) {
   const module = await keptInstance();
   const list = nameList(names);
@@ -281,7 +292,7 @@ async function words() {
   return JSON.parse(module.ccall('web_words', 'string', [], []));
 }
 
-const operations = { words, programs, check, order, inspect, cut, sector, extensions, samples };
+const operations = { words, programs, check, same, order, inspect, cut, sector, extensions, samples };
 let queue = compiled.then(
   () => {},
   () => {},

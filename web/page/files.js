@@ -1,21 +1,63 @@
 // --- Files in ------------------------------------------------------------------------
 
+// A file as the list holds it, not yet read.
+function newEntry(file) {
+  return { file, id: state.nextFileId++, checked: false, images: 0, whole: true, summary: '', layouts: [], refusal: null };
+}
+
+// True where `file` is the file of `entry` again: saved at the same time,
+// and holding the same bytes, as the C++ compares them. A file saved again
+// is another, and so is one that can no longer be read (changed on disk
+// since it was chosen).
+async function sameFile(entry, file) {
+  if (entry.file.size !== file.size || entry.file.lastModified !== file.lastModified) return false;
+  try {
+    return await ask({
+      op: 'same',
+      files: [
+        { name: 'a', blob: entry.file, id: entry.id },
+        { name: 'b', blob: file, id: state.nextFileId++ },
+      ],
+    });
+  } catch (error) {
+    if (error instanceof Cancelled) throw error;
+    return false;
+  }
+}
+
 async function addFiles(fileList) {
   state.started = performance.now();
   await wordsShown;
-  const known = new Set(state.entries.map((entry) => entry.key));
+  const files = [...fileList];
+  $('files').value = '';
+  // A file is the one chosen before only where it is the same file: the
+  // same name saved again or with other bytes (a dump made again, another
+  // disk of the same name) replaces it, and is said to; the same bytes
+  // under another name are read, and said to be the same disk.
+  const notes = [];
   let added = 0;
-  for (const file of fileList) {
-    const key = `${file.name}\0${file.size}`;
-    if (known.has(key)) continue;
-    known.add(key);
-    state.entries.push({
-      file, key, id: state.nextFileId++, checked: false, images: 0, whole: true, summary: '', layouts: [], refusal: null,
-    });
+  for (const file of files) {
+    const at = state.entries.findIndex((entry) => entry.file.name === file.name);
+    if (at < 0) {
+      state.entries.push(newEntry(file));
+      added++;
+      continue;
+    }
+    let same = false;
+    try {
+      same = await sameFile(state.entries[at], file);
+    } catch {
+      return; // other files were chosen meanwhile
+    }
+    notes.push(t(same ? 'files.again' : 'files.replaced', file.name));
+    if (same) continue;
+    state.entries[at] = newEntry(file);
     added++;
   }
-  $('files').value = '';
-  if (added === 0) return;
+  if (added === 0) {
+    say(notes.join(' '), 'info');
+    return;
+  }
   // What is being read of the list before is of no more use.
   if (state.reading) restartWorker();
   // The programs' order: by name, digits by their value. It is the disks'
@@ -28,6 +70,7 @@ async function addFiles(fileList) {
     if (!(error instanceof Cancelled)) say(t('error.order', error.message));
   }
   changed();
+  if (notes.length) say(notes.join(' '), 'info');
 }
 
 function remove(entry) {

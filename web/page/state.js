@@ -1,7 +1,7 @@
 // --- State ---------------------------------------------------------------------------
 
 const state = {
-  // Every file chosen, in the order they are joined: {file, key, checked,
+  // Every file chosen, in the order they are joined: {file, id, checked,
   // images, whole, summary, layouts, refusal}: the summary in d88info's
   // first words, the layouts that a raw image's size fits where nothing in
   // it tells which ({text, words}).

@@ -86,8 +86,11 @@ function fileNameElement(name) {
   return element;
 }
 
-function say(text) {
+// A message under the files: what went wrong, or with `kind` 'info' what
+// the page did that the user should know.
+function say(text, kind = '') {
   $('message').textContent = text;
+  $('message').className = kind;
 }
 
 function count(key) {

@@ -384,6 +384,32 @@ for (const browserKind of BROWSERS) {
       await assertCalm(page);
     });
 
+    it('a file chosen again is read again where it is another: the same name with other bytes replaces it', async () => {
+      const page = await openPage();
+      const whole = disk(1);
+      const cut = { name: 'disk1.d88', bytes: whole.bytes.subarray(0, 400000) };
+      const [cutPath] = written([cut]);
+      const input = await page.$('#files');
+      const before_ = await counter(page, 'inspections');
+      await input.uploadFile(cutPath);
+      await waitFor(page, 'inspections', before_);
+      assert.match((await listed(page))[0].facts, /cut short/);
+      // The same file again: nothing to read anew.
+      await input.uploadFile(cutPath);
+      await until(page, () => document.getElementById('message').textContent !== '');
+      assert.equal(await page.$eval('#message', (element) => element.textContent), 'disk1.d88 is in the list already, with the same bytes.');
+      // A dump made again, saved under the same name: it replaces the first.
+      await choose(page, [whole]);
+      assert.deepEqual(await listed(page), [{ name: 'disk1.d88', facts: '813.2 KiB, D88 file, 1 disk image, whole' }]);
+      assert.equal(
+        await page.$eval('#message', (element) => element.textContent),
+        'disk1.d88 was chosen again: it replaces the one read before, and is read anew.',
+      );
+      assert.deepEqual(await page.$eval('#message', (element) => element.className), 'info');
+      assertSameRun(await runInPage(page, 'telpcut'), runNative('telpcut', [whole]), 'the file chosen again');
+      await assertCalm(page);
+    });
+
     it('the same disk under another name is left out; both samples show what telpcut reads', async () => {
       const page = await openPage();
       await choose(page, [disk(1), { name: 'copy of disk1.d88', bytes: disk(1).bytes }]);
