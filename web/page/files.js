@@ -49,8 +49,11 @@ async function addFiles(fileList) {
     } catch {
       return; // other files were chosen meanwhile
     }
-    notes.push(t(same ? 'files.again' : 'files.replaced', file.name));
-    if (same) continue;
+    if (same) {
+      notes.push(t('files.again', file.name));
+      continue;
+    }
+    notes.push(t('files.replaced', file.name));
     state.entries[at] = newEntry(file);
     added++;
   }
