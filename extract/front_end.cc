@@ -513,10 +513,14 @@ std::vector<CutResult> ReadPlan(Run& run) {
   d88::D88File& reader = run.reader;
   std::vector<CutResult> results;
   int32_t selected = -1;
+  // An index entry after a file's last image is its tail, not a disk: the
+  // plan's image is missing there as where the directory ends.
+  const int32_t held = d88::ImagesHeld(reader);
   for (const PlanStep& step : program.plan) {
     switch (step.kind) {
       case PlanStep::Kind::kSelectImage:
-        selected = reader.SelectImage(step.image) ? step.image : -1;
+        // Selecting none clears the selection, so that nothing is read.
+        selected = reader.SelectImage(step.image < held ? step.image : -1) ? step.image : -1;
         if (selected < 0) run.report.missingImages.push_back(step.image);
         break;
       case PlanStep::Kind::kSetSectorRange:
@@ -1148,8 +1152,9 @@ int32_t SetSize(const Program& program) {
 
 std::string WhatItReads(const Program& program, d88::D88File& reader) {
   std::vector<std::string> images;
+  const int32_t held = d88::ImagesHeld(reader);
   for (int32_t image : PlanImages(program)) {
-    if (image < reader.ImageCount()) {
+    if (image < held) {
       images.push_back(
           messages::Words(messages::Id::kPlanImage,
                           {std::to_string(image), QuotedName(DiskNameOf(reader, image))}));

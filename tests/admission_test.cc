@@ -21,6 +21,7 @@
 extern "C" const char* web_check(const char* names, int length);
 extern "C" int web_layout(const char* text);
 extern "C" const char* web_reads(const char* program, const char* names, int length);
+extern "C" const char* web_plan(const char* program, const char* names, int length);
 
 namespace d88 {
 namespace {
@@ -29,6 +30,11 @@ namespace fs = std::filesystem;
 using test::PrintTo;
 
 Bytes SampleSet() { return EncodeFile(OrvencutSampleImages()); }
+
+Bytes Joined(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 // `head` at the start of `size` bytes of noise.
 Bytes Holding(const std::string& head, size_t size = 4000) {
@@ -212,6 +218,31 @@ TEST(GlueLayoutTest, ThePageIsToldBothLayoutsAndReadsTheOneChosen) {
   EXPECT_EQ(byPlan, reads("80x2x5x1024"));
   EXPECT_NE(byPlan, reads("80x2x10x512"));
   web_layout("");
+}
+
+// The plan line names the images a file holds, never its tail: zeros after
+// a disk, or the bytes a disk size that falls short leaves, are no disk.
+TEST(GluePlanTest, NamesOnlyTheImagesAFileHolds) {
+  const Bytes third = EncodeImage(OrvencutSampleImages()[2]);
+  struct {
+    const char* what;
+    Bytes file;
+    const char* line;
+  } const cases[] = {
+      {"a disk, then zeros", Joined(third, Bytes(3 * third.size(), 0)),
+       "{\"images\": [], \"line\": \"orvencut reads image 1, which the set lacks and image 3, "
+       "which the set lacks\"}"},
+      {"the set", SampleSet(),
+       "{\"images\": [1, 3], \"line\": \"orvencut reads image 1 \\\"DRIVER\\\" and image 3 "
+       "\\\"DATA\\\"\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::TempDir dir;
+    const std::string path = dir.Write("disk.d88", c.file);
+    EXPECT_EQ(web_plan("orvencut", path.c_str(), static_cast<int>(path.size())),
+              std::string(c.line));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AdmissionTest, ::testing::ValuesIn(kCases), test::NameFromWhat());

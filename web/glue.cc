@@ -354,8 +354,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_plan(const char* program, const char* names
   std::string line;
   if (chosen != nullptr && OpenFor(*chosen, reader, Names(names, length))) {
     line = extract::WhatItReads(*chosen, reader);
+    const int32_t held = d88::ImagesHeld(reader);
     for (int32_t image : extract::PlanImages(*chosen)) {
-      if (image < reader.ImageCount()) images.push_back(image);
+      if (image < held) images.push_back(image);
     }
   }
   result.clear();
