@@ -119,6 +119,19 @@ int32_t DiskNumberIn(std::string_view name) {
   return 0;
 }
 
+std::vector<int32_t> MissingNumbers(const std::vector<int32_t>& numbers, int32_t setSize) {
+  std::vector<bool> given(static_cast<size_t>(std::max(setSize, 0)) + 1, false);
+  for (const int32_t number : numbers) {
+    if (number < 1 || number > setSize || given[static_cast<size_t>(number)]) return {};
+    given[static_cast<size_t>(number)] = true;
+  }
+  std::vector<int32_t> missing;
+  for (int32_t number = 1; number <= setSize; ++number) {
+    if (!given[static_cast<size_t>(number)]) missing.push_back(number);
+  }
+  return missing;
+}
+
 std::vector<int32_t> OrderOfNumbers(const std::vector<std::vector<int32_t>>& numbers) {
   // The highest number of the files so far: a disk of a later file with a
   // lower one comes before it.

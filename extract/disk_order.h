@@ -25,6 +25,12 @@ int32_t DiskNumberIn(std::string_view name);
 // earlier file.
 std::vector<int32_t> OrderOfNumbers(const std::vector<std::vector<int32_t>>& numbers);
 
+// The disks of a set of `setSize` that the numbers of the disks given leave
+// out, in increasing order: `numbers` holds the number that each disk
+// given has by its names (0 for none). Empty where the numbers tell
+// nothing: a disk given has none, two share one, or one is past the set.
+std::vector<int32_t> MissingNumbers(const std::vector<int32_t>& numbers, int32_t setSize);
+
 // The order of `count` files typed on a line: each number from 1 to
 // `count` once, separated by spaces, commas or 、 (full-width digits and
 // spaces too). Returns the files in that order, as indices from 0; empty

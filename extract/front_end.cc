@@ -238,6 +238,26 @@ int PrintHelp(const Program& program) {
 
 std::vector<std::vector<HeldImage>> Held(Run& run) { return HeldImages(run.reader); }
 
+// What the names of the run's disks tell of those its set lacks.
+NumberedDisks Numbered(Run& run) {
+  std::vector<std::string> names;
+  for (const NativeChar* shown : run.shown) names.push_back(platform::PathUtf8(shown));
+  return MissingDisks(run.program, run.reader, names);
+}
+
+// "PROGRAM: the names number the disks given 2: disks 1, 3 and 4 of 4 are
+// missing", where they tell; nothing otherwise.
+Text MissingLine(const Run& run) {
+  const NumberedDisks& disks = run.report.disks;
+  Text line;
+  if (disks.missing.empty()) return line;
+  line << run.program.name << ": ";
+  return messages::Put(
+             line, messages::Id::kMissingDisks, static_cast<int64_t>(disks.missing.size()),
+             {Listed(disks.given), Listed(disks.missing), std::to_string(SetSize(run.program))})
+         << "\n";
+}
+
 // "image 0 "SYSTEM"", "images 1 "DRIVER" and 2 (no name)", "images 0
 // "A" to 9 "J"", in UTF-8; empty for none.
 std::string ImagesWords(const std::vector<HeldImage>& images) {
@@ -340,6 +360,10 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
       for (size_t file = 0; file < refusal.held.size(); ++file) {
         Put(text << "\n", Id::kSetCountFile,
             {name(static_cast<int32_t>(file)), ImagesWords(refusal.held[file])});
+      }
+      if (!refusal.missing.empty()) {
+        Put(text << "\n    ", Id::kMissingDisks, static_cast<int64_t>(refusal.missing.size()),
+            {Listed(refusal.given), Listed(refusal.missing), std::to_string(SetSize(program))});
       }
       break;
     }
@@ -778,8 +802,16 @@ int Admit(Run& run, NativeChar** args, int count) {
   // missing, or one more in a file (a copy, a blank slot), would move the
   // disks after it to the places of others.
   if (files > 1 && reader.ImageCount() != SetSize(run.program)) {
+    const NumberedDisks disks = Numbered(run);
+    run.report.setLacks = reader.ImageCount() < SetSize(run.program);
+    run.report.heldDisks = reader.ImageCount();
+    run.report.disks = disks;
     return Refuse(run,
-                  {.why = Refusal::Why::kSetCount, .count = reader.ImageCount(), .held = Held(run)},
+                  {.why = Refusal::Why::kSetCount,
+                   .count = reader.ImageCount(),
+                   .held = Held(run),
+                   .given = disks.given,
+                   .missing = disks.missing},
                   SetSize(run.program) > 1 ? JoinHint(run.program) : Text());
   }
   return -1;
@@ -950,6 +982,9 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   // replaced.
   std::optional<platform::InterruptWatch> watch;
   watch.emplace();
+  run.report.heldDisks = d88::ImagesHeld(reader);
+  run.report.setLacks = run.report.heldDisks < SetSize(program);
+  if (run.report.setLacks) run.report.disks = Numbered(run);
   std::vector<CutResult> results = ReadPlan(run);
   const std::vector<int32_t> wanted = CutImages(program);
   int64_t fromFile = 0;
@@ -965,7 +1000,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     if (!run.report.missingImages.empty()) {
       more << program.name << ": "
            << Utf8Text{SetFacts(program, reader.FileCount(), d88::ImagesHeld(reader))} << "\n"
-           << JoinHint(program);
+           << MissingLine(run) << JoinHint(program);
     }
     return Refuse(run, {.why = Refusal::Why::kNothingRead, .file = about}, more);
   }
@@ -994,6 +1029,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   for (size_t i = 0; i < results.size(); ++i) {
     run.report.files[i].reason = wrote ? results[i].reason : run.report.files[i].reason;
     run.report.files[i].written = wrote && results[i].reason.empty();
+    run.report.files[i].unvouched = run.report.files[i].written && run.report.setLacks;
   }
 
   // What happened to each file, in plan order: its progress line and its
@@ -1024,6 +1060,12 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
              report.writtenAs})
             << "\n";
       }
+      if (report.unvouched) {
+        text << program.name << ": ";
+        messages::Put(text, messages::Id::kUnvouched,
+                      {result.name, std::to_string(report.image), report.diskName})
+            << "\n";
+      }
       Say(text);
       continue;
     }
@@ -1036,7 +1078,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     Text text;
     text << program.name << ": ";
     messages::Put(text, messages::Id::kNotWritten, {Names(group), result.reason}) << "\n";
-    if (result.image < 0 && !hinted) text << JoinHint(program);
+    if (result.image < 0 && !hinted) text << MissingLine(run) << JoinHint(program);
     hinted = hinted || result.image < 0;
     Say(text);
   }
@@ -1091,7 +1133,7 @@ RunLevel LevelOf(const RunReport& report) {
   if (report.refusal || report.files.empty()) return RunLevel::kBad;
   RunLevel level = RunLevel::kClean;
   for (const FileReport& file : report.files) {
-    if (!file.written || file.notRead > 0) return RunLevel::kBad;
+    if (!file.written || file.notRead > 0 || file.unvouched) return RunLevel::kBad;
     if (file.dumpErrors > 0) level = RunLevel::kFlagged;
   }
   return level;
@@ -1133,6 +1175,29 @@ Refusal OrderRefusal(d88::D88File& reader) {
   std::vector<int32_t> order = OrderOfNumbers(numbers);
   if (order.empty()) return {};
   return {.why = Refusal::Why::kOrderContradicts, .held = held, .order = std::move(order)};
+}
+
+NumberedDisks MissingDisks(const Program& program, d88::D88File& reader,
+                           const std::vector<std::string>& names) {
+  const std::vector<std::vector<HeldImage>> held = HeldImages(reader);
+  std::vector<int32_t> numbers;
+  for (size_t file = 0; file < held.size(); ++file) {
+    for (const HeldImage& image : held[file]) {
+      int32_t number = DiskNumberIn(platform::ShownName(image.name));
+      if (number == 0 && held[file].size() == 1 && file < names.size()) {
+        // The file's own name, without its folder and extension.
+        std::string_view name = names[file];
+        name.remove_prefix(std::min(name.size(), name.find_last_of("/\\") + 1));
+        name = name.substr(0, name.rfind('.'));
+        number = DiskNumberIn(name);
+      }
+      numbers.push_back(number);
+    }
+  }
+  if (static_cast<int32_t>(numbers.size()) >= SetSize(program)) return {};
+  std::vector<int32_t> missing = MissingNumbers(numbers, SetSize(program));
+  if (missing.empty()) return {};
+  return {std::move(numbers), std::move(missing)};
 }
 
 std::vector<int32_t> PlanImages(const Program& program) {

@@ -138,6 +138,9 @@ struct FileReport {
   // for a file that holds bytes not read from the disk image is written
   // beside an earlier file of its name, which it never replaces.
   std::string writtenAs;
+  // Written from a set that lacks disks of the program's set: nothing tells
+  // that the image it is cut from is the disk the plan means.
+  bool unvouched = false;
 };
 
 // A disk image of a set as a refusal names it: its index in the set and
@@ -178,15 +181,37 @@ struct Refusal {
   std::string detail{};                        // kFolderBusy: the folder
   std::vector<std::vector<HeldImage>> held{};  // each file's images, in the order read
   std::vector<int32_t> order{};
+  // kSetCount: the disks of the set, numbered from 1, that the numbers of
+  // those given leave out (`given`, in the order read); empty where their
+  // names tell nothing.
+  std::vector<int32_t> given{};
+  std::vector<int32_t> missing{};
 
   explicit operator bool() const { return why != Why::kNone; }
 };
 
+// What the names of a set's disks tell of the disks it lacks: the number
+// that each disk given has by its own name ("DISK 2"), or by the name of
+// the file that holds it alone ("disk2.d88"), in the order read, and the
+// numbers of the set's disks that they leave out. Both empty where the set
+// lacks no disk, or a disk given has no number of its own.
+struct NumberedDisks {
+  std::vector<int32_t> given;
+  std::vector<int32_t> missing;
+};
+NumberedDisks MissingDisks(const Program& program, d88::D88File& reader,
+                           const std::vector<std::string>& names);
+
 struct RunReport {
   std::vector<FileReport> files;       // in the order the plan cuts them
   std::vector<int32_t> missingImages;  // images the plan selects that the set lacks
-  std::vector<std::string> inputs;     // the files given, in the order read, as named (UTF-8)
-  Refusal refusal;                     // why the run wrote nothing, where it did not
+  // The set holds fewer disks than the program's set, and, where their
+  // names tell, which are missing.
+  bool setLacks = false;
+  int32_t heldDisks = 0;  // the disks the set holds
+  NumberedDisks disks;
+  std::vector<std::string> inputs;  // the files given, in the order read, as named (UTF-8)
+  Refusal refusal;                  // why the run wrote nothing, where it did not
 };
 
 // How a run went, as its closing lines and the page's headline say it: the
@@ -194,7 +219,8 @@ struct RunReport {
 enum class RunLevel : uint8_t {
   kClean,    // every file written, every byte of it read cleanly
   kFlagged,  // every file written, some holding sectors the dump marks as read with an error
-  kBad,      // nothing written, a file not written, or one holding bytes not read
+  kBad,      // nothing written, a file not written, one holding bytes not read, or one
+             // cut from a set that lacks disks
 };
 RunLevel LevelOf(const RunReport& report);
 // The word that the page is told a level by: "clean", "flagged", "bad".

@@ -66,6 +66,21 @@ TEST(OrderOfNumbers, SaysAnotherOrderOnlyWhereTheNumbersContradictThis) {
   for (const Case& c : cases) EXPECT_EQ(OrderOfNumbers(c.numbers), c.order) << c.what;
 }
 
+TEST(MissingNumbers, OnlyWhereEveryDiskGivenHasItsOwnNumber) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> numbers;
+    std::vector<int32_t> missing;
+  };
+  const Case cases[] = {
+      {"disk 3 of 4 not given", {1, 2, 4}, {3}},  {"disks 2 to 4 given", {2, 3, 4}, {1}},
+      {"disk 2 alone", {2}, {1, 3, 4}},           {"every disk", {1, 2, 3, 4}, {}},
+      {"a disk without a number", {1, 0, 4}, {}}, {"two of one number", {1, 1, 4}, {}},
+      {"a number past the set", {1, 2, 5}, {}},   {"nothing given", {}, {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MissingNumbers(c.numbers, 4), c.missing) << c.what;
+}
+
 TEST(OrderTyped, EachNumberOnce) {
   struct Case {
     const char* line;

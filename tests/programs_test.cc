@@ -530,8 +530,13 @@ Expected Model(const Case& c, const fs::path& out, const std::set<std::string>& 
     std::string reason;  // why it is not written
     bool missingImage = false;
     std::string as;  // the name it is written under where not its own
+    int image = 0;   // the image it is cut from, and the disk that is
+    int source = 0;
   };
   std::vector<Fate> fates;
+  // A file cut from a set that lacks disks may be cut from another disk
+  // than its own: each is said.
+  const bool setLacks = c.images < c.plan->groups.back().first + 1;
   Bytes buffer(14336, 0);
   int fromFile = 0;
   for (const auto& [image, cuts] : c.plan->groups) {
@@ -551,6 +556,8 @@ Expected Model(const Case& c, const fs::path& out, const std::set<std::string>& 
       }
       Fate fate;
       fate.name = cut.name;
+      fate.image = image;
+      fate.source = source;
       fate.read = std::clamp(1024 * placed + partial - cut.sliceOffset, 0, cut.sliceLength);
       fate.length = cut.sliceLength;
       fromFile += fate.read;
@@ -616,6 +623,12 @@ Expected Model(const Case& c, const fs::path& out, const std::set<std::string>& 
               "\n");
         ++notRead;
         beside += fate.as.empty() ? 0 : 1;
+      }
+      if (setLacks) {
+        e.Err(program + ": warning: " + fate.name +
+              " is cut from a set that lacks disks: nothing tells that image " +
+              std::to_string(fate.image) + " \"" + kSampleNames[fate.source] +
+              "\" is the disk it comes from\n");
       }
       continue;
     }
@@ -1081,7 +1094,7 @@ const SetCase kSets[] = {
          HeldLines({{"disk1.d88", "image 0 \"SYSTEM\""},
                     {"disk2.d88", "image 1 \"DRIVER\""},
                     {"disk3.d88", "image 2 \"PROGRAM\""}}) +
-         JoinHint()},
+         "    the names number the disks given 1, 2 and 3: disk 4 of 4 is missing\n" + JoinHint()},
     {"a set without its second disk is refused", &kOrvencut,
      [] {
        return NamedFiles{{"disk1.d88", Disk(0)}, {"disk3.d88", Disk(2)}, {"disk4.d88", Disk(3)}};
@@ -1092,6 +1105,18 @@ const SetCase kSets[] = {
          HeldLines({{"disk1.d88", "image 0 \"SYSTEM\""},
                     {"disk3.d88", "image 1 \"PROGRAM\""},
                     {"disk4.d88", "image 2 \"DATA\""}}) +
+         "    the names number the disks given 1, 3 and 4: disk 2 of 4 is missing\n" + JoinHint()},
+    // Names that number nothing tell nothing of the disk missing.
+    {"a set without a disk, named so that nothing tells which", &kOrvencut,
+     [] {
+       return NamedFiles{{"system.d88", Disk(0)}, {"program.d88", Disk(2)}, {"data.d88", Disk(3)}};
+     },
+     "",
+     "orvencut: the 3 files hold 3 disk images, but orvencut reads images 1 and 3 of a set of 4; "
+     "no file written\n" +
+         HeldLines({{"system.d88", "image 0 \"SYSTEM\""},
+                    {"program.d88", "image 1 \"PROGRAM\""},
+                    {"data.d88", "image 2 \"DATA\""}}) +
          JoinHint()},
     {"an end mark and 687 zeros after a disk are padding, not a disk",
      &kOrvencut,

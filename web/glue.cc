@@ -412,8 +412,11 @@ EMSCRIPTEN_KEEPALIVE int web_cut(const char* program, const char* names, int len
 
 // What the last cut did: {"files": [{"name", "length", "not_read",
 // "dump_errors", "written", "image", "disk_name", "source", "reason",
-// "written_as"}],
-// "missing_images": [3], "level": "clean", "refusal": "..." or null}: the
+// "written_as", "unvouched"}],
+// "missing_images": [3], "set_lacks": true, "held_disks": 3,
+// "missing_disks": [3], "level":
+// "clean", "refusal": "..." or null}: whether the set holds fewer disks than
+// the program's and which, where their names tell; the
 // level the worst that is true of the files (extract::LevelOf); "image" is -1 and
 // "reason" empty where they do not apply.
 EMSCRIPTEN_KEEPALIVE const char* web_report() {
@@ -430,9 +433,13 @@ EMSCRIPTEN_KEEPALIVE const char* web_report() {
                     .String("disk_name", file.diskName)
                     .String("source", file.source)
                     .String("reason", file.reason)
-                    .String("written_as", file.writtenAs);
+                    .String("written_as", file.writtenAs)
+                    .Bool("unvouched", file.unvouched);
               });
   answer.Numbers("missing_images", report.missingImages)
+      .Bool("set_lacks", report.setLacks)
+      .Number("held_disks", report.heldDisks)
+      .Numbers("missing_disks", report.disks.missing)
       .String("level", extract::LevelName(extract::LevelOf(report)));
   if (!report.refusal || reported == nullptr) {
     answer.Null("refusal");

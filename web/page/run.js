@@ -79,12 +79,17 @@ function showRun() {
   const flagged = written.filter((file) => file.dump_errors > 0);
   const notWritten = report.files.filter((file) => !file.written);
   const missing = report.missing_images;
-  // What to do comes first: a set that lacks the images the program reads.
+  // What to do comes first: a set that lacks disks of the program's, and
+  // which, where their names tell.
   const needs = state.programs.find((p) => p.name === program);
-  if (missing.length && needs) {
-    const held = state.summary ? state.summary.image_count : 0;
-    const add = held + 1 === needs.set ? t('run.add.single', needs.set) : t('run.add', held + 1, needs.set);
-    sentence(t('run.needs', program, number(needs.set), number(held), add), 'bad');
+  if (report.set_lacks && needs) {
+    const disks = report.missing_disks;
+    sentence(
+      disks.length
+        ? t('run.needs', program, number(needs.set), number(report.held_disks), tn('run.add', disks.length, listed(disks.map(number))))
+        : t('run.needs.count', program, number(needs.set), number(report.held_disks)),
+      'bad',
+    );
   }
   // The headline says the worst that is true of the files, as the C++
   // judges it: all clean, some read with errors by the dump, or worse.
@@ -115,6 +120,8 @@ function showRun() {
   partialList.replaceChildren();
   const flaggedList = $('flagged-files');
   flaggedList.replaceChildren();
+  const unvouchedList = $('unvouched-files');
+  unvouchedList.replaceChildren();
   const facts = new Map(report.files.map((file) => [file.name, file]));
   for (const file of result.files) {
     const item = document.createElement('li');
@@ -144,6 +151,8 @@ function showRun() {
     if (fact_ && fact_.not_read > 0) {
       mark('partial', t('run.not.read', number(fact_.not_read), number(fact_.length)));
       partialList.append(item); // apart: not what the disk holds
+    } else if (fact_ && fact_.unvouched) {
+      unvouchedList.append(item); // apart: maybe cut from another disk than its own
     } else if (fact_ && fact_.dump_errors > 0) {
       mark('flagged', tn('run.flagged.mark', fact_.dump_errors));
       flaggedList.append(item); // apart: what the dump read, which may not be what the disk held
@@ -155,6 +164,8 @@ function showRun() {
   $('zip-partial').checked = false;
   $('flagged-block').hidden = flaggedList.children.length === 0;
   $('zip-flagged').checked = false;
+  $('unvouched-block').hidden = unvouchedList.children.length === 0;
+  $('zip-unvouched').checked = false;
   // Files not written, apart, each with its reason; none is in the zip.
   const apart = $('not-written');
   apart.replaceChildren();
@@ -168,8 +179,9 @@ function showRun() {
 }
 
 // The files the zip holds: those that hold what the disk holds, and the
-// others only when asked for: those with bytes not read, and those with
-// sectors that the dump marks as read with an error.
+// others only when asked for: those with bytes not read, those cut from a
+// set that lacks disks, and those with sectors that the dump marks as read
+// with an error.
 function zipped() {
   const result = state.run;
   if (!result) return [];
@@ -177,6 +189,7 @@ function zipped() {
   return result.files.filter((file) => {
     const fact_ = facts.get(file.name);
     if (fact_ && fact_.not_read > 0) return $('zip-partial').checked;
+    if (fact_ && fact_.unvouched) return $('zip-unvouched').checked;
     if (fact_ && fact_.dump_errors > 0) return $('zip-flagged').checked;
     return true;
   });
@@ -188,6 +201,7 @@ function showZip() {
 }
 $('zip-partial').addEventListener('change', showZip);
 $('zip-flagged').addEventListener('change', showZip);
+$('zip-unvouched').addEventListener('change', showZip);
 
 $('zip').addEventListener('click', () => {
   const result = state.run;

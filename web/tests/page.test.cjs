@@ -221,6 +221,13 @@ for (const browserKind of BROWSERS) {
       await waitFor(page, 'runs', before_);
       const status = Number(await page.$eval('#result', (element) => element.dataset.status));
       const files = {};
+      // Every file written, those apart too, as the command line writes them.
+      await page.evaluate(() => {
+        for (const kind of ['partial', 'flagged', 'unvouched']) {
+          const box = document.getElementById(`zip-${kind}`);
+          if (!document.getElementById(`${kind}-block`).hidden && !box.checked) box.click();
+        }
+      });
       if (await page.$eval('#zip', (button) => !button.hidden)) {
         const base64 = await page.evaluate(async () => {
           const made = [];
@@ -229,11 +236,6 @@ for (const browserKind of BROWSERS) {
             made.push(blob);
             return original(blob);
           };
-          // Every file written, those apart too, as the command line writes them.
-          for (const kind of ['partial', 'flagged']) {
-            const box = document.getElementById(`zip-${kind}`);
-            if (!document.getElementById(`${kind}-block`).hidden && !box.checked) box.click();
-          }
           document.getElementById('zip').click();
           URL.createObjectURL = original;
           const bytes = new Uint8Array(await made[0].arrayBuffer());
@@ -500,24 +502,44 @@ for (const browserKind of BROWSERS) {
       assertSameRun(got, want, 'two disks of four in one file');
       assert.match(got.words, /orvencut wrote 1 file; 10 files not written, listed apart\./);
       assert.match(got.words, /The set has no image 3, which orvencut reads .*Choose every disk file of the set; they are read in the order shown\./);
-      const rows = await page.$$eval('#outputs li', (items) => items.map((item) => item.textContent));
+      // DRIVER.BIN is cut from image 1 of a set of two disks: nothing tells
+      // that it is the driver disk, and it is not listed as if it were.
+      assert.equal(await page.$$eval('#outputs li', (items) => items.length), 0);
+      const rows = await page.$$eval('#unvouched-files li', (items) => items.map((item) => item.textContent));
       assert.deepEqual(rows, ['DRIVER.BIN 14,320 bytes ← image 1 "DATA" (two.d88)']);
+      assert.equal(await page.$eval('#zip', (button) => button.textContent), 'Download 1 file as zip (orvencut-files.zip)');
+      await page.click('#zip-unvouched');
+      assert.equal(await page.$eval('#zip', (button) => button.hidden), true, 'nothing to zip unless ticked');
       const apart = await page.$$eval('#not-written li', (items) => items.map((item) => item.textContent));
       assert.equal(apart.length, 10);
       assert.equal(apart[0], 'MDAT1: image 3 is missing (the file holds images 0 and 1, 2 disks; orvencut reads images 1 and 3 of a set of 4)');
       await assertCalm(page);
     });
 
-    it('several files that are not the set\'s disks are refused, each file\'s disks named', async () => {
+    it('several files that are not the set\'s disks are refused, each file\'s disks named, and the one missing', async () => {
       const page = await openPage();
-      const three = [disk(1), disk(3), disk(4)];
-      await choose(page, three);
+      // The disk missing is the one the names leave out, wherever it is.
+      for (const [given, add] of [[[1, 3, 4], 'disk 2'], [[1, 2, 4], 'disk 3'], [[2, 3, 4], 'disk 1']]) {
+        await page.click('#clear').catch(() => {});
+        const three = given.map(disk);
+        await choose(page, three);
+        await page.click('#order-ok');
+        const want = runNative('orvencut', three);
+        assert.equal(want.status, 1);
+        const got = await runInPage(page, 'orvencut');
+        assertSameRun(got, want, `disks ${given}`);
+        assert.match(got.words, new RegExp(`^orvencut needs the 4 disks of a set; you gave 3: add ${add}\\.`));
+        assert.match(got.words, new RegExp(`no file written\\n {4}disk${given[0]}\\.d88: image 0 `));
+        assert.match(got.words, new RegExp(`the names number the disks given ${given[0]}, ${given[1]} and ${given[2]}: ${add} of 4 is missing`));
+      }
+      // Names that number nothing: the count alone, no disk named.
+      await page.click('#clear');
+      const named = [{ name: 'system.d88', bytes: disk(1).bytes }, { name: 'program.d88', bytes: disk(3).bytes }, { name: 'x.d88', bytes: disk(4).bytes }];
+      await choose(page, named);
       await page.click('#order-ok');
-      const want = runNative('orvencut', three);
-      assert.equal(want.status, 1);
       const got = await runInPage(page, 'orvencut');
-      assertSameRun(got, want, 'three disks of four');
-      assert.match(got.words, /the 3 files hold 3 disk images, but orvencut reads images 1 and 3 of a set of 4; no file written\n {4}disk1\.d88: image 0 "SYSTEM"\n/);
+      assert.match(got.words, /^orvencut needs the 4 disks of a set; you gave 3\.orvencut/);
+      assert.doesNotMatch(got.words, /missing/);
       await assertCalm(page);
     });
 
@@ -645,7 +667,7 @@ for (const browserKind of BROWSERS) {
       await runInPage(page, 'orvencut');
       assert.equal(
         await page.$eval('#status p', (element) => element.textContent),
-        'orvencut needs the 4 disks of a set; you gave 1: add disks 2-4.',
+        'orvencut needs the 4 disks of a set; you gave 1: add disks 1, 3 and 4.',
       );
       assert.equal(await page.$eval('#read-legend', (legend) => !legend.hidden), true);
       await choose(page, [{ name: 'scenario.d88', bytes: samples.telpcut }]);
@@ -667,7 +689,7 @@ for (const browserKind of BROWSERS) {
       const got = await runInPage(page, 'orvencut');
       assert.equal(
         await page.$eval('#status p', (element) => element.textContent),
-        'orvencut は 1 組 4 枚のディスクを読みますが、1 枚しかありません: ディスク 2-4 を加えてください。',
+        'orvencut は 1 組 4 枚のディスクを読みますが、1 枚しかありません: ディスク 1、3 と 4 を加えてください。',
       );
       assert.equal(await page.$eval('#result-title', (title) => title.textContent), 'orvencut の結果');
       assertSameRun(got, runNative('orvencut', files, 'ja_JP.UTF-8'), 'orvencut in Japanese');
