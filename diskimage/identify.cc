@@ -1,6 +1,7 @@
 #include "diskimage/identify.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string_view>
@@ -256,14 +257,11 @@ bool RawImage(const Head& head, int64_t size, Identity& identity) {
 
 // True when every byte from `offset` to `end` is `value`.
 bool AllOf(const Reader& read, int64_t offset, int64_t end, uint8_t value) {
-  std::vector<uint8_t> chunk(64 * 1024);
+  std::vector<uint8_t> chunk(256 * 1024);
   for (int64_t at = offset; at < end;) {
     const int64_t want = std::min<int64_t>(static_cast<int64_t>(chunk.size()), end - at);
     const int64_t got = read(at, chunk.data(), want);
-    if (got <= 0) return false;
-    if (!std::all_of(chunk.data(), chunk.data() + got, [value](uint8_t b) { return b == value; })) {
-      return false;
-    }
+    if (got <= 0 || !AllBytesAre(chunk.data(), got, value)) return false;
     at += got;
   }
   return true;
@@ -721,15 +719,38 @@ Identity Identify(D88File& reader, int32_t index) {
       reader.ImageOffset(index), reader.ImageEnd(index));
 }
 
+bool AllBytesAre(const uint8_t* bytes, int64_t count, uint8_t value) {
+  uint64_t word = value;
+  word |= word << 8;
+  word |= word << 16;
+  word |= word << 32;
+  int64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t here;
+    std::memcpy(&here, bytes + i, sizeof here);
+    if (here != word) return false;
+  }
+  for (; i < count; ++i) {
+    if (bytes[i] != value) return false;
+  }
+  return true;
+}
+
 Padding PaddingAt(ByteSource& source, int64_t offset, int64_t end) {
   Padding padding;
-  std::vector<uint8_t> chunk(64 * 1024);
+  std::vector<uint8_t> chunk(256 * 1024);
   bool marks = true;  // still in the end marks that may come first
   int64_t at = offset;
   while (at < end) {
     const int64_t want = std::min<int64_t>(static_cast<int64_t>(chunk.size()), end - at);
     const int64_t got = source.ReadAt(at, chunk.data(), want).count;
     if (got <= 0) return {};
+    // Past the marks, the fill throughout, compared a word at a time.
+    if (!marks) {
+      if (!AllBytesAre(chunk.data(), got, padding.fill)) return {};
+      at += got;
+      continue;
+    }
     for (int64_t i = 0; i < got; ++i) {
       const uint8_t byte = chunk[static_cast<size_t>(i)];
       if (marks && byte == kEndMark) {

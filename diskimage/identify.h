@@ -197,6 +197,10 @@ Padding PaddingAt(ByteSource& source, int64_t offset, int64_t end);
 // has the size of a raw layout. Identify says whether it is.
 bool MightBeFormat(const std::vector<uint8_t>& first, int64_t size);
 
+// True when each of the `count` bytes at `bytes` is `value`; compared a
+// word at a time, for the scans that run to the end of a file of 1 GiB.
+bool AllBytesAre(const uint8_t* bytes, int64_t count, uint8_t value);
+
 // "77 × 2 × 8 × 1,024 (PC-98 2HD)"
 std::string LayoutWords(const RawLayout& layout);
 

@@ -795,12 +795,11 @@ namespace {
 
 // True when every one of `size` bytes at `offset` is zero.
 bool AllZero(d88::D88File& reader, int32_t index, int64_t offset, int64_t size) {
-  uint8_t chunk[4096];
+  std::vector<uint8_t> chunk(256 * 1024);
   for (int64_t at = offset; at < offset + size;) {
-    const int64_t want = std::min<int64_t>(sizeof chunk, offset + size - at);
-    const int64_t got = reader.ReadBytes(index, at, chunk, want);
-    if (got <= 0) return false;
-    if (std::any_of(chunk, chunk + got, [](uint8_t b) { return b != 0; })) return false;
+    const int64_t want = std::min<int64_t>(static_cast<int64_t>(chunk.size()), offset + size - at);
+    const int64_t got = reader.ReadBytes(index, at, chunk.data(), want);
+    if (got <= 0 || !d88::AllBytesAre(chunk.data(), got, 0)) return false;
     at += got;
   }
   return true;

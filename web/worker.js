@@ -36,8 +36,8 @@
 //         their Shift_JIS bytes by the programs' own decoder), report,
 //         files: [{name, bytes: Uint8Array}]}}
 //   any failure -> {id, error: text}
-// While a request reads a large file, {id, progress: {read, total}} tells
-// how far into the files it has read.
+// While a request reads a large file, {id, progress: {reached: {fileId:
+// bytes}}} tells how far into each file it has read.
 'use strict';
 
 // The page fetches nothing; a request that its content policy refuses is a
@@ -105,35 +105,65 @@ let layout = '';
 // WORKERFS reads the Blob anew, with one synchronous Blob read, for every
 // read the C library makes, and the reader makes one for each record header:
 // thousands of reads that each cost a trip to the browser's file store. A
-// file never changes, so its bytes are kept here in large blocks, each read
-// once for every request and instance that needs it (a file is known by
-// the id the page gives it); what the program reads is the same to the
-// byte. A Blob read costs milliseconds however small it is, so a small file
-// is read whole.
+// file never changes, so its bytes are kept here in blocks, each read once
+// for every request and instance that needs it (a file is known by the id
+// the page gives it); what the program reads is the same to the byte. A
+// Blob read costs about the same whatever its size up to a few MiB, so a
+// small file is read whole, a read here and there (a record header) takes
+// a small block, and a read that goes on from where the last one ended (a
+// scan to the end of the file) a large one. A block whose bytes are all one
+// value is kept as that value alone, whatever its size: a file padded with
+// zeros to 1 GiB is then read from the browser once, however often it is
+// scanned.
 const BLOCK = 64 * 1024;
+const RUN = 16 * 1024 * 1024;
 const WHOLE = 8 * 1024 * 1024;
 const KEPT_BYTES = 48 * 1024 * 1024;
 const kept = new Map(); // "id:size:block" -> bytes, the least recently used first
+const uniform = new Map(); // "id:size:block" -> {fill, length}: a block of one byte value
 let keptBytes = 0;
 const blobReader = new FileReaderSync();
 // The page's id of each file mounted by the current request, by the Blob
 // that WORKERFS reads it from (a node's contents).
 let fileIds = new Map();
 
-function block(node, index, size) {
+// The value every byte of `bytes` holds, or -1 where they differ.
+function fillOf(bytes) {
+  if (bytes.length === 0) return -1;
+  const first = bytes[0];
+  const words = new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.length >>> 2);
+  const word = first * 0x01010101;
+  for (let i = 0; i < words.length; i++) if (words[i] !== word) return -1;
+  for (let i = words.length * 4; i < bytes.length; i++) if (bytes[i] !== first) return -1;
+  return first;
+}
+
+// Block `index` of `size` bytes of the file of `node`: its bytes, or
+// {fill, length}. Null where none of that size is kept and `read` is false.
+function block(node, index, size, read) {
   const key = `${fileIds.get(node.contents)}:${size}:${index}`;
+  const same = uniform.get(key);
+  if (same) return same;
   let bytes = kept.get(key);
   if (bytes) {
     kept.delete(key);
+  } else if (!read) {
+    return null;
   } else {
     bytes = new Uint8Array(blobReader.readAsArrayBuffer(node.contents.slice(index * size, (index + 1) * size)));
+    tell(node, index * size + bytes.length);
+    const fill = bytes.length >= BLOCK ? fillOf(bytes) : -1;
+    if (fill >= 0) {
+      const entry = { fill, length: bytes.length };
+      uniform.set(key, entry);
+      return entry;
+    }
     keptBytes += bytes.length;
     for (const [oldest, old] of kept) {
       if (keptBytes <= KEPT_BYTES) break;
       kept.delete(oldest);
       keptBytes -= old.length;
     }
-    tell(node, index * size + bytes.length);
   }
   kept.set(key, bytes);
   return bytes;
@@ -141,36 +171,56 @@ function block(node, index, size) {
 
 function readBlobsInBlocks(module) {
   module.FS.filesystems.WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
-    const end = Math.min(position + length, stream.node.size);
-    const size = stream.node.size <= WHOLE ? WHOLE : BLOCK;
+    const { node } = stream;
+    const end = Math.min(position + length, node.size);
+    // A scan goes on from where the last read of the file ended.
+    const scanning = node.lastEnd === position;
+    node.lastEnd = end;
     let done = 0;
     while (position + done < end) {
       const at = position + done;
-      const bytes = block(stream.node, Math.floor(at / size), size);
+      let size = WHOLE;
+      let bytes = null;
+      if (node.size <= WHOLE) {
+        bytes = block(node, 0, WHOLE, true);
+      } else {
+        // A block kept of either size serves; else one of the size that
+        // the way of reading asks for.
+        for (const tried of scanning ? [RUN, BLOCK] : [BLOCK, RUN]) {
+          bytes = block(node, Math.floor(at / tried), tried, false);
+          size = tried;
+          if (bytes) break;
+        }
+        if (!bytes) {
+          size = scanning ? RUN : BLOCK;
+          bytes = block(node, Math.floor(at / size), size, true);
+        }
+      }
       const from = at % size;
       const count = Math.min(end - at, bytes.length - from);
       if (count <= 0) break;
-      buffer.set(bytes.subarray(from, from + count), offset + done);
+      if (bytes instanceof Uint8Array) buffer.set(bytes.subarray(from, from + count), offset + done);
+      else buffer.fill(bytes.fill, offset + done, offset + done + count);
       done += count;
     }
     return done;
   };
 }
 
-// How far the current request has read: {id, read, sent, starts, total}.
+// How far the current request has read: {id, reached, sent}, reached being
+// the furthest byte read of each file, by its id.
 let progress = null;
 
-// Tells the page, ten times a second at most, how far into the files the
-// request has read: the files' sizes before this one, and this one's
-// furthest byte.
+// Tells the page, ten times a second at most, how far into each file the
+// request has read.
 function tell(node, reached) {
   if (!progress) return;
-  const before = progress.starts.get(node.contents) || 0;
-  progress.read = Math.max(progress.read, before + reached);
+  const id = fileIds.get(node.contents);
+  progress.reached[id] = Math.max(progress.reached[id] || 0, reached);
   const now = performance.now();
   if (now - progress.sent < 100) return;
   progress.sent = now;
-  self.postMessage({ id: progress.id, progress: { read: progress.read, total: progress.total } });
+  self.postMessage({ id: progress.id, progress: { reached: progress.reached } });
 }
 
 // Mounts `files` in /in and makes /out, which receives the files written,
@@ -306,13 +356,7 @@ self.onmessage = ({ data }) => {
     if (typeof data.layout === 'string') layout = data.layout;
     const files = data.files || (data.file ? [data.file, ...data.others] : []);
     fileIds = new Map(files.map(({ blob, id }) => [blob, id]));
-    let start = 0;
-    progress = { id: data.id, read: 0, sent: 0, starts: new Map(), total: 0 };
-    for (const { blob } of files) {
-      progress.starts.set(blob, start);
-      start += blob.size;
-    }
-    progress.total = start;
+    progress = { id: data.id, reached: {}, sent: 0 };
     try {
       const answer = await operations[data.op](data);
       const transfer = answer && answer.files ? answer.files.map((file) => file.bytes.buffer) : [];

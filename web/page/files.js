@@ -1,22 +1,22 @@
 // --- Files in ------------------------------------------------------------------------
 
 // A file as the list holds it, not yet read.
-function newEntry(file) {
-  return { file, id: state.nextFileId++, checked: false, images: 0, whole: true, summary: '', layouts: [], refusal: null };
+function newEntry(file, id = state.nextFileId++) {
+  return { file, id, checked: false, images: 0, whole: true, summary: '', layouts: [], refusal: null };
 }
 
 // True where `file` is the file of `entry` again: saved at the same time,
 // and holding the same bytes, as the C++ compares them. A file saved again
 // is another, and so is one that can no longer be read (changed on disk
 // since it was chosen).
-async function sameFile(entry, file) {
+async function sameFile(entry, file, id) {
   if (entry.file.size !== file.size || entry.file.lastModified !== file.lastModified) return false;
   try {
     return await ask({
       op: 'same',
       files: [
         { name: 'a', blob: entry.file, id: entry.id },
-        { name: 'b', blob: file, id: state.nextFileId++ },
+        { name: 'b', blob: file, id },
       ],
     });
   } catch (error) {
@@ -44,8 +44,9 @@ async function addFiles(fileList) {
       continue;
     }
     let same = false;
+    const id = state.nextFileId++;
     try {
-      same = await sameFile(state.entries[at], file);
+      same = await sameFile(state.entries[at], file, id);
     } catch {
       return; // other files were chosen meanwhile
     }
@@ -54,7 +55,7 @@ async function addFiles(fileList) {
       continue;
     }
     notes.push(t('files.replaced', file.name));
-    state.entries[at] = newEntry(file);
+    state.entries[at] = newEntry(file, id);
     added++;
   }
   if (added === 0) {
@@ -104,9 +105,24 @@ function useDiskOrder() {
   $('order-check').hidden = true;
 }
 
+// Stops the reading under way: the files not yet read leave the list, and
+// a set whose reading stopped is left unread until it changes.
+function cancelReading() {
+  if (!state.reading) return;
+  restartWorker();
+  state.generation++;
+  state.reading = false;
+  state.cancelled = true;
+  state.entries = state.entries.filter((entry) => entry.checked);
+  showFiles();
+  showDisk();
+  $('choose').focus();
+}
+
 // The set changed: what was read of it is void, and it is read anew.
 function changed(focusEntry, step) {
   if (state.reading) restartWorker();
+  state.cancelled = false;
   // A layout chosen for files no longer there is no choice any more.
   if (state.layout && !state.entries.some((entry) => entry.layouts.some(({ text }) => text === state.layout))) {
     state.layout = '';
@@ -141,18 +157,21 @@ async function inspect() {
   state.reading = true;
   showFiles();
   showDisk();
-  // One count for all the reading: each file checked, then the set; what
-  // is said never goes back.
-  const unchecked = state.entries.filter((e) => !e.checked);
-  const work =
-    unchecked.reduce((sum, e) => sum + e.file.size, 0) +
-    state.entries.filter((e) => !e.refusal).reduce((sum, e) => sum + e.file.size, 0);
-  let done = 0;
-  let shown = 0;
-  const progress = ({ read }) => {
+  // One count for all the reading, of the files' own bytes, each file once:
+  // how far into each the reading has come, whether to check it or to read
+  // the set; what is said never goes back.
+  const reading = state.entries.filter((e) => !e.checked || !e.refusal);
+  const work = reading.reduce((sum, e) => sum + e.file.size, 0);
+  // A long read can be stopped.
+  $('cancel').hidden = work <= 8 * 1024 * 1024;
+  const reached = new Map();
+  const progress = ({ reached: furthest }) => {
     if (generation !== state.generation || work <= 8 * 1024 * 1024) return;
-    shown = Math.max(shown, Math.min(done + read, work));
-    $('joined').textContent = t('reading.progress', size(shown), size(work));
+    for (const [id, bytes] of Object.entries(furthest)) {
+      reached.set(Number(id), Math.max(reached.get(Number(id)) || 0, bytes));
+    }
+    const read = reading.reduce((sum, e) => sum + Math.min(reached.get(e.id) || 0, e.file.size), 0);
+    $('joined').textContent = t('reading.progress', size(read), size(work));
   };
   try {
     for (const entry of state.entries.filter((e) => !e.checked)) {
@@ -163,7 +182,6 @@ async function inspect() {
         progress,
       );
       if (generation !== state.generation) return;
-      done += entry.file.size;
       Object.assign(entry, {
         checked: true,
         images: answer.image_count,
@@ -249,8 +267,11 @@ function showFiles() {
   const summary = state.summary;
   const refused = state.entries.filter((entry) => entry.refusal).length;
   let joined = '';
+  if (!state.reading) $('cancel').hidden = true;
   if (state.reading) {
     joined = t('reading');
+  } else if (state.cancelled && !summary) {
+    joined = t('reading.cancelled');
   } else if (usable.length === 0) {
     joined = state.entries.length ? t('set.none') : '';
   } else if (summary) {
@@ -320,6 +341,7 @@ $('order-ok').addEventListener('click', () => {
   $(`run-${state.programs[0].name}`).focus();
 });
 $('order-disks').addEventListener('click', useDiskOrder);
+$('cancel').addEventListener('click', cancelReading);
 $('layout').addEventListener('change', (event) => chooseLayout(event.target.value));
 $('about-open').addEventListener('click', () => $('about').showModal());
 $('about-close').addEventListener('click', () => $('about').close());

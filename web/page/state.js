@@ -21,6 +21,7 @@ const state = {
   run: null, // the last run: {program, status, stdout, stderr, report, files}
   generation: 0, // bumped when the set changes, so that late answers are dropped
   reading: false, // an inspection is under way
+  cancelled: false, // the user stopped the last one, and nothing changed since
   programs: [], // what the worker says of the programs: {name, brief, about, images, set}
   bridge: { worker: null, waiting: new Map(), nextId: 1 }, // requests in flight: id -> {resolve, reject, progress}
   nextFileId: 1, // how the worker knows a file again

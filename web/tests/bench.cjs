@@ -1,6 +1,8 @@
 // Measures the page in Debian's Chromium and Firefox ESR: its size; the time
 // from files chosen to map shown and of one cut, for the 3.3 MB sample; the
-// time to a verdict on 300 MB of random bytes; the 1.1 GiB 64-image file's
+// time to a verdict on 300 MB of random bytes, and on 1 GiB of zeros and a
+// disk padded with zeros to 1 GiB (beside native d88info's, with how often
+// the progress line moves); the 1.1 GiB 64-image file's
 // map and cut; and the memory of the page's renderer (its worker included)
 // above a blank page's. A benchmark, not a test: it prints figures and the
 // targets they are held to. It writes a 300 MB file and a sparse 1.1 GiB
@@ -110,6 +112,30 @@ async function measure(kind, files) {
   const random = await open(files.random);
   const verdict = await page.$eval('#file-list .facts', (element) => element.textContent);
   report(`300 MB of random bytes, to its verdict ("${verdict}")`, random.inPage, 'ms', 3000);
+  // 1 GiB files whose verdict needs every byte read: zeros, and a disk
+  // padded with zeros. Progress counts the file's own bytes and moves at
+  // least once a second.
+  for (const [what, file] of [['1 GiB of zeros', files.zeros], ['a disk padded with zeros to 1 GiB', files.padded]]) {
+    await page.evaluate(() => {
+      window.progressSeen = [];
+      const joined = document.getElementById('joined');
+      window.progressWatch?.disconnect();
+      window.progressWatch = new MutationObserver(() => window.progressSeen.push([performance.now(), joined.textContent]));
+      window.progressWatch.observe(joined, { childList: true, characterData: true, subtree: true });
+    });
+    const opened = await open(file);
+    const seen = await page.evaluate(() => window.progressSeen.filter(([, text]) => /MiB of/.test(text)));
+    let gap = 0;
+    for (let i = 1; i < seen.length; i++) gap = Math.max(gap, seen[i][0] - seen[i - 1][0]);
+    const totals = [...new Set(seen.map(([, text]) => text.match(/of ([\d.]+) MiB/)?.[1]))];
+    const facts = await page.$eval('#file-list .facts', (element) => element.textContent);
+    report(`${what}, to its verdict and map ("${facts.slice(0, 60)}...")`, opened.inPage, 'ms', 3000);
+    console.log(`  ${what}: ${seen.length} progress lines, the longest wait between two ${Math.round(gap)} ms, of ${totals.join(', ')} MiB`);
+    if (totals.some((total) => Number(total) > 1024.1)) {
+      console.log('  progress counts more than the file: MISSED');
+      failures++;
+    }
+  }
   const large = await open(files.large);
   report('1.1 GiB, 64 images: the map', large.inPage, 'ms', 1000);
   const largeCut = await cut('orvencut');
@@ -136,8 +162,20 @@ async function main() {
     const size = fs.statSync(pagePath).size;
     console.log(`page: ${size} bytes (${(size / 1024).toFixed(0)} KiB; target ${PAGE_KIB} KiB${size <= PAGE_KIB * 1024 ? '' : ', MISSED'})`);
     if (size > PAGE_KIB * 1024) failures++;
+    const zeros = path.join(work, 'zeros.bin');
+    fs.closeSync(fs.openSync(zeros, 'w'));
+    fs.truncateSync(zeros, 1 << 30);
+    const padded = path.join(work, 'padded.d88');
+    fs.copyFileSync(path.join(work, 'telpcut-sample.d88'), padded);
+    fs.truncateSync(padded, 1 << 30);
+    // Native d88info on the same files, for the figures beside the page's.
+    for (const [what, file] of [['1 GiB of zeros', zeros], ['a disk padded with zeros to 1 GiB', padded]]) {
+      const started = process.hrtime.bigint();
+      spawnSync(path.join(build, 'web', 'native', 'info', 'd88info'), ['-s', file]);
+      console.log(`native d88info -s, ${what}: ${Number((process.hrtime.bigint() - started) / 1000000n)} ms`);
+    }
     for (const kind of BROWSERS) {
-      await measure(kind, { sample: path.join(work, 'orvencut-sample.d88'), random, large: path.join(work, 'large-64.d88') });
+      await measure(kind, { sample: path.join(work, 'orvencut-sample.d88'), random, large: path.join(work, 'large-64.d88'), zeros, padded });
     }
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
