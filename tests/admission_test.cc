@@ -20,8 +20,7 @@
 
 extern "C" const char* web_check(const char* names, int length);
 extern "C" int web_layout(const char* text);
-extern "C" const char* web_reads(const char* program, const char* names, int length);
-extern "C" const char* web_plan(const char* program, const char* names, int length);
+extern "C" const char* web_inspect_set(const char* names, int length, const char* label);
 
 namespace d88 {
 namespace {
@@ -30,6 +29,13 @@ namespace fs = std::filesystem;
 using test::PrintTo;
 
 Bytes SampleSet() { return EncodeFile(OrvencutSampleImages()); }
+
+// The part of `text` from `from` to the first `to` after it, `from` included.
+std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+  const size_t start = text.find(from);
+  if (start == std::string::npos) return "(no " + from + " in " + text.substr(0, 200) + ")";
+  return text.substr(start, text.find(to, start + from.size()) - start);
+}
 
 Bytes Joined(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -212,7 +218,8 @@ TEST(GlueLayoutTest, ThePageIsToldBothLayoutsAndReadsTheOneChosen) {
   // layout that holds them, as its run reads them.
   const auto reads = [&path](const char* layout) {
     EXPECT_EQ(web_layout(layout), 1);
-    return std::string(web_reads("telpcut", path.c_str(), static_cast<int>(path.size())));
+    return Between(web_inspect_set(path.c_str(), static_cast<int>(path.size()), "disk.img"),
+                   "\"telpcut\": [", "]");
   };
   const std::string byPlan = reads("");
   EXPECT_EQ(byPlan, reads("80x2x5x1024"));
@@ -231,16 +238,17 @@ TEST(GluePlanTest, NamesOnlyTheImagesAFileHolds) {
   } const cases[] = {
       {"a disk, then zeros", Joined(third, Bytes(3 * third.size(), 0)),
        "{\"images\": [], \"line\": \"orvencut reads image 1, which the set lacks and image 3, "
-       "which the set lacks\"}"},
+       "which the set lacks\""},
       {"the set", SampleSet(),
        "{\"images\": [1, 3], \"line\": \"orvencut reads image 1 \\\"DRIVER\\\" and image 3 "
-       "\\\"DATA\\\"\"}"},
+       "\\\"DATA\\\"\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const test::TempDir dir;
     const std::string path = dir.Write("disk.d88", c.file);
-    EXPECT_EQ(web_plan("orvencut", path.c_str(), static_cast<int>(path.size())),
+    EXPECT_EQ(Between(web_inspect_set(path.c_str(), static_cast<int>(path.size()), "disk.d88"),
+                      "{\"images\"", "}"),
               std::string(c.line));
   }
 }

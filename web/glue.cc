@@ -70,13 +70,22 @@ bool OpenAll(d88::D88File& reader, const std::vector<std::string>& names) {
   return !paths.empty() && reader.Open(paths.data(), static_cast<int32_t>(paths.size()));
 }
 
-// Opens the named files as the program reads them: a raw image whose size
-// fits two layouts in the one chosen, or, where none is, in the one that
-// holds what its plan reads, as its run would.
-bool OpenFor(const extract::Program& program, d88::D88File& reader,
-             const std::vector<std::string>& names) {
-  if (!OpenAll(reader, names)) return false;
-  if (hasChosen) return true;
+// True where a file of the set open in `reader` is a raw image whose size
+// fits two layouts, nothing in it telling which.
+bool Ambiguous(const d88::D88File& reader) {
+  for (int32_t file = 0; file < reader.FileCount(); ++file) {
+    const d88::FormatRead* read = reader.ReadOf(file);
+    if (read != nullptr && read->fittingCount > 1) return true;
+  }
+  return false;
+}
+
+// The named files, open in `reader` as d88info reads them, opened again as
+// `program` reads them: a raw image whose size fits two layouts in the one
+// that holds what its plan reads, as its run would, where none is chosen.
+void ReadAsProgramDoes(const extract::Program& program, d88::D88File& reader,
+                       const std::vector<std::string>& names) {
+  if (hasChosen || !Ambiguous(reader)) return;
   std::vector<const char*> paths;
   for (const std::string& name : names) paths.push_back(name.c_str());
   const auto count = static_cast<int32_t>(paths.size());
@@ -84,7 +93,6 @@ bool OpenFor(const extract::Program& program, d88::D88File& reader,
     bool tie = false;
     if (extract::LayoutForPlan(program, reader, paths.data(), count, file, tie) != nullptr) break;
   }
-  return true;
 }
 
 // `[...]` of the objects that `each` writes, one for each of `items`.
@@ -100,6 +108,54 @@ void AppendArray(std::string& out, const Items& items, Each each) {
     object.Close();
   }
   out += ']';
+}
+
+// The records that `program` reads of the set open in `reader`, as a JSON
+// array in read order: [{"file": "MDAT1", "offset": 12345, "written":
+// 414}], "offset" being where the record's header lies in the files joined
+// and "written" how many of its bytes go into the file.
+std::string ReadsAnswer(const extract::Program& program, d88::D88File& reader) {
+  std::string out;
+  std::vector<extract::PlannedRead> reads;
+  if (reader.ImageCount() > 0) reads = extract::PlanReads(program, reader);
+  AppendArray(out, reads, [](info::JsonObject& object, const extract::PlannedRead& read) {
+    object.String("file", read.file)
+        .Number("offset", read.sector.fileOffset)
+        .Number("written", read.written);
+  });
+  return out;
+}
+
+// What `program` reads of the set open in `reader`, before it runs:
+// {"images": [1, 3], "line": "orvencut reads image 1 \"DRIVER\" and image 3
+// \"DATA\""}, the images it reads that the set holds, and the words that
+// say it.
+std::string PlanAnswer(const extract::Program& program, d88::D88File& reader) {
+  std::vector<int32_t> images;
+  const int32_t held = d88::ImagesHeld(reader);
+  for (int32_t image : extract::PlanImages(program)) {
+    if (image < held) images.push_back(image);
+  }
+  std::string out;
+  info::JsonObject answer(out);
+  answer.Numbers("images", images).String("line", extract::WhatItReads(program, reader)).Close();
+  return out;
+}
+
+// Where the files of the set open in `reader`, named `names`, are in the
+// order of their names and the disks' own names number them in another:
+// {"disk_order": [1, 0, 2, 3], "words": "the order of the file names is not
+// the order that the disks' own names give ..."}, the files in the disks'
+// order and the words a run would refuse them in; {"disk_order": [],
+// "words": ""} where the names agree.
+std::string OrderAnswer(d88::D88File& reader, const std::vector<std::string>& names) {
+  const extract::Refusal refusal = extract::OrderRefusal(reader);
+  std::string out;
+  info::JsonObject answer(out);
+  answer.Numbers("disk_order", refusal.order)
+      .String("words", extract::RefusalWords(extract::Orvencut(), refusal, names))
+      .Close();
+  return out;
 }
 
 }  // namespace
@@ -321,65 +377,43 @@ EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* names, int length, cons
   return result.c_str();
 }
 
-// The records that the program named reads from the named files, as a
-// JSON array in read order: [{"file": "MDAT1", "offset": 12345, "written":
-// 414}], "offset" being where the record's header lies in the files joined
-// and "written" how many of its bytes go into the file. "[]" when nothing
-// can be read.
-EMSCRIPTEN_KEEPALIVE const char* web_reads(const char* program, const char* names, int length) {
-  result.clear();
-  d88::D88File reader;
-  const extract::Program* chosen = ProgramNamed(program);
-  std::vector<extract::PlannedRead> reads;
-  if (chosen != nullptr && OpenFor(*chosen, reader, Names(names, length)) &&
-      reader.ImageCount() > 0) {
-    reads = extract::PlanReads(*chosen, reader);
-  }
-  AppendArray(result, reads, [](info::JsonObject& object, const extract::PlannedRead& read) {
-    object.String("file", read.file)
-        .Number("offset", read.sector.fileOffset)
-        .Number("written", read.written);
-  });
-  return result.c_str();
-}
-
-// What the program named reads of the named files, before it runs:
-// {"images": [1, 3], "line": "orvencut reads image 1 \"DRIVER\" and image 3
-// \"DATA\""}, the images it reads that the set holds, and the words that
-// say it.
-EMSCRIPTEN_KEEPALIVE const char* web_plan(const char* program, const char* names, int length) {
-  const extract::Program* chosen = ProgramNamed(program);
-  d88::D88File reader;
-  std::vector<int32_t> images;
-  std::string line;
-  if (chosen != nullptr && OpenFor(*chosen, reader, Names(names, length))) {
-    line = extract::WhatItReads(*chosen, reader);
-    const int32_t held = d88::ImagesHeld(reader);
-    for (int32_t image : extract::PlanImages(*chosen)) {
-      if (image < held) images.push_back(image);
-    }
-  }
-  result.clear();
-  info::JsonObject answer(result);
-  answer.Numbers("images", images).String("line", line).Close();
-  return result.c_str();
-}
-
-// Where the named files are in the order of their names and the disks' own
-// names number them in another: {"disk_order": [1, 0, 2, 3], "words": "the
-// order of the file names is not the order that the disks' own names give
-// ..."}, the files in the disks' order and the words a run would refuse
-// them in; {"disk_order": [], "words": ""} where the names agree.
-EMSCRIPTEN_KEEPALIVE const char* web_order_check(const char* names, int length) {
+// Everything the page shows of the named files before a run, from one
+// opening of them (a file is decoded and its tail scanned once): {"document":
+// d88info's document of every image's header, "first": that of image 0
+// whole, "reads": {"orvencut": web_reads' answer, ...}, "plans": {...:
+// web_plan's}, "order": web_order_check's}. An empty string where they do
+// not open.
+EMSCRIPTEN_KEEPALIVE const char* web_inspect_set(const char* names, int length, const char* label) {
   const std::vector<std::string> list = Names(names, length);
   d88::D88File reader;
-  extract::Refusal refusal;
-  if (OpenAll(reader, list)) refusal = extract::OrderRefusal(reader);
-  result.clear();
-  info::JsonObject answer(result);
-  answer.Numbers("disk_order", refusal.order)
-      .String("words", extract::RefusalWords(extract::Orvencut(), refusal, list))
-      .Close();
+  std::string answer;
+  if (!OpenAll(reader, list)) {
+    result.clear();
+    return result.c_str();
+  }
+  const auto document = [&](int32_t image) {
+    std::string text;
+    info::WriteJson(
+        reader, label, image, [&text](const std::string& piece) { text += piece; },
+        info::kMaxRecords, image >= 0);
+    return text;
+  };
+  answer += "{\"document\": " + document(-1);
+  answer += ", \"first\": " + document(0);
+  answer += ", \"order\": " + OrderAnswer(reader, list);
+  std::string reads = ", \"reads\": {";
+  std::string plans = ", \"plans\": {";
+  for (const extract::Program* program : kPrograms) {
+    if (program != kPrograms[0]) OpenAll(reader, list);  // as d88info reads them again
+    ReadAsProgramDoes(*program, reader, list);
+    const bool first = program == kPrograms[0];
+    reads += std::string(first ? "" : ", ") + "\"" + program->name + "\": ";
+    reads += ReadsAnswer(*program, reader);
+    plans += std::string(first ? "" : ", ") + "\"" + program->name + "\": ";
+    plans += PlanAnswer(*program, reader);
+  }
+  answer += reads + "}" + plans + "}}";
+  result = std::move(answer);
   return result.c_str();
 }
 

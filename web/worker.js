@@ -25,11 +25,12 @@
 //   {id, op: 'order', names: [text]}
 //     -> {id, answer: [index, ...]}  (web_order: the programs' join order)
 //   {id, op: 'inspect', files: [{name, blob, id}], label, image}
-//     -> {id, answer: {document: d88info's JSON text for image `image`;
-//         with image -1, for every image's header, and then first: the
-//         document of image 0, reads: by program (web_reads), plans: by
-//         program (web_plan: the images each reads and the words that say
-//         so), and order: web_order_check's answer}}
+//     -> {id, answer: {document: d88info's document of image `image`}}, or
+//         with image -1 everything the page shows before a run, from one
+//         opening of the files (web_inspect_set): {document: every image's
+//         header, first: image 0 whole, reads: by program, the records it
+//         reads, plans: by program, the images it reads and the words that
+//         say so, order: where the disks' names number them otherwise}
 //   {id, op: 'cut', program: a program's name, files: [{name, blob, id}],
 //         fromNames: the files are in the order of their names}
 //     -> {id, answer: {status, stdout: text, stderr: text (decoded from
@@ -272,18 +273,11 @@ async function inspect({ files, label, image }) {
   const module = await instance();
   mount(module, files);
   const list = nameList(files.map((file) => file.name));
-  const document = (index) =>
-    module.ccall('web_inspect', 'string', ['array', 'number', 'string', 'number'], [list, list.length, label, index]);
-  if (image >= 0) return { document: document(image) };
-  const reads = {};
-  const plans = {};
-  if (!programNames) await programs();
-  for (const program of programNames) {
-    reads[program] = module.ccall('web_reads', 'string', ['string', 'array', 'number'], [program, list, list.length]);
-    plans[program] = JSON.parse(module.ccall('web_plan', 'string', ['string', 'array', 'number'], [program, list, list.length]));
+  if (image >= 0) {
+    const text = module.ccall('web_inspect', 'string', ['array', 'number', 'string', 'number'], [list, list.length, label, image]);
+    return { document: JSON.parse(text) };
   }
-  const order = JSON.parse(module.ccall('web_order_check', 'string', ['array', 'number'], [list, list.length]));
-  return { document: document(-1), first: document(0), reads, plans, order };
+  return JSON.parse(module.ccall('web_inspect_set', 'string', ['array', 'number', 'string'], [list, list.length, label]));
 }
 
 async function cut({ program, files, fromNames }) {

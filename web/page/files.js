@@ -198,10 +198,10 @@ async function inspect() {
     if (files.length > 0) {
       const answer = await ask({ op: 'inspect', files, label: setLabel(files), image: -1 }, progress);
       if (generation !== state.generation) return;
-      state.summary = JSON.parse(answer.document);
+      state.summary = answer.document;
       for (const { name: program } of state.programs) {
         const reads = new Map();
-        for (const read of JSON.parse(answer.reads[program])) {
+        for (const read of answer.reads[program]) {
           if (!reads.has(read.offset)) reads.set(read.offset, []);
           reads.get(read.offset).push(read);
         }
@@ -210,7 +210,7 @@ async function inspect() {
       state.plans = answer.plans;
       state.order = answer.order;
       state.image = 0;
-      state.documents.set(0, JSON.parse(answer.first));
+      state.documents.set(0, answer.first);
     }
   } catch (error) {
     if (error instanceof Cancelled || generation !== state.generation) return;
@@ -230,7 +230,7 @@ async function loadImage(index, progress) {
   if (state.documents.has(index)) return;
   const files = setFiles();
   const answer = await ask({ op: 'inspect', files, label: setLabel(files), image: index }, progress);
-  state.documents.set(index, JSON.parse(answer.document));
+  state.documents.set(index, answer.document);
 }
 
 function showFiles() {

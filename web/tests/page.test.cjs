@@ -171,6 +171,9 @@ for (const browserKind of BROWSERS) {
       page.on('pageerror', (error) => page.problems.push(`uncaught: ${error}`));
       page.on('request', (request) => page.requests.push(request.url()));
       await page.goto(pathToFileURL(process.env.D88_PAGE).href);
+      // The page's words come from its worker: until then its buttons are
+      // empty, and the words move them as they come, under a click.
+      await until(page, () => document.getElementById('samples').textContent !== '');
       return page;
     }
 
