@@ -9,7 +9,6 @@ namespace info {
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
-constexpr size_t kRow = 16;
 
 // A character fit to show: not a control character, nor one of the
 // Shift_JIS codes that decode to nothing printable.
@@ -19,7 +18,8 @@ bool Printable(char32_t code) {
 
 }  // namespace
 
-std::vector<DumpRow> Dump(std::span<const uint8_t> bytes) {
+std::vector<DumpRow> Dump(std::span<const uint8_t> bytes, int32_t perRow) {
+  const size_t kRow = perRow >= 1 && perRow <= 64 ? static_cast<size_t>(perRow) : 16;
   // The bytes as Shift_JIS first, each character or dot by where it begins.
   struct Shown {
     std::string text;

@@ -1,5 +1,6 @@
-// A sector's bytes for a person: sixteen to a row, as hex, as ASCII and as
-// the Shift_JIS text that Japanese disks hold.
+// A sector's bytes for a person: sixteen to a row (or as many as a narrow
+// window takes), as hex, as ASCII and as the Shift_JIS text that Japanese
+// disks hold.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ struct DumpRow {
   std::string sjis;
 };
 
-std::vector<DumpRow> Dump(std::span<const uint8_t> bytes);
+// `perRow` bytes to a row (1 to 64; 16 where out of that range).
+std::vector<DumpRow> Dump(std::span<const uint8_t> bytes, int32_t perRow = 16);
 
 }  // namespace info

@@ -35,6 +35,20 @@ TEST(Dump, ACharacterAcrossTwoRowsShowsOnTheFirst) {
   EXPECT_EQ(rows[1].sjis, " y");
 }
 
+// A narrow window takes eight bytes a row; a character across two rows
+// still shows on the first.
+TEST(Dump, EightToARow) {
+  std::string text(7, 'x');
+  text += "\x83\x56y";
+  const std::vector<DumpRow> rows = Dump(Bytes(text), 8);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].hex, "78 78 78 78 78 78 78 83");
+  EXPECT_EQ(rows[0].sjis, std::string(7, 'x') + "\xE3\x82\xB7");
+  EXPECT_EQ(rows[1].at, "0008");
+  EXPECT_EQ(rows[1].sjis, " y");
+  EXPECT_EQ(Dump(Bytes(text), 0).size(), 1u) << "out of range: sixteen";
+}
+
 TEST(Dump, NothingForNoBytes) { EXPECT_TRUE(Dump({}).empty()); }
 
 }  // namespace

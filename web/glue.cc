@@ -196,8 +196,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_samples() {
 // The record whose header lies at byte `offset` of the named files joined,
 // its data for a person: {"size": 1024, "shown": 1024, "rows": [{"at":
 // "0000", "hex": "41 42 ...", "ascii": "AB..", "sjis": "AB.."}]}, at most
-// the first 4,096 bytes of its data, and what the file holds of them.
-EMSCRIPTEN_KEEPALIVE const char* web_sector(const char* names, int length, double offset) {
+// the first 4,096 bytes of its data, and what the file holds of them;
+// `perRow` bytes a row (16, or fewer for a narrow window).
+EMSCRIPTEN_KEEPALIVE const char* web_sector(const char* names, int length, double offset,
+                                            int perRow) {
   constexpr int64_t kMostShown = 4096;
   result.clear();
   d88::D88File reader;
@@ -216,7 +218,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_sector(const char* names, int length, doubl
   info::JsonObject answer(result);
   answer.Number("size", header.DataSize()).Number("shown", static_cast<int64_t>(data.size()));
   AppendArray(
-      answer.Key("rows"), info::Dump(data), [](info::JsonObject& row, const info::DumpRow& r) {
+      answer.Key("rows"), info::Dump(data, perRow),
+      [](info::JsonObject& row, const info::DumpRow& r) {
         row.String("at", r.at).String("hex", r.hex).String("ascii", r.ascii).String("sjis", r.sjis);
       });
   answer.Close();

@@ -306,11 +306,13 @@ async function cut({ program, files, fromNames }) {
 }
 
 // A record's data, as the C++ lays it out for a person.
-async function sector({ files, offset }) {
+async function sector({ files, offset, perRow = 16 }) {
   const module = await instance();
   mount(module, files);
   const list = nameList(files.map((file) => file.name));
-  return JSON.parse(module.ccall('web_sector', 'string', ['array', 'number', 'number'], [list, list.length, offset]));
+  return JSON.parse(
+    module.ccall('web_sector', 'string', ['array', 'number', 'number', 'number'], [list, list.length, offset, perRow]),
+  );
 }
 
 // The extensions of the files the programs read.

@@ -187,6 +187,8 @@ function drawMap(image) {
 function trackElement(track, index, reads) {
   const element = document.createElement('div');
   element.className = 'track';
+  // Where the heads of a cylinder stack (a narrow window), each says its own.
+  element.dataset.head = `H${index % 2}`;
   if (!track) {
     const none = document.createElement('span');
     none.className = 'none';
@@ -284,8 +286,19 @@ function select(index, focus = true) {
   cell.element.setAttribute('aria-selected', 'true');
   cell.element.tabIndex = 0;
   if (focus) cell.element.focus({ preventScroll: true });
-  cell.element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
   showDetail();
+  keepInView(cell);
+}
+
+// The selected cell in the window, above the sector panel that stays at
+// its foot: the window scrolls so far as the panel covers it.
+function keepInView(cell) {
+  if (!cell.element.isConnected) return;
+  cell.element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  const box = cell.element.getBoundingClientRect();
+  const panel = $('detail').getBoundingClientRect();
+  const covered = box.bottom + 4 - panel.top;
+  if (covered > 0 && panel.top < window.innerHeight) window.scrollBy(0, covered);
 }
 
 // What the selected sector is, in the listing's words, and what reads it.
@@ -356,8 +369,22 @@ function showDetail() {
   }
 }
 
-// The sector's data, as the C++ lays it out: hex, ASCII and Shift_JIS,
-// sixteen bytes to a row, asked of the worker when the sector is selected.
+// How a sector's bytes fit `pre`: sixteen to a row with their text beside
+// them, sixteen with the text on a line under the hex, or eight so, as
+// the width the panel gives holds them.
+function dumpShape(pre) {
+  const probe = document.createElement('span');
+  probe.textContent = '0'.repeat(20);
+  pre.append(probe);
+  const columns = Math.floor(pre.clientWidth / (probe.getBoundingClientRect().width / 20));
+  probe.remove();
+  if (columns >= 89) return { perRow: 16, stacked: false };
+  return { perRow: columns >= 53 ? 16 : 8, stacked: true };
+}
+
+// The sector's data, as the C++ lays it out: hex, ASCII and Shift_JIS, as
+// many bytes to a row as the panel holds, asked of the worker when the
+// sector is selected.
 async function showBytes(detail, cell) {
   const block = document.createElement('details');
   block.className = 'bytes';
@@ -373,12 +400,18 @@ async function showBytes(detail, cell) {
   detail.append(block);
   const generation = state.generation;
   try {
-    const answer = await ask({ op: 'sector', files: setFiles(), offset: cell.sector.offset });
+    const { perRow, stacked } = dumpShape(table);
+    const answer = await ask({ op: 'sector', files: setFiles(), offset: cell.sector.offset, perRow });
     if (generation !== state.generation || state.cells[state.selected] !== cell) return;
-    const rows = answer.rows.map((row) => `${row.at}  ${row.hex.padEnd(47)}  ${row.ascii.padEnd(16)}  ${row.sjis}`);
+    const rows = answer.rows.map((row) =>
+      stacked
+        ? `${row.at}  ${row.hex}\n${' '.repeat(6)}${row.ascii.padEnd(perRow)}  ${row.sjis}`
+        : `${row.at}  ${row.hex.padEnd(47)}  ${row.ascii.padEnd(16)}  ${row.sjis}`,
+    );
     if (answer.shown < answer.size) rows.push(t('bytes.more', number(answer.shown), tn('count.bytes', answer.size)));
     table.textContent = rows.length ? rows.join('\n') : t('bytes.none');
     detail.dataset.bytes = String(answer.shown);
+    keepInView(cell);
   } catch (error) {
     if (!(error instanceof Cancelled)) table.textContent = t('bytes.error', error.message);
   }

@@ -25,7 +25,9 @@ async function run(program) {
   // The result is what the click was for: it takes the focus, in view.
   if (state.run && generation === state.generation) {
     $('result-title').focus({ preventScroll: true });
-    $('result-title').scrollIntoView({ block: 'nearest' });
+    // Its heading at the top of the window, the sentences that say what
+    // the run did under it.
+    $('result-title').scrollIntoView({ block: 'start' });
   }
   count('runs');
 }

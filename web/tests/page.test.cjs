@@ -286,6 +286,8 @@ for (const browserKind of BROWSERS) {
       assert.equal(await page.$$eval('#map .cell.read', (cells) => cells.length), 14);
       assert.equal(await page.$eval('#read-legend', (legend) => !legend.hidden && legend.textContent.trim()), 'read by orvencut');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'result-title', 'the result takes the focus');
+      const sentence = await page.$eval('#status p', (element) => element.getBoundingClientRect().bottom <= window.innerHeight);
+      assert.ok(sentence, 'the sentence that says what the run did is in the window');
       if (browserKind.name === 'Chromium' && process.env.D88_SCREENSHOT) {
         await page.evaluate(() => window.scrollTo(0, 0));
         await page.screenshot({ path: process.env.D88_SCREENSHOT });
@@ -646,8 +648,36 @@ for (const browserKind of BROWSERS) {
         });
         assert.ok(box.top >= 0 && box.bottom <= box.height, `the panel is in view: ${JSON.stringify(box)}`);
         const bytes = await page.$eval('#detail .bytes pre', (element) => element.textContent);
-        assert.match(bytes, /^0000 {2}69 6D 61 67 65 20 33 20 43 37 39 20 48 31 20 52 {2}image 3 C79 H1 R {2}image 3 C79 H1 R\n/);
-        assert.equal(bytes.split('\n').length, 64);
+        if (width === 1280) {
+          assert.match(bytes, /^0000 {2}69 6D 61 67 65 20 33 20 43 37 39 20 48 31 20 52 {2}image 3 C79 H1 R {2}image 3 C79 H1 R\n/);
+          assert.equal(bytes.split('\n').length, 64);
+        } else {
+          // Eight bytes a row, the text under the hex: no sideways scrolling.
+          assert.match(bytes, /^0000 {2}69 6D 61 67 65 20 33 20\n {6}image 3 {3}image 3 \n0008 {2}43 37 39 20 48 31 20 52\n/);
+          assert.equal(bytes.split('\n').length, 256);
+        }
+        await page.evaluate(() => { document.querySelector('#detail .bytes').open = true; });
+        const fits = await page.$eval('#detail .bytes pre', (element) => element.scrollWidth <= element.clientWidth + 1);
+        assert.ok(fits, 'the bytes fit the panel');
+        // Each track says its head where the heads of a cylinder stack.
+        const head = await page.$eval('#map .track', (track) => ({
+          shown: getComputedStyle(track, '::before').content !== 'none',
+          head: track.dataset.head,
+        }));
+        assert.deepEqual(head, { shown: width !== 1280, head: 'H0' });
+        // By keyboard down the map, the selected cell stays above the panel.
+        await page.click('#tab-0');
+        await until(page, () => document.querySelector('#facts dd')?.textContent === 'SYSTEM');
+        await page.click('#map [aria-label="C0 H0 R1 N3"]');
+        for (const key of ['ArrowDown', 'ArrowDown', 'PageDown', 'ArrowDown', 'PageDown', 'PageDown']) {
+          await page.keyboard.press(key);
+          const place = await page.evaluate(() => {
+            const cell = document.querySelector('#map [aria-selected="true"]').getBoundingClientRect();
+            const panel = document.getElementById('detail').getBoundingClientRect();
+            return { bottom: cell.bottom, top: cell.top, panel: panel.top, height: window.innerHeight };
+          });
+          assert.ok(place.top >= 0 && place.bottom <= Math.min(place.panel, place.height), `${key}: the cell in view above the panel: ${JSON.stringify(place)}`);
+        }
         await assertCalm(page);
       });
     }
