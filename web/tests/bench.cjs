@@ -130,7 +130,7 @@ async function measure(kind, files) {
     const totals = [...new Set(seen.map(([, text]) => text.match(/of ([\d.]+) MiB/)?.[1]))];
     const facts = await page.$eval('#file-list .facts', (element) => element.textContent);
     report(`${what}, to its verdict and map ("${facts.slice(0, 60)}...")`, opened.inPage, 'ms', 3000);
-    console.log(`  ${what}: ${seen.length} progress lines, the longest wait between two ${Math.round(gap)} ms, of ${totals.join(', ')} MiB`);
+    console.log(`  ${what}: ${seen.length} progress lines, the longest wait between two ${Math.round(gap)} ms, of ${totals.join(', ')} MiB; the renderer's peak so far ${Math.round(peak - blankMiB)} MiB above the blank page's`);
     if (totals.some((total) => Number(total) > 1024.1)) {
       console.log('  progress counts more than the file: MISSED');
       failures++;
