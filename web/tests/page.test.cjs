@@ -496,6 +496,27 @@ for (const browserKind of BROWSERS) {
       await assertCalm(page);
     });
 
+    it('a long read counts the file\'s own bytes and can be stopped at any point', async () => {
+      const page = await openPage();
+      // 1 GiB of zeros, sparse: its verdict needs every byte read.
+      const folder = fs.mkdtempSync(path.join(work, 'large-'));
+      const large = path.join(folder, 'zeros.img');
+      fs.closeSync(fs.openSync(large, 'w'));
+      fs.truncateSync(large, 1 << 30);
+      await (await page.$('#files')).uploadFile(large);
+      await until(page, () => !document.getElementById('cancel').hidden && /MiB of/.test(document.getElementById('joined').textContent));
+      assert.match(await page.$eval('#joined', (element) => element.textContent), /^Reading… [\d.]+ MiB of 1024\.0 MiB$/);
+      await page.click('#cancel');
+      assert.deepEqual(await listed(page), []);
+      assert.equal(await page.$eval('#cancel', (button) => button.hidden), true);
+      assert.match(await page.$eval('#joined', (element) => element.textContent), /^Reading stopped/);
+      // The page goes on as before.
+      await choose(page, [{ name: 'telpcut-sample.d88', bytes: samples.telpcut }]);
+      assert.deepEqual(await listed(page), [{ name: 'telpcut-sample.d88', facts: '813.2 KiB, D88 file, 1 disk image, whole' }]);
+      fs.rmSync(folder, { recursive: true, force: true });
+      await assertCalm(page);
+    });
+
     it('files that would hold no byte of the disk are not written, listed apart and left out of the zip', async () => {
       const page = await openPage();
       const two = [{ name: 'two.d88', bytes: Buffer.concat([disk(2).bytes, disk(4).bytes]) }];
