@@ -715,6 +715,20 @@ for (const browserKind of BROWSERS) {
       await assertCalm(page);
     });
 
+    it('a disk followed by zeros: the plan line names only the images the file holds, and what to add', async () => {
+      const page = await openPage();
+      const padded = [{ name: 'disk3.d88', bytes: Buffer.concat([disk(3).bytes, Buffer.alloc(3 * IMAGE)]) }];
+      await choose(page, padded);
+      assert.equal(
+        await page.$eval('#plan-line', (element) => element.textContent),
+        'orvencut reads image 1, which the set lacks and image 3, which the set lacks; telpcut reads image 0 "PROGRAM".',
+      );
+      const got = await runInPage(page, 'orvencut');
+      assertSameRun(got, runNative('orvencut', padded), 'a disk followed by zeros');
+      assert.match(got.words, /^orvencut needs the 4 disks of a set; you gave 1: add disks 1, 2 and 4\./);
+      await assertCalm(page);
+    });
+
     it('a set in part says first what to add; the legend follows the list', async () => {
       const page = await openPage();
       await choose(page, [{ name: 'disk2.d88', bytes: fs.readFileSync(path.join(work, 'disk2.d88')) }]);
