@@ -148,6 +148,10 @@ inline constexpr uint8_t kStatusDataCrcError = 0xB0;
 inline constexpr uint8_t kStatusNoAddressMark = 0xE0;
 inline constexpr uint8_t kStatusNoDataMark = 0xF0;
 
+// A double-density track holds some 6,250 bytes in all, gaps and IDs
+// included: a track of more data bytes than this is high density.
+inline constexpr int64_t kDoubleDensityTrack = 6000;
+
 // True for a status that says the controller could not read the sector
 // cleanly: its data may not be what the disk held. Deleted data is read
 // cleanly; it only carries another mark.

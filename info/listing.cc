@@ -234,10 +234,6 @@ std::string LayoutText(const Layout& layout) {
   return Words(one ? Id::kLsSectorMixed : Id::kLsSectorsMixed, {sectors, RecordingText(layout)});
 }
 
-// A track of more than this many data bytes needs high density: a
-// double-density track holds some 6,250 bytes in all, gaps and IDs included.
-constexpr int64_t kDoubleDensityTrack = 6000;
-
 bool IsTwoSidedMedia(int32_t media) {
   return media == d88::kMedia2D || media == d88::kMedia2DD || media == d88::kMedia2HD;
 }
@@ -369,7 +365,7 @@ void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
   const int64_t trackBytes = int64_t{layout.sectors} * std::max(layout.size, 0);
   std::vector<std::string> contradictions;
   if (media != d88::kMedia2HD && std::string_view(name) != "unknown" &&
-      trackBytes > kDoubleDensityTrack) {
+      trackBytes > d88::kDoubleDensityTrack) {
     contradictions.push_back(Words(Id::kLsMediaNeeds2HD, {name, Thousands(trackBytes)}));
   }
   // A disk of one track says nothing of its sides.

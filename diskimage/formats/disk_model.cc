@@ -6,10 +6,6 @@
 namespace d88 {
 namespace {
 
-// A double-density track holds some 6,250 bytes in all, gaps and IDs
-// included; a track of more data is high density.
-constexpr int64_t kDoubleDensityTrack = 6000;
-
 // The media byte that fits the records' geometry: 2HD where a track holds
 // more data than a double-density track can; else by the cylinders the
 // tracks reach (a 40-track disk is 2D or 1D, an 80-track one 2DD or 1DD)

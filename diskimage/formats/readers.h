@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diskimage/byte_source.h"
+#include "diskimage/d88_format.h"
 #include "diskimage/formats/disk_model.h"
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
@@ -43,12 +44,6 @@ class Cursor {
 // The size code of `size` bytes (128 << N), or -1 where it is no power of
 // two from 128 to 16,384.
 int32_t SizeCode(int64_t size);
-
-// D88 status bytes, as its writers put them for what a controller reported.
-inline constexpr uint8_t kStatusIdCrcError = 0xA0;
-inline constexpr uint8_t kStatusDataCrcError = 0xB0;
-inline constexpr uint8_t kStatusNoAddressMark = 0xE0;
-inline constexpr uint8_t kStatusNoDataMark = 0xF0;
 
 // Sector images whose IDs the layout implies: C, H, R from 1, N from the
 // size, every track alike, tracks stored one after another from `offset`.
