@@ -39,17 +39,6 @@ int Fail(const Text& text) {
   return 1;
 }
 
-// A decimal image index of at most four digits, or -1.
-int32_t ParseIndex(const NativeChar* text) {
-  int32_t value = 0;
-  int32_t digits = 0;
-  for (; *text != 0; ++text, ++digits) {
-    if (*text < '0' || *text > '9' || digits == 4) return -1;
-    value = value * 10 + static_cast<int32_t>(*text - '0');
-  }
-  return digits > 0 ? value : -1;
-}
-
 struct Options {
   std::vector<NativeChar*> files;
   const NativeChar* out = nullptr;
@@ -289,8 +278,8 @@ int Run(int argc, NativeChar** argv) {
     } else if (platform::IsArgument(arg, "-o") && i + 1 < argc && options.out == nullptr) {
       options.out = argv[++i];
     } else if (platform::IsArgument(arg, "--image") && i + 1 < argc &&
-               ParseIndex(argv[i + 1]) >= 0) {
-      options.only = ParseIndex(argv[++i]);
+               platform::ParseIndex(argv[i + 1]) >= 0) {
+      options.only = platform::ParseIndex(argv[++i]);
     } else if (platform::IsArgument(arg, "--force")) {
       options.force = true;
     } else if (platform::IsArgument(arg, "--layout") && i + 1 < argc) {

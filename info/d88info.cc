@@ -50,17 +50,6 @@ using platform::Text;
 // decoded, and paths are written as UTF-8.
 Text Utf8() { return Text(platform::Encoding::kUtf8); }
 
-// A decimal image index of at most four digits, or -1 when `text` is not one.
-int32_t ParseIndex(const NativeChar* text) {
-  int32_t value = 0;
-  int32_t digits = 0;
-  for (; *text != 0; ++text, ++digits) {
-    if (*text < '0' || *text > '9' || digits == 4) return -1;
-    value = value * 10 + static_cast<int32_t>(*text - '0');
-  }
-  return digits > 0 ? value : -1;
-}
-
 struct Options {
   bool json = false;
   bool force = false;
@@ -220,8 +209,8 @@ int Run(int argc, NativeChar** argv) {
     } else if (platform::IsArgument(arg, "-s") || platform::IsArgument(arg, "--summary")) {
       options.summary = true;
     } else if (platform::IsArgument(arg, "--image") && i + 1 < argc &&
-               ParseIndex(argv[i + 1]) >= 0) {
-      options.only = ParseIndex(argv[++i]);
+               platform::ParseIndex(argv[i + 1]) >= 0) {
+      options.only = platform::ParseIndex(argv[++i]);
     } else {
       Say(Id::kUnknownOption, {Path{arg}});
       Complain(Utf8() << messages::Words(Id::kUsageD88info));
@@ -229,9 +218,9 @@ int Run(int argc, NativeChar** argv) {
     }
   }
   // d88info FILE IMAGE, as before --image: a number last that names no file.
-  if (options.files.size() == 2 && options.only < 0 && ParseIndex(options.files[1]) >= 0 &&
-      !platform::Exists(options.files[1])) {
-    options.only = ParseIndex(options.files[1]);
+  if (options.files.size() == 2 && options.only < 0 &&
+      platform::ParseIndex(options.files[1]) >= 0 && !platform::Exists(options.files[1])) {
+    options.only = platform::ParseIndex(options.files[1]);
     options.files.pop_back();
   }
   // Double-clicked, with no file: the files are dragged into the window.

@@ -10,6 +10,16 @@ bool IsArgument(const NativeChar* arg, const char* word) {
   return *arg == 0;
 }
 
+int32_t ParseIndex(const NativeChar* text) {
+  int32_t value = 0;
+  int32_t digits = 0;
+  for (; *text != 0; ++text, ++digits) {
+    if (*text < '0' || *text > '9' || digits == 4) return -1;
+    value = value * 10 + static_cast<int32_t>(*text - '0');
+  }
+  return digits > 0 ? value : -1;
+}
+
 bool IsHelpOption(const NativeChar* arg) {
   // The forms people bring from other programs: -h and --help, and -? and
   // -help; on Windows also /?, /h and /help, which elsewhere are paths.

@@ -4,6 +4,7 @@
 // reaches the program intact.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -22,6 +23,9 @@ bool IsArgument(const NativeChar* arg, const char* word);
 
 // True for --help and -h, and on Windows also /?.
 bool IsHelpOption(const NativeChar* arg);
+
+// A decimal image index of at most four digits, or -1 when `text` is not one.
+int32_t ParseIndex(const NativeChar* text);
 
 // Options every program takes, wherever they stand before a "--": --utf8.
 // Acts on them, takes them out of argv and gives the new argc.
