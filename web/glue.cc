@@ -406,8 +406,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_inspect_set(const char* names, int length, 
   answer += ", \"order\": " + OrderAnswer(reader, list);
   std::string reads = ", \"reads\": {";
   std::string plans = ", \"plans\": {";
+  // A raw image of two layouts is read as each program reads it, each from
+  // the set as d88info reads it; nothing else is opened again.
+  const bool again = !hasChosen && Ambiguous(reader);
   for (const extract::Program* program : kPrograms) {
-    if (program != kPrograms[0]) OpenAll(reader, list);  // as d88info reads them again
+    if (again && program != kPrograms[0]) OpenAll(reader, list);
     ReadAsProgramDoes(*program, reader, list);
     const bool first = program == kPrograms[0];
     reads += std::string(first ? "" : ", ") + "\"" + program->name + "\": ";
