@@ -114,8 +114,10 @@ std::string NameHex(const uint8_t* bytes, size_t size) {
 void AppendVerdicts(JsonObject& object, const std::vector<Verdict>& verdicts, bool always = false) {
   std::vector<const Verdict*> notes;
   for (const Verdict& verdict : verdicts) {
-    const std::string_view kind = verdict.kind;
-    if (kind == "past_end" || kind == "cut_short" || kind == "no_header" || kind == "unreadable") {
+    using Kind = Verdict::Kind;
+    const Kind kind = verdict.kind;
+    if (kind == Kind::kPastEnd || kind == Kind::kCutShort || kind == Kind::kNoHeader ||
+        kind == Kind::kUnreadable) {
       notes.push_back(&verdict);
     }
   }
@@ -134,7 +136,7 @@ void AppendVerdicts(JsonObject& object, const std::vector<Verdict>& verdicts, bo
   for (size_t i = 0; i < verdicts.size(); ++i) {
     if (i > 0) list += ", ";
     JsonObject verdict(list);
-    verdict.String("kind", verdicts[i].kind).String("text", verdicts[i].text).Close();
+    verdict.String("kind", KindName(verdicts[i].kind)).String("text", verdicts[i].text).Close();
   }
   list += ']';
 }

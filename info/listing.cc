@@ -263,7 +263,7 @@ struct Shape {
   }
 };
 
-Verdict TrackEnd(const TrackListing& track);
+std::optional<Verdict> TrackEnd(const TrackListing& track);
 
 // Takes out of the count each cylinder that at most two tracks name and
 // that lies at least kStrayGap cylinders from every other named one, where
@@ -307,7 +307,7 @@ Shape ShapeOf(const ImageListing& image) {
     }
     const Layout layout = LayoutOf(track);
     if (layout.sectors == 0) continue;
-    if (std::string_view(TrackEnd(track).kind) == "cut_short") {
+    if (const auto end = TrackEnd(track); end && end->kind == Verdict::Kind::kCutShort) {
       if (!shortLayout) shortLayout = layout;
       continue;
     }
@@ -355,7 +355,7 @@ void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
     then(Words(Id::kLsNameCylinder, static_cast<int64_t>(naming),
                {Tracks(naming), std::to_string(c)}));
   }
-  verdicts.push_back({"format", text});
+  verdicts.push_back({Verdict::Kind::kFormat, text});
 
   // Contradictions of the media byte: the size of the commonest track, and
   // the sides that sectors lie on.
@@ -364,8 +364,7 @@ void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
   const Layout& layout = shape.layout;
   const int64_t trackBytes = int64_t{layout.sectors} * std::max(layout.size, 0);
   std::vector<std::string> contradictions;
-  if (media != d88::kMedia2HD && std::string_view(name) != "unknown" &&
-      trackBytes > d88::kDoubleDensityTrack) {
+  if (media != d88::kMedia2HD && IsKnownMedia(media) && trackBytes > d88::kDoubleDensityTrack) {
     contradictions.push_back(Words(Id::kLsMediaNeeds2HD, {name, Thousands(trackBytes)}));
   }
   // A disk of one track says nothing of its sides.
@@ -375,7 +374,7 @@ void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
     contradictions.push_back(Words(Id::kLsMediaOneSided, {Heads(headCount)}));
   }
   for (const std::string& contradiction : contradictions)
-    verdicts.push_back({"media", contradiction});
+    verdicts.push_back({Verdict::Kind::kMedia, contradiction});
 }
 
 }  // namespace
@@ -388,8 +387,12 @@ bool TrackListing::Unformatted() const {
 // The media's name as the listing says it: the name, or "unknown" in the
 // user's language.
 std::string MediaWords(int32_t mediaType) {
-  const std::string_view name = MediaName(mediaType);
-  return name == "unknown" ? Words(Id::kLsUnknownMedia) : std::string(name);
+  return IsKnownMedia(mediaType) ? std::string(MediaName(mediaType)) : Words(Id::kLsUnknownMedia);
+}
+
+bool IsKnownMedia(int32_t mediaType) {
+  return mediaType == d88::kMedia2D || mediaType == d88::kMedia2DD || mediaType == d88::kMedia2HD ||
+         mediaType == d88::kMedia1D || mediaType == d88::kMedia1DD;
 }
 
 const char* MediaName(int32_t mediaType) {
@@ -425,37 +428,41 @@ std::string ImageNote(const ImageListing& image, int64_t fileSize) {
 namespace {
 
 // What runs past the end of the file on a track, with its kind, from how
-// the walk over it ended; an empty text when nothing does. Records with a
+// the walk over it ended; none when nothing does. Records with a
 // count of 0 promise nothing, so a walk over them that runs into the end of
 // the file is not cut short.
-Verdict TrackEnd(const TrackListing& track) {
+std::optional<Verdict> TrackEnd(const TrackListing& track) {
   const d88::TrackWalk& walk = track.walk;
   if (walk.outcome == d88::Outcome::kReadFailed) {
-    return {"unreadable", Words(Id::kLsUnreadableAfter, {std::to_string(track.records.size())})};
+    return Verdict{Verdict::Kind::kUnreadable,
+                   Words(Id::kLsUnreadableAfter, {std::to_string(track.records.size())})};
   }
   if (track.records.empty()) {
     return walk.fileEnd >= 0 && walk.start >= walk.fileEnd
-               ? Verdict{"past_end", Words(Id::kLsStartsPastEnd)}
-               : Verdict{"no_header", Words(Id::kLsNoSectorHeader)};
+               ? Verdict{Verdict::Kind::kPastEnd, Words(Id::kLsStartsPastEnd)}
+               : Verdict{Verdict::Kind::kNoHeader, Words(Id::kLsNoSectorHeader)};
   }
   const d88::SectorHeader& last = track.records.back();
   const std::string listed = std::to_string(track.records.size());
   const bool counted = last.SectorCount() > 0;
   const std::string of = std::to_string(last.SectorCount());
   if (walk.outcome == d88::Outcome::kEndsInData) {
-    return {"cut_short", counted ? Words(Id::kLsEndsInsideOf, {listed, of})
-                                 : Words(Id::kLsEndsInside, {listed})};
+    return Verdict{Verdict::Kind::kCutShort, counted ? Words(Id::kLsEndsInsideOf, {listed, of})
+                                                     : Words(Id::kLsEndsInside, {listed})};
   }
   if (walk.outcome == d88::Outcome::kEndsInHeader &&
       last.SectorCount() > static_cast<int32_t>(track.records.size())) {
-    return {"cut_short", Words(Id::kLsEndsAfterOf, {listed, of})};
+    return Verdict{Verdict::Kind::kCutShort, Words(Id::kLsEndsAfterOf, {listed, of})};
   }
-  return {"", ""};
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string TrackNote(const TrackListing& track) { return TrackEnd(track).text; }
+std::string TrackNote(const TrackListing& track) {
+  const std::optional<Verdict> end = TrackEnd(track);
+  return end ? end->text : std::string();
+}
 
 namespace {
 
@@ -550,30 +557,54 @@ const char* KindName(Mark::Kind kind) {
   return "other";
 }
 
+const char* KindName(Verdict::Kind kind) {
+  using K = Verdict::Kind;
+  static constexpr std::pair<K, const char*> kNames[] = {
+      {K::kNotD88, "not_d88"},
+      {K::kZerosAfterLastImage, "zeros_after_last_image"},
+      {K::kAfterLastImage, "after_last_image"},
+      {K::kNoD88Header, "no_d88_header"},
+      {K::kFormat, "format"},
+      {K::kMedia, "media"},
+      {K::kPastEnd, "past_end"},
+      {K::kDamagedTable, "damaged_table"},
+      {K::kOddHeader, "odd_header"},
+      {K::kUnformatted, "unformatted"},
+      {K::kNoHeader, "no_header"},
+      {K::kCutShort, "cut_short"},
+      {K::kUnreadable, "unreadable"},
+  };
+  for (const auto& [known, name] : kNames) {
+    if (known == kind) return name;
+  }
+  return "unreadable";
+}
+
 std::vector<Verdict> FileVerdicts(const Survey& survey) {
   std::vector<Verdict> verdicts;
   if (survey.images > 0 && !survey.first.IsD88()) {
-    verdicts.push_back({"not_d88", Words(Id::kLsNotD88, {messages::IdentityWords(survey.first)})});
+    verdicts.push_back(
+        {Verdict::Kind::kNotD88, Words(Id::kLsNotD88, {messages::IdentityWords(survey.first)})});
   }
   const std::string bytes = Bytes(survey.tailBytes);
   switch (survey.tail) {
     case Survey::Tail::kNone:
       break;
     case Survey::Tail::kZeros:
-      verdicts.push_back({"zeros_after_last_image", Words(Id::kLsZerosAfter, {bytes})});
+      verdicts.push_back({Verdict::Kind::kZerosAfterLastImage, Words(Id::kLsZerosAfter, {bytes})});
       break;
     case Survey::Tail::kTooFew:
-      verdicts.push_back({"after_last_image", Words(Id::kLsTooFewAfter, {bytes})});
+      verdicts.push_back({Verdict::Kind::kAfterLastImage, Words(Id::kLsTooFewAfter, {bytes})});
       break;
     case Survey::Tail::kPast64:
-      verdicts.push_back({"after_last_image", Words(Id::kLsPast64After, {bytes})});
+      verdicts.push_back({Verdict::Kind::kAfterLastImage, Words(Id::kLsPast64After, {bytes})});
       break;
     case Survey::Tail::kPast2GiB:
-      verdicts.push_back({"after_last_image", Words(Id::kLsPast2GiBAfter, {bytes})});
+      verdicts.push_back({Verdict::Kind::kAfterLastImage, Words(Id::kLsPast2GiBAfter, {bytes})});
       break;
     case Survey::Tail::kNoHeader: {
       const std::string words = messages::IdentityWords(survey.tailIdentity);
-      verdicts.push_back({"no_d88_header",
+      verdicts.push_back({Verdict::Kind::kNoD88Header,
                           survey.nextHeader >= 0
                               ? Words(Id::kLsNoHeaderAt, {std::to_string(survey.images),
                                                           d88::Thousands(survey.tailOffset), words,
@@ -590,28 +621,30 @@ std::vector<Verdict> ImageVerdicts(const ImageListing& image, int64_t fileSize) 
   if (!image.readable) return verdicts;
   FormatVerdicts(image, verdicts);
   if (const std::string note = ImageNote(image, fileSize); !note.empty()) {
-    verdicts.push_back({"past_end", note});
+    verdicts.push_back({Verdict::Kind::kPastEnd, note});
   }
   if (image.condition.tableOutside > 0) {
-    verdicts.push_back({"damaged_table", ConditionText(image.condition)});
+    verdicts.push_back({Verdict::Kind::kDamagedTable, ConditionText(image.condition)});
   }
   // The name and the reserved bytes; the listing gives the write-protect
   // and media bytes as they are, and says what they contradict.
   d88::Identity odd = image.condition.identity;
   odd.fields &= d88::kFieldName | d88::kFieldReserved;
   if (odd.fields != 0) {
-    verdicts.push_back({"odd_header", Words(Id::kLsOddHeader, {messages::FieldWords(odd)})});
+    verdicts.push_back(
+        {Verdict::Kind::kOddHeader, Words(Id::kLsOddHeader, {messages::FieldWords(odd)})});
   }
   if (image.condition.identity.sizeZero) {
-    verdicts.push_back({"odd_header", Words(Id::kLsSizeZero)});
+    verdicts.push_back({Verdict::Kind::kOddHeader, Words(Id::kLsSizeZero)});
   }
   return verdicts;
 }
 
 std::vector<Verdict> TrackVerdicts(const TrackListing& track) {
   std::vector<Verdict> verdicts;
-  if (track.Unformatted()) verdicts.push_back({"unformatted", Words(Id::kLsUnformatted)});
-  if (Verdict end = TrackEnd(track); !end.text.empty()) verdicts.push_back(end);
+  if (track.Unformatted())
+    verdicts.push_back({Verdict::Kind::kUnformatted, Words(Id::kLsUnformatted)});
+  if (std::optional<Verdict> end = TrackEnd(track)) verdicts.push_back(std::move(*end));
   return verdicts;
 }
 
@@ -674,7 +707,7 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
   // What the tracks hold, and what the media byte says otherwise, on a line.
   std::string format;
   for (const Verdict& verdict : verdicts) {
-    if (std::string_view(verdict.kind) != "format" && std::string_view(verdict.kind) != "media") {
+    if (verdict.kind != Verdict::Kind::kFormat && verdict.kind != Verdict::Kind::kMedia) {
       continue;
     }
     format = format.empty() ? verdict.text : Words(Id::kLsThen, {format, verdict.text});
@@ -692,7 +725,7 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
   pieces.push_back(protection);
   for (const std::string& line : messages::FitPieces(pieces, kColumns, 4, 0)) out += line + "\n";
   for (const Verdict& verdict : verdicts) {
-    if (std::string_view(verdict.kind) == "odd_header") AppendText(out, " ", verdict.text, 4);
+    if (verdict.kind == Verdict::Kind::kOddHeader) AppendText(out, " ", verdict.text, 4);
   }
   // Tracks that were never formatted, a run of them on one line.
   for (size_t t = 0; t < image.tracks.size();) {
@@ -749,7 +782,10 @@ Condition ConditionOf(d88::D88File& reader, int32_t index) {
     track.track = last;
     const int32_t count = reader.ReadSectorHeaders(last, headers.data(), kMaxRecords, &track.walk);
     track.records.assign(headers.begin(), headers.begin() + count);
-    if (std::string_view(TrackEnd(track).kind) == "cut_short") condition.cutShortTrack = last;
+    if (const auto trackEnd = TrackEnd(track);
+        trackEnd && trackEnd->kind == Verdict::Kind::kCutShort) {
+      condition.cutShortTrack = last;
+    }
   }
   // A disk size of 0 says the image runs to the end of the file.
   condition.sizePastEnd = condition.cutShortTrack < 0 && condition.tracksPastEnd == 0 &&
@@ -820,8 +856,7 @@ int64_t NextHeader(d88::D88File& reader, int32_t index, int64_t from, int64_t en
       const uint8_t protect = b[d88::D88Header::kWriteProtectOffset];
       const uint8_t media = b[d88::D88Header::kMediaTypeOffset];
       const uint32_t size = d88::ReadLe32(b + d88::D88Header::kDiskSizeOffset);
-      if ((protect != 0 && protect != d88::kWriteProtected) ||
-          MediaName(media) == std::string_view("unknown") ||
+      if ((protect != 0 && protect != d88::kWriteProtected) || !IsKnownMedia(media) ||
           size < static_cast<uint32_t>(d88::D88Header::kSize) || at + k + size > end ||
           std::any_of(b + d88::D88Header::kNameLength + 1, b + d88::D88Header::kWriteProtectOffset,
                       [](uint8_t byte) { return byte != 0; })) {
@@ -908,10 +943,9 @@ std::string SummaryLine(const ImageListing& image) {
   const std::string name = image.name.find_first_not_of(' ') == std::string::npos
                                ? Words(Id::kLsNoName)
                                : "\"" + platform::ShownName(image.name) + "\"";
-  const char* media = MediaName(image.mediaType);
-  std::string text = std::string_view(media) == "unknown"
-                         ? Words(Id::kLsMedia, {Hex(static_cast<uint32_t>(image.mediaType))})
-                         : std::string(media);
+  std::string text = IsKnownMedia(image.mediaType)
+                         ? std::string(MediaName(image.mediaType))
+                         : Words(Id::kLsMedia, {Hex(static_cast<uint32_t>(image.mediaType))});
   const Shape shape = ShapeOf(image);
   const auto then = [&text](const std::string& more) { text = Words(Id::kLsComma, {text, more}); };
   if (shape.formatted == 0) {
@@ -942,7 +976,7 @@ std::string Wrapped(const std::string& head, const std::string& text, size_t ind
 
 std::string TailLine(const Survey& survey) {
   for (const Verdict& verdict : FileVerdicts(survey)) {
-    if (std::string_view(verdict.kind) == "not_d88") continue;
+    if (verdict.kind == Verdict::Kind::kNotD88) continue;
     std::string out;
     AppendText(out, " ", verdict.text, 4);
     return out;

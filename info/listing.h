@@ -131,16 +131,32 @@ std::vector<Mark> RecordMarks(const TrackListing& track, size_t position);
 // The word that --json gives a kind: "error", "deleted", "other", "duplicate".
 const char* KindName(Mark::Kind kind);
 
-// A finding of the listing on a file, an image or a track: a kind word for
-// programs and the listing's own words.
-//   file:  "not_d88" (listed all the same), "zeros_after_last_image",
-//          "after_last_image", "no_d88_header"
-//   image: "format", "media", "past_end", "damaged_table", "odd_header"
-//   track: "unformatted", "past_end", "no_header", "cut_short", "unreadable"
+// A finding of the listing on a file, an image or a track: its kind, which
+// --json names by KindName, and the listing's own words.
 struct Verdict {
-  const char* kind;
+  enum class Kind : uint8_t {
+    // file
+    kNotD88,               // listed all the same
+    kZerosAfterLastImage,  // zeros after the last image
+    kAfterLastImage,       // other bytes after it that hold no image
+    kNoD88Header,          // bytes after it that are no D88 header
+    // image
+    kFormat,        // what its file's format left out or where it is damaged
+    kMedia,         // a media byte that the tracks contradict
+    kPastEnd,       // its disk size, or a track, runs past the end of the file
+    kDamagedTable,  // its track table points outside it
+    kOddHeader,     // header fields that no writer writes, read all the same
+    // track
+    kUnformatted,  // never formatted
+    kNoHeader,     // no readable sector header
+    kCutShort,     // the file ends inside it
+    kUnreadable,   // records past the first that cannot be read
+  };
+  Kind kind;
   std::string text;
 };
+// The word that --json gives a verdict's kind: "not_d88", "cut_short"...
+const char* KindName(Verdict::Kind kind);
 std::vector<Verdict> FileVerdicts(const Survey& survey);
 std::vector<Verdict> ImageVerdicts(const ImageListing& image, int64_t fileSize);
 std::vector<Verdict> TrackVerdicts(const TrackListing& track);
@@ -148,6 +164,8 @@ std::vector<Verdict> TrackVerdicts(const TrackListing& track);
 // The listing's words for a media-type byte ("2DD", "unknown") and for a
 // write-protect byte ("not write-protected", "write-protect byte 0x68").
 const char* MediaName(int32_t mediaType);
+// True for the five media bytes a D88 writer writes.
+bool IsKnownMedia(int32_t mediaType);
 std::string Protection(int32_t writeProtect);
 
 // What runs past the end of the file (`fileSize`, -1 when unknown), in the
