@@ -62,7 +62,7 @@ constexpr PlanStep Cut(CutEntry entry) { return {PlanStep::Kind::kCut, 0, 0, 0, 
 // them all, and an image is selected and the sector range set before the
 // first cut: a plan then reads the same bytes however often it is walked.
 // Plans assert it at compile time.
-constexpr bool FitsWorkBuffer(std::span<const PlanStep> plan) {
+constexpr bool IsWellFormed(std::span<const PlanStep> plan) {
   constexpr int32_t kMaxTraced = d88::RunTrace::kMaxSectors * d88::SectorSizeOf(kSizeCode);
   bool selected = false;
   bool ranged = false;

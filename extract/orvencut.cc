@@ -31,7 +31,7 @@ constexpr PlanStep kPlan[] = {
     Cut(Data(9, 34, 5, 858)),
     Cut(Data(10, 35, 2, 89)),
 };
-static_assert(extract::FitsWorkBuffer(kPlan));
+static_assert(extract::IsWellFormed(kPlan));
 
 constexpr extract::Program kOrvencut = {"orvencut",
                                         "Usage: orvencut [d88file()]\n",

@@ -20,7 +20,7 @@ constexpr PlanStep kPlan[] = {
     Cut(Scenario(8, 3, 2)),  Cut(Scenario(9, 3, 3)),        Cut(Scenario(10, 3, 5)),
     Cut(Scenario(11, 4, 1)), Cut(Scenario(12, 4, 2)),       Cut(Scenario(13, 4, 4)),
 };
-static_assert(extract::FitsWorkBuffer(kPlan));
+static_assert(extract::IsWellFormed(kPlan));
 
 // "Usage: telpcut [d88file(<scenario disk>)]" with the words in Shift_JIS.
 constexpr char kUsage[] =
