@@ -155,25 +155,15 @@ Text JoinHint(const Program& program) {
   return hint;
 }
 
-// The disk name of an image as the messages show it, decoded to UTF-8, in
-// quotes, or "(no name)" for one that is empty or all spaces.
-std::string QuotedName(const std::string& name) {
-  if (name.find_first_not_of(' ') == std::string::npos) {
-    return messages::Words(messages::Id::kLsNoName);
-  }
-  std::string quoted = "\"";
-  quoted += platform::ShownName(name);
-  return quoted += '"';
-}
-
 // The disk name that image `index` of the reader holds, its bytes before
 // the first NUL; the selection stays.
 std::string DiskNameOf(d88::D88File& reader, int32_t index) { return reader.ImageName(index); }
 
 // "image 1 "DRIVER"", in UTF-8.
 std::string ImageLabel(d88::D88File& reader, int32_t index) {
-  return messages::Words(messages::Id::kImagesLabel, 1,
-                         {std::to_string(index) + " " + QuotedName(DiskNameOf(reader, index))});
+  return messages::Words(
+      messages::Id::kImagesLabel, 1,
+      {std::to_string(index) + " " + messages::QuotedDiskName(DiskNameOf(reader, index))});
 }
 
 // What one cut came to: its file's bytes, read into the work buffer as the
@@ -266,7 +256,8 @@ std::string ImagesWords(const std::vector<HeldImage>& images) {
   const bool many = images.size() > 3;
   for (size_t i = 0; i < images.size(); ++i) {
     if (many && i > 0 && i + 1 < images.size()) continue;
-    labels.push_back(std::to_string(images[i].image) + " " + QuotedName(images[i].name));
+    labels.push_back(std::to_string(images[i].image) + " " +
+                     messages::QuotedDiskName(images[i].name));
   }
   const std::string listed =
       many ? messages::Words(messages::Id::kTo, {labels.front(), labels.back()}) : Listed(labels);
@@ -286,7 +277,7 @@ Text FilesAndDisks(const std::vector<std::vector<HeldImage>>& held,
     text << name(order[i]);
     const auto file = static_cast<size_t>(order[i]);
     for (const HeldImage& image : file < held.size() ? held[file] : std::vector<HeldImage>{}) {
-      text << " " << Utf8Text{QuotedName(image.name)};
+      text << " " << Utf8Text{messages::QuotedDiskName(image.name)};
     }
   }
   return text;
@@ -1017,7 +1008,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     report.dumpErrors = static_cast<int32_t>(result.facts.dumpErrors.size());
     report.image = result.image;
     if (result.image >= 0) {
-      report.diskName = QuotedName(DiskNameOf(reader, result.image));
+      report.diskName = messages::QuotedDiskName(DiskNameOf(reader, result.image));
       const auto file = static_cast<size_t>(reader.FileOfImage(result.image));
       report.source = platform::PathUtf8(run.shown[file]);
     }
@@ -1220,9 +1211,9 @@ std::string WhatItReads(const Program& program, d88::D88File& reader) {
   const int32_t held = d88::ImagesHeld(reader);
   for (int32_t image : PlanImages(program)) {
     if (image < held) {
-      images.push_back(
-          messages::Words(messages::Id::kPlanImage,
-                          {std::to_string(image), QuotedName(DiskNameOf(reader, image))}));
+      images.push_back(messages::Words(
+          messages::Id::kPlanImage,
+          {std::to_string(image), messages::QuotedDiskName(DiskNameOf(reader, image))}));
     } else {
       images.push_back(messages::Words(messages::Id::kPlanImageLacking, {std::to_string(image)}));
     }

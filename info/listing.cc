@@ -940,9 +940,7 @@ std::string FileLine(const Survey& survey) {
 std::string SummaryLine(const ImageListing& image) {
   const std::string head = "  " + Words(Id::kLsImage, {std::to_string(image.index)});
   if (!image.readable) return head + ": " + Words(Id::kLsHeaderUnreadable) + "\n";
-  const std::string name = image.name.find_first_not_of(' ') == std::string::npos
-                               ? Words(Id::kLsNoName)
-                               : "\"" + platform::ShownName(image.name) + "\"";
+  const std::string name = messages::QuotedDiskName(image.name);
   std::string text = IsKnownMedia(image.mediaType)
                          ? std::string(MediaName(image.mediaType))
                          : Words(Id::kLsMedia, {Hex(static_cast<uint32_t>(image.mediaType))});

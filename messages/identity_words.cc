@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "messages/catalog.h"
+#include "platform/cp932.h"
 
 namespace messages {
 
@@ -359,6 +360,15 @@ std::string UnreadableWords(const d88::FormatRead& read) {
 
 std::string UnreadableWords(d88::What what, const d88::FormatDamage& damage) {
   return Words(Id::kCannotBeRead, {WhatWords(what), DamageWords(damage)});
+}
+
+std::string QuotedDiskName(const std::string& name) {
+  if (name.find_first_not_of(' ') == std::string::npos) return Words(Id::kLsNoName);
+  // Appended a piece at a time: GCC 12 warns of an overlap, falsely, in
+  // "\"" + name + "\"".
+  std::string quoted = "\"";
+  quoted += platform::ShownName(name);
+  return quoted += '"';
 }
 
 }  // namespace messages

@@ -10,6 +10,11 @@
 
 namespace messages {
 
+// A disk name as every message shows it (its header's bytes before the
+// first NUL): decoded to UTF-8, in quotes; "(no name)" for one that is
+// empty or all spaces.
+std::string QuotedDiskName(const std::string& name);
+
 // "it is a PNG image" / "PNG 画像です", as a refusal says it after the
 // file's name.
 std::string IdentityWords(const d88::Identity& identity);
