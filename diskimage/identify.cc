@@ -686,6 +686,17 @@ std::string Thousands(int64_t value) {
   return out;
 }
 
+std::string HexNumber(uint32_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kDigits[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  if (digits.size() < 2) digits.insert(digits.begin(), '0');
+  return "0x" + digits;
+}
+
 Identity Identify(ByteSource& source, int64_t offset, int64_t end) {
   // Through a window of the source: a walk over a track's records reads 16
   // bytes at a time.

@@ -206,5 +206,8 @@ std::string LayoutWords(const RawLayout& layout);
 
 // "1,261,568"
 std::string Thousands(int64_t value);
+// "0x4E": a byte's value as the messages show it, in hex of at least two
+// digits.
+std::string HexNumber(uint32_t value);
 
 }  // namespace d88

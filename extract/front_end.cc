@@ -105,11 +105,8 @@ std::string DumpedWith(uint8_t status) {
       return messages::Words(Id::kStatusNoAddressMark);
     case d88::kStatusNoDataMark:
       return messages::Words(Id::kStatusNoDataMark);
-    default: {
-      char value[8];
-      std::snprintf(value, sizeof value, "0x%02X", static_cast<unsigned>(status));
-      return messages::Words(Id::kStatusOther, {value});
-    }
+    default:
+      return messages::Words(Id::kStatusOther, {d88::HexNumber(status)});
   }
 }
 

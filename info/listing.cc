@@ -23,12 +23,6 @@ using messages::Words;
 
 constexpr size_t kColumns = 80;
 
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
-  return text;
-}
-
 std::string Number(const char* prefix, int value) { return prefix + std::to_string(value); }
 
 std::string IdText(const d88::SectorId& id) {
@@ -415,7 +409,7 @@ const char* MediaName(int32_t mediaType) {
 std::string Protection(int32_t writeProtect) {
   if (writeProtect == 0) return Words(Id::kLsNotProtected);
   if (writeProtect == d88::kWriteProtected) return Words(Id::kLsProtected);
-  return Words(Id::kLsProtectByte, {Hex(static_cast<uint32_t>(writeProtect))});
+  return Words(Id::kLsProtectByte, {d88::HexNumber(static_cast<uint32_t>(writeProtect))});
 }
 
 std::string ImageNote(const ImageListing& image, int64_t fileSize) {
@@ -654,19 +648,20 @@ std::vector<Mark> Marks(const d88::SectorHeader& header) {
   const uint8_t status = header.Status();
   if (const std::optional<Id> name = StatusWords(status)) {
     marks.push_back({d88::IsDumpError(status) ? Kind::kError : Kind::kDeleted,
-                     Words(Id::kLsStatus, {Words(*name), Hex(status)})});
+                     Words(Id::kLsStatus, {Words(*name), d88::HexNumber(status)})});
   } else if (status != d88::kStatusNormal) {
-    marks.push_back({Kind::kOther, Words(Id::kLsUnknownStatus, {Hex(status)})});
+    marks.push_back({Kind::kOther, Words(Id::kLsUnknownStatus, {d88::HexNumber(status)})});
   }
   if (header.DeletedMark() == d88::kDeletedMark) {
     marks.push_back({Kind::kDeleted, Words(Id::kLsDeletedMark)});
   } else if (header.DeletedMark() != 0) {
-    marks.push_back({Kind::kOther, Words(Id::kLsDeletedMarkByte, {Hex(header.DeletedMark())})});
+    marks.push_back(
+        {Kind::kOther, Words(Id::kLsDeletedMarkByte, {d88::HexNumber(header.DeletedMark())})});
   }
   if (header.Density() == d88::kDensitySingle) {
     marks.push_back({Kind::kOther, Words(Id::kLsSingleDensity)});
   } else if (header.Density() != d88::kDensityDouble && header.Density() != d88::kDensityHigh) {
-    marks.push_back({Kind::kOther, Words(Id::kLsDensity, {Hex(header.Density())})});
+    marks.push_back({Kind::kOther, Words(Id::kLsDensity, {d88::HexNumber(header.Density())})});
   }
   const int32_t size = d88::SectorSizeOf(header.Id().n);
   if (header.DataSize() != size) {
@@ -701,8 +696,9 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
   out += '"';
   out += platform::ShownName(image.name);
   out += "\"\n";
-  const std::string media = Words(Id::kLsMedia, {Hex(static_cast<uint32_t>(image.mediaType))}) +
-                            " (" + MediaWords(image.mediaType) + ")";
+  const std::string media =
+      Words(Id::kLsMedia, {d88::HexNumber(static_cast<uint32_t>(image.mediaType))}) + " (" +
+      MediaWords(image.mediaType) + ")";
   out += "  " + Words(Id::kLsComma, {media, TracksText(image)}) + "\n";
   // What the tracks hold, and what the media byte says otherwise, on a line.
   std::string format;
@@ -941,9 +937,10 @@ std::string SummaryLine(const ImageListing& image) {
   const std::string head = "  " + Words(Id::kLsImage, {std::to_string(image.index)});
   if (!image.readable) return head + ": " + Words(Id::kLsHeaderUnreadable) + "\n";
   const std::string name = messages::QuotedDiskName(image.name);
-  std::string text = IsKnownMedia(image.mediaType)
-                         ? std::string(MediaName(image.mediaType))
-                         : Words(Id::kLsMedia, {Hex(static_cast<uint32_t>(image.mediaType))});
+  std::string text =
+      IsKnownMedia(image.mediaType)
+          ? std::string(MediaName(image.mediaType))
+          : Words(Id::kLsMedia, {d88::HexNumber(static_cast<uint32_t>(image.mediaType))});
   const Shape shape = ShapeOf(image);
   const auto then = [&text](const std::string& more) { text = Words(Id::kLsComma, {text, more}); };
   if (shape.formatted == 0) {

@@ -131,11 +131,6 @@ Id AdviceId(d88::What what) {
   }
 }
 
-std::string Hex(uint8_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[value >> 4] + kDigits[value & 0xF];
-}
-
 }  // namespace
 
 // "disk name, write-protect byte 0x55 and media byte 0x4E"
@@ -144,10 +139,10 @@ std::string FieldWords(const d88::Identity& identity) {
   if (identity.fields & d88::kFieldName) wrong.push_back(Words(Id::kFieldName));
   if (identity.fields & d88::kFieldReserved) wrong.push_back(Words(Id::kFieldReserved));
   if (identity.fields & d88::kFieldProtect) {
-    wrong.push_back(Words(Id::kFieldProtect, {Hex(identity.protectByte)}));
+    wrong.push_back(Words(Id::kFieldProtect, {d88::HexNumber(identity.protectByte)}));
   }
   if (identity.fields & d88::kFieldMedia) {
-    wrong.push_back(Words(Id::kFieldMedia, {Hex(identity.mediaByte)}));
+    wrong.push_back(Words(Id::kFieldMedia, {d88::HexNumber(identity.mediaByte)}));
   }
   if (identity.fields & d88::kFieldSize) wrong.push_back(Words(Id::kFieldSize));
   if (identity.fields & d88::kFieldRecords) wrong.push_back(Words(Id::kFieldRecords));
@@ -173,9 +168,10 @@ std::string IdentityWords(const d88::Identity& identity) {
     case Kind::kZeros:
       return Words(Id::kWordsZeros, {size});
     case Kind::kFill:
-      if (identity.layoutCount == 0) return Words(Id::kWordsFill, {size, Hex(identity.fill)});
+      if (identity.layoutCount == 0)
+        return Words(Id::kWordsFill, {size, d88::HexNumber(identity.fill)});
       return Words(Id::kWordsBlank,
-                   {size, Hex(identity.fill), d88::LayoutWords(*identity.layouts[0])});
+                   {size, d88::HexNumber(identity.fill), d88::LayoutWords(*identity.layouts[0])});
     case Kind::kFormat:
       if (const Id advice = AdviceId(identity.what); advice != Id::kCount) {
         return Words(Id::kWordsIsAdvised, {WhatWords(identity.what), Words(advice)});
