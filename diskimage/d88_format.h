@@ -120,6 +120,24 @@ struct SectorHeader {
     }
     return true;
   }
+
+  // The header of a record as a writer stores it: its ID, the count of
+  // records on its track, its density, deleted mark and status bytes, and
+  // its data size; the reserved bytes zero.
+  static SectorHeader Of(SectorId id, uint32_t sectorCount, uint8_t density, uint8_t deletedMark,
+                         uint8_t status, uint32_t dataSize) {
+    SectorHeader header{};
+    header.bytes[kIdOffset] = id.c;
+    header.bytes[kIdOffset + 1] = id.h;
+    header.bytes[kIdOffset + 2] = id.r;
+    header.bytes[kIdOffset + 3] = id.n;
+    WriteLe16(header.bytes + kSectorCountOffset, sectorCount);
+    header.bytes[kDensityOffset] = density;
+    header.bytes[kDeletedMarkOffset] = deletedMark;
+    header.bytes[kStatusOffset] = status;
+    WriteLe16(header.bytes + kDataSizeOffset, dataSize);
+    return header;
+  }
 };
 
 // Media-type byte values that images commonly carry.

@@ -16,18 +16,9 @@ std::vector<uint8_t> EncodeImage(const DiskImage& image) {
     WriteLe32(&bytes[static_cast<size_t>(D88Header::kTrackTableOffset + 4 * track)],
               static_cast<uint32_t>(bytes.size()));
     for (const SectorRecord& record : records) {
-      SectorHeader header{};
-      header.bytes[SectorHeader::kIdOffset] = record.id.c;
-      header.bytes[SectorHeader::kIdOffset + 1] = record.id.h;
-      header.bytes[SectorHeader::kIdOffset + 2] = record.id.r;
-      header.bytes[SectorHeader::kIdOffset + 3] = record.id.n;
-      WriteLe16(header.bytes + SectorHeader::kSectorCountOffset,
-                static_cast<uint32_t>(records.size()));
-      header.bytes[SectorHeader::kDensityOffset] = record.density;
-      header.bytes[SectorHeader::kDeletedMarkOffset] = record.deletedMark;
-      header.bytes[SectorHeader::kStatusOffset] = record.status;
-      WriteLe16(header.bytes + SectorHeader::kDataSizeOffset,
-                static_cast<uint32_t>(record.data.size()));
+      const SectorHeader header = SectorHeader::Of(
+          record.id, static_cast<uint32_t>(records.size()), record.density, record.deletedMark,
+          record.status, static_cast<uint32_t>(record.data.size()));
       bytes.insert(bytes.end(), std::begin(header.bytes), std::end(header.bytes));
       bytes.insert(bytes.end(), record.data.begin(), record.data.end());
     }

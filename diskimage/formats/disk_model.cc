@@ -91,16 +91,10 @@ void DiskModel::Finish(int64_t fileSize) {
 
 void DiskModel::WriteRecordHeader(size_t index, uint8_t* header) const {
   const ModelRecord& record = records_[index];
-  std::memset(header, 0, SectorHeader::kSize);
-  header[0] = record.id.c;
-  header[1] = record.id.h;
-  header[2] = record.id.r;
-  header[3] = record.id.n;
-  WriteLe16(header + SectorHeader::kSectorCountOffset, counts_[index]);
-  header[SectorHeader::kDensityOffset] = record.density;
-  header[SectorHeader::kDeletedMarkOffset] = record.deletedMark;
-  header[SectorHeader::kStatusOffset] = record.status;
-  WriteLe16(header + SectorHeader::kDataSizeOffset, static_cast<uint32_t>(record.size));
+  const SectorHeader made =
+      SectorHeader::Of(record.id, counts_[index], record.density, record.deletedMark, record.status,
+                       static_cast<uint32_t>(record.size));
+  std::memcpy(header, made.bytes, SectorHeader::kSize);
 }
 
 ReadResult DiskModel::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
