@@ -267,6 +267,20 @@ const Damage kDamages[] = {
      },
      "is a TeleDisk image that cannot be read: the data of sector C0 H0 R1 of track 0 cannot be "
      "decoded"},
+    // A data block that holds its encoding and no byte of data: nothing to
+    // copy, read as no more than it is.
+    {"a TeleDisk sector whose data block holds its encoding alone",
+     [] {
+       DiskImage one = StandardImage(0, "", 1, 16, 1);
+       one.tracks.erase(1);
+       Bytes bytes = WriteTeleDisk(one, false);
+       const size_t length = 12 + 31 + 4 + 6;
+       const size_t data = ReadLe16(&bytes[length]);
+       bytes.erase(bytes.begin() + static_cast<ptrdiff_t>(length + 3),
+                   bytes.begin() + static_cast<ptrdiff_t>(length + 2 + data));
+       return Changed(bytes, length, {1, 0, 0});
+     },
+     "", "1 sector whose data do not match their CRC, kept as read with a data CRC error"},
     {"TeleDisk compressed the old way",
      [] { return Changed(WriteTeleDisk(Marked(), true), 4, {15}); },
      "is a TeleDisk image (compressed) that cannot be read: it is compressed the way of TeleDisk "

@@ -83,7 +83,8 @@ Decoded DecodeSector(Cursor& cursor, uint32_t length, uint8_t* out, int32_t size
   switch (encoding) {
     case 0:
       filled = static_cast<int32_t>(std::min<size_t>(block.size(), static_cast<size_t>(size)));
-      std::memcpy(out, block.data(), static_cast<size_t>(filled));
+      // An empty block has no bytes to copy, and may have no storage.
+      if (filled > 0) std::memcpy(out, block.data(), static_cast<size_t>(filled));
       break;
     case 1:
       if (!take(4, bytes)) return Decoded::kBad;
