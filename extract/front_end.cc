@@ -214,7 +214,7 @@ int Printed(const Text& text) {
 }
 
 int PrintHelp(const Program& program) {
-  const std::string about = messages::Words(program.about);
+  const std::string about = AboutWords(program);
   Text help;
   // A program whose set is one disk reads one file.
   const std::string sets =
@@ -1186,6 +1186,21 @@ NumberedDisks MissingDisks(const Program& program, d88::D88File& reader,
   std::vector<int32_t> missing = MissingNumbers(numbers, SetSize(program));
   if (missing.empty()) return {};
   return {std::move(numbers), std::move(missing)};
+}
+
+std::string AboutWords(const Program& program) {
+  // The length of each kind of file, by its name's pattern, in plan order.
+  std::vector<std::string> sizes;
+  std::vector<std::string_view> patterns;
+  for (const PlanStep& step : program.plan) {
+    if (step.kind != PlanStep::Kind::kCut) continue;
+    const std::string_view pattern = step.cut.name.pattern;
+    if (std::find(patterns.begin(), patterns.end(), pattern) != patterns.end()) continue;
+    patterns.push_back(pattern);
+    sizes.push_back(d88::Thousands(step.cut.sliceLength));
+  }
+  sizes.resize(std::max<size_t>(sizes.size(), 2));
+  return messages::Words(program.about, {sizes[0], sizes[1]});
 }
 
 std::vector<int32_t> PlanImages(const Program& program) {

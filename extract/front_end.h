@@ -253,6 +253,10 @@ struct RunOptions {
   bool orderFromNames = false;
 };
 
+// What `program` cuts, as its help and the page say it (`about`), the
+// sizes of its files taken from its plan.
+std::string AboutWords(const Program& program);
+
 // The images a program reads of a set (increasing) and how many disks its
 // set has: orvencut reads images 1 and 3 of a set of 4.
 std::vector<int32_t> PlanImages(const Program& program);

@@ -266,7 +266,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_programs() {
   AppendArray(result, kPrograms, [](info::JsonObject& object, const extract::Program* program) {
     object.String("name", program->name)
         .String("brief", messages::Words(program->brief))
-        .String("about", messages::Words(program->about))
+        .String("about", extract::AboutWords(*program))
         .Numbers("images", extract::PlanImages(*program))
         .Number("set", extract::SetSize(*program));
   });
