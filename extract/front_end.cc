@@ -232,17 +232,22 @@ NumberedDisks Numbered(Run& run) {
   return MissingDisks(run.program, run.reader, names);
 }
 
-// "PROGRAM: the names number the disks given 2: disks 1, 3 and 4 of 4 are
-// missing", where they tell; nothing otherwise.
-Text MissingLine(const Run& run) {
-  const NumberedDisks& disks = run.report.disks;
-  Text line;
-  if (disks.missing.empty()) return line;
-  line << run.program.name << ": ";
+// "the names number the disks given 2: disks 1, 3 and 4 of 4 are missing",
+// appended to `text` where they tell.
+Text& PutMissing(Text& text, const Program& program, const NumberedDisks& disks) {
+  if (disks.missing.empty()) return text;
   return messages::Put(
-             line, messages::Id::kMissingDisks, static_cast<int64_t>(disks.missing.size()),
-             {Listed(disks.given), Listed(disks.missing), std::to_string(SetSize(run.program))})
-         << "\n";
+      text, messages::Id::kMissingDisks, static_cast<int64_t>(disks.missing.size()),
+      {Listed(disks.given), Listed(disks.missing), std::to_string(SetSize(program))});
+}
+
+// The same as a line of the run's own, "PROGRAM: ..."; nothing where the
+// names tell nothing.
+Text MissingLine(const Run& run) {
+  Text line;
+  if (run.report.disks.missing.empty()) return line;
+  line << run.program.name << ": ";
+  return PutMissing(line, run.program, run.report.disks) << "\n";
 }
 
 // "image 0 "SYSTEM"", "images 1 "DRIVER" and 2 (no name)", "images 0
@@ -349,10 +354,7 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, Name
         Put(text << "\n", Id::kSetCountFile,
             {name(static_cast<int32_t>(file)), ImagesWords(refusal.held[file])});
       }
-      if (!refusal.missing.empty()) {
-        Put(text << "\n    ", Id::kMissingDisks, static_cast<int64_t>(refusal.missing.size()),
-            {Listed(refusal.given), Listed(refusal.missing), std::to_string(SetSize(program))});
-      }
+      if (!refusal.disks.missing.empty()) PutMissing(text << "\n    ", program, refusal.disks);
       break;
     }
     case Why::kOrderContradicts:
@@ -527,7 +529,7 @@ std::vector<CutResult> ReadPlan(Run& run) {
   int32_t selected = -1;
   // An index entry after a file's last image is its tail, not a disk: the
   // plan's image is missing there as where the directory ends.
-  const int32_t held = d88::ImagesHeld(reader);
+  const int32_t held = run.report.heldDisks;
   for (const PlanStep& step : program.plan) {
     switch (step.kind) {
       case PlanStep::Kind::kSelectImage:
@@ -790,16 +792,14 @@ int Admit(Run& run, NativeChar** args, int count) {
   // missing, or one more in a file (a copy, a blank slot), would move the
   // disks after it to the places of others.
   if (files > 1 && reader.ImageCount() != SetSize(run.program)) {
-    const NumberedDisks disks = Numbered(run);
     run.report.setLacks = reader.ImageCount() < SetSize(run.program);
     run.report.heldDisks = reader.ImageCount();
-    run.report.disks = disks;
+    run.report.disks = Numbered(run);
     return Refuse(run,
                   {.why = Refusal::Why::kSetCount,
                    .count = reader.ImageCount(),
                    .held = Held(run),
-                   .given = disks.given,
-                   .missing = disks.missing},
+                   .disks = run.report.disks},
                   SetSize(run.program) > 1 ? JoinHint(run.program) : Text());
   }
   return -1;
@@ -809,27 +809,17 @@ int Admit(Run& run, NativeChar** args, int count) {
 // is read in the one under which the plan finds the most of what it reads,
 // and the run says so.
 void ChooseLayout(Run& run) {
-  d88::D88File& reader = run.reader;
-  const auto files = static_cast<int32_t>(run.order.size());
-  for (int32_t file = 0; file < files; ++file) {
-    // The layouts it fits, as the table of sizes names them: read in one,
-    // the file fits that one alone.
-    const d88::FormatRead* read = reader.ReadOf(file);
-    if (read == nullptr || read->fittingCount < 2) continue;
-    const d88::RawLayout* fitting[2] = {read->fitting[0], read->fitting[1]};
-    bool tie = false;
-    const d88::RawLayout* chosen =
-        LayoutForPlan(run.program, reader, run.order.data(), files, file, tie);
-    // Where neither holds more, the run says what it finds in the first.
-    if (chosen == nullptr || tie) return;
-    Text line;
-    line << run.program.name << ": ";
-    messages::Put(line, messages::Id::kLayoutByPlan,
-                  {Path{run.shown[static_cast<size_t>(file)]}, d88::LayoutWords(*fitting[0]),
-                   d88::LayoutWords(*fitting[1]), d88::LayoutWords(*chosen), run.program.name});
-    Say(line << "\n");
-    return;
-  }
+  const PlanLayout layout = LayoutForPlan(run.program, run.reader, run.order.data(),
+                                          static_cast<int32_t>(run.order.size()));
+  // Where neither holds more, the run says what it finds in the first.
+  if (layout.file < 0 || layout.tie) return;
+  Text line;
+  line << run.program.name << ": ";
+  messages::Put(
+      line, messages::Id::kLayoutByPlan,
+      {Path{run.shown[static_cast<size_t>(layout.file)]}, d88::LayoutWords(*layout.fitting[0]),
+       d88::LayoutWords(*layout.fitting[1]), d88::LayoutWords(*layout.chosen), run.program.name});
+  Say(line << "\n");
 }
 
 // The files in the order of their names, as a drop, a folder or a pattern
@@ -987,7 +977,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     Text more;
     if (!run.report.missingImages.empty()) {
       more << program.name << ": "
-           << Utf8Text{SetFacts(program, reader.FileCount(), d88::ImagesHeld(reader))} << "\n"
+           << Utf8Text{SetFacts(program, reader.FileCount(), run.report.heldDisks)} << "\n"
            << MissingLine(run) << JoinHint(program);
     }
     return Refuse(run, {.why = Refusal::Why::kNothingRead, .file = about}, more);
@@ -1262,25 +1252,29 @@ std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader)
   return reads;
 }
 
-const d88::RawLayout* LayoutForPlan(const Program& program, d88::D88File& reader,
-                                    const platform::NativeChar* const* paths, int32_t count,
-                                    int32_t file, bool& tie) {
-  const d88::FormatRead* read = reader.ReadOf(file);
-  if (read == nullptr || read->fittingCount < 2) return nullptr;
-  const d88::RawLayout* fitting[2] = {read->fitting[0], read->fitting[1]};
+PlanLayout LayoutForPlan(const Program& program, d88::D88File& reader,
+                         const platform::NativeChar* const* paths, int32_t count) {
+  PlanLayout layout;
+  for (int32_t file = 0; file < reader.FileCount() && layout.file < 0; ++file) {
+    const d88::FormatRead* read = reader.ReadOf(file);
+    if (read != nullptr && read->fittingCount > 1) {
+      layout = {file, {read->fitting[0], read->fitting[1]}};
+    }
+  }
+  if (layout.file < 0) return layout;
   int64_t found[2] = {};
   for (int32_t k = 0; k < 2; ++k) {
-    reader.Files().UseLayout(fitting[k]);
+    reader.Files().UseLayout(layout.fitting[k]);
     d88::Admit(reader, paths, count);
     for (const PlannedRead& planned : PlanReads(program, reader)) {
       found[k] += planned.sector.delivered;
     }
   }
-  const int32_t chosen = found[1] > found[0] ? 1 : 0;
-  tie = found[0] == found[1];
-  reader.Files().UseLayout(fitting[chosen]);
+  layout.chosen = layout.fitting[found[1] > found[0] ? 1 : 0];
+  layout.tie = found[0] == found[1];
+  reader.Files().UseLayout(layout.chosen);
   d88::Admit(reader, paths, count);
-  return fitting[chosen];
+  return layout;
 }
 
 int RunProgram(const Program& program, int argc, platform::NativeChar** argv,

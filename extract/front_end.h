@@ -106,15 +106,19 @@ struct PlannedRead {
 // and lists every record that its cuts read, in the order they read them.
 std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader);
 
-// Where file `file` of the set open in `reader` is a raw image whose size
-// fits two layouts, nothing in it telling which: the layout under which the
-// plan finds the most of what it reads (the first where neither holds
-// more), the set being opened again from `paths` in it. `tie` says whether
-// neither held more. Null, with nothing changed, where the file is no
-// such image.
-const d88::RawLayout* LayoutForPlan(const Program& program, d88::D88File& reader,
-                                    const platform::NativeChar* const* paths, int32_t count,
-                                    int32_t file, bool& tie);
+// The first file of the set open in `reader` that is a raw image whose
+// size fits two layouts, nothing in it telling which, and the layout under
+// which the plan finds the most of what it reads (the first where neither
+// holds more, `tie`), the set being opened again from `paths` in it. `file`
+// is -1, with nothing changed, where no file is such an image.
+struct PlanLayout {
+  int32_t file = -1;
+  const d88::RawLayout* fitting[2] = {};
+  const d88::RawLayout* chosen = nullptr;
+  bool tie = false;
+};
+PlanLayout LayoutForPlan(const Program& program, d88::D88File& reader,
+                         const platform::NativeChar* const* paths, int32_t count);
 
 // What a run did, file by file, for a caller that shows it in its own words
 // (the page): the same facts as the run's messages.
@@ -150,6 +154,16 @@ struct HeldImage {
   std::string name;
 };
 
+// What the names of a set's disks tell of the disks it lacks: the number
+// that each disk given has by its own name ("DISK 2"), or by the name of
+// the file that holds it alone ("disk2.d88"), in the order read, and the
+// numbers of the set's disks that they leave out. Both empty where the set
+// lacks no disk, or a disk given has no number of its own.
+struct NumberedDisks {
+  std::vector<int32_t> given;
+  std::vector<int32_t> missing;
+};
+
 // Why a run wrote nothing, as data: the console's lines and the page's
 // sentence are both made from it (RefusalWords).
 struct Refusal {
@@ -181,24 +195,11 @@ struct Refusal {
   std::string detail{};                        // kFolderBusy: the folder
   std::vector<std::vector<HeldImage>> held{};  // each file's images, in the order read
   std::vector<int32_t> order{};
-  // kSetCount: the disks of the set, numbered from 1, that the numbers of
-  // those given leave out (`given`, in the order read); empty where their
-  // names tell nothing.
-  std::vector<int32_t> given{};
-  std::vector<int32_t> missing{};
+  NumberedDisks disks{};  // kSetCount: the disks missing, where their names tell
 
   explicit operator bool() const { return why != Why::kNone; }
 };
 
-// What the names of a set's disks tell of the disks it lacks: the number
-// that each disk given has by its own name ("DISK 2"), or by the name of
-// the file that holds it alone ("disk2.d88"), in the order read, and the
-// numbers of the set's disks that they leave out. Both empty where the set
-// lacks no disk, or a disk given has no number of its own.
-struct NumberedDisks {
-  std::vector<int32_t> given;
-  std::vector<int32_t> missing;
-};
 NumberedDisks MissingDisks(const Program& program, d88::D88File& reader,
                            const std::vector<std::string>& names);
 

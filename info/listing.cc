@@ -384,12 +384,11 @@ std::string MediaWords(int32_t mediaType) {
   return IsKnownMedia(mediaType) ? std::string(MediaName(mediaType)) : Words(Id::kLsUnknownMedia);
 }
 
-bool IsKnownMedia(int32_t mediaType) {
-  return mediaType == d88::kMedia2D || mediaType == d88::kMedia2DD || mediaType == d88::kMedia2HD ||
-         mediaType == d88::kMedia1D || mediaType == d88::kMedia1DD;
-}
+namespace {
 
-const char* MediaName(int32_t mediaType) {
+// The name of one of the five media bytes a D88 writer writes; null for
+// any other.
+const char* KnownMediaName(int32_t mediaType) {
   switch (mediaType) {
     case d88::kMedia2D:
       return "2D";
@@ -402,9 +401,18 @@ const char* MediaName(int32_t mediaType) {
     case d88::kMedia1DD:
       return "1DD";
     default:
-      return "unknown";
+      return nullptr;
   }
 }
+
+}  // namespace
+
+const char* MediaName(int32_t mediaType) {
+  const char* name = KnownMediaName(mediaType);
+  return name != nullptr ? name : "unknown";
+}
+
+bool IsKnownMedia(int32_t mediaType) { return KnownMediaName(mediaType) != nullptr; }
 
 std::string Protection(int32_t writeProtect) {
   if (writeProtect == 0) return Words(Id::kLsNotProtected);

@@ -85,14 +85,10 @@ bool Ambiguous(const d88::D88File& reader) {
 // that holds what its plan reads, as its run would, where none is chosen.
 void ReadAsProgramDoes(const extract::Program& program, d88::D88File& reader,
                        const std::vector<std::string>& names) {
-  if (hasChosen || !Ambiguous(reader)) return;
+  if (hasChosen) return;
   std::vector<const char*> paths;
   for (const std::string& name : names) paths.push_back(name.c_str());
-  const auto count = static_cast<int32_t>(paths.size());
-  for (int32_t file = 0; file < count; ++file) {
-    bool tie = false;
-    if (extract::LayoutForPlan(program, reader, paths.data(), count, file, tie) != nullptr) break;
-  }
+  extract::LayoutForPlan(program, reader, paths.data(), static_cast<int32_t>(paths.size()));
 }
 
 // `[...]` of the objects that `each` writes, one for each of `items`.
@@ -383,8 +379,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* names, int length, cons
 // Everything the page shows of the named files before a run, from one
 // opening of them (a file is decoded and its tail scanned once): {"document":
 // d88info's document of every image's header, "first": that of image 0
-// whole, "reads": {"orvencut": web_reads' answer, ...}, "plans": {...:
-// web_plan's}, "order": web_order_check's}. An empty string where they do
+// whole, "order": OrderAnswer's, "reads": {"orvencut": ReadsAnswer's, ...},
+// "plans": {"orvencut": PlanAnswer's, ...}}. An empty string where they do
 // not open.
 EMSCRIPTEN_KEEPALIVE const char* web_inspect_set(const char* names, int length, const char* label) {
   const std::vector<std::string> list = Names(names, length);

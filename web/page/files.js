@@ -162,11 +162,12 @@ async function inspect() {
   // the set; what is said never goes back.
   const reading = state.entries.filter((e) => !e.checked || !e.refusal);
   const work = reading.reduce((sum, e) => sum + e.file.size, 0);
-  // A long read can be stopped.
-  $('cancel').hidden = work <= 8 * 1024 * 1024;
+  // A long read says how far it has come, and can be stopped.
+  const longRead = work > 8 * 1024 * 1024;
+  $('cancel').hidden = !longRead;
   const reached = new Map();
   const progress = ({ reached: furthest }) => {
-    if (generation !== state.generation || work <= 8 * 1024 * 1024) return;
+    if (generation !== state.generation || !longRead) return;
     for (const [id, bytes] of Object.entries(furthest)) {
       reached.set(Number(id), Math.max(reached.get(Number(id)) || 0, bytes));
     }
