@@ -1,6 +1,8 @@
 // The entry point that orvencut and telpcut share: the command line, the
 // console messages, the exit status, the work buffer and the cut step. Each
-// program is a usage line and a plan, a fixed list of steps run in order.
+// program is a usage line and a plan (plan.h), a fixed list of steps run in
+// order; a run's facts, its refusal and its report, are told here, and
+// worded in words.h.
 #pragma once
 
 #include <cstdint>
@@ -12,113 +14,11 @@
 #include "diskimage/d88_file.h"
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
+#include "extract/plan.h"
 #include "messages/catalog.h"
 #include "platform/main.h"
 
 namespace extract {
-
-// Every cut reads sectors of size code 3, 1,024 bytes each.
-inline constexpr int32_t kSizeCode = 3;
-// The work buffer holds the largest read of any plan (DRIVER.BIN's run).
-inline constexpr int32_t kWorkBufferSize = 14336;
-
-// An output file's name: `pattern` as it stands, or, when `number` is above
-// 0, `pattern` with `number` formatted into its one "%d".
-struct CutName {
-  const char* pattern;
-  int32_t number = 0;
-};
-
-// One output file: a run of sectors read into the work buffer from its first
-// byte, of which a slice is written to the file.
-struct CutEntry {
-  CutName name;
-  int32_t track;  // of the run's first sector; C = track >> 1, H = track & 1
-  int32_t startSector;
-  int32_t readLength;
-  int32_t sliceOffset;
-  int32_t sliceLength;
-};
-
-struct PlanStep {
-  enum class Kind : uint8_t { kSelectImage, kSetSectorRange, kCut };
-  Kind kind;
-  int32_t image;        // kSelectImage: counted from 0
-  int32_t firstSector;  // kSetSectorRange
-  int32_t lastSector;
-  CutEntry cut;  // kCut
-};
-
-constexpr PlanStep SelectImage(int32_t image) {
-  return {PlanStep::Kind::kSelectImage, image, 0, 0, {}};
-}
-constexpr PlanStep SetSectorRange(int32_t first, int32_t last) {
-  return {PlanStep::Kind::kSetSectorRange, 0, first, last, {}};
-}
-constexpr PlanStep Cut(CutEntry entry) { return {PlanStep::Kind::kCut, 0, 0, 0, entry}; }
-
-// True when every cut of `plan` reads into the work buffer and writes a slice
-// of what it read, its run has few enough sectors for a RunTrace to keep
-// them all, and an image is selected and the sector range set before the
-// first cut: a plan then reads the same bytes however often it is walked.
-// Plans assert it at compile time.
-constexpr bool IsWellFormed(std::span<const PlanStep> plan) {
-  constexpr int32_t kMaxTraced = d88::RunTrace::kMaxSectors * d88::SectorSizeOf(kSizeCode);
-  bool selected = false;
-  bool ranged = false;
-  for (const PlanStep& step : plan) {
-    selected = selected || step.kind == PlanStep::Kind::kSelectImage;
-    ranged = ranged || step.kind == PlanStep::Kind::kSetSectorRange;
-    if (step.kind != PlanStep::Kind::kCut) continue;
-    const CutEntry& cut = step.cut;
-    if (!selected || !ranged || cut.readLength < 0 || cut.readLength > kWorkBufferSize ||
-        cut.readLength > kMaxTraced || cut.sliceOffset < 0 || cut.sliceLength < 0 ||
-        int64_t{cut.sliceOffset} + cut.sliceLength > int64_t{cut.readLength}) {
-      return false;
-    }
-  }
-  return true;
-}
-
-struct Program {
-  const char* name;   // begins the program's own messages
-  const char* usage;  // the usage line, as bytes
-  // What to give the program, for the line after the usage line: "the D88
-  // file of the scenario disk".
-  messages::Id give;
-  // For --help: what the program cuts, from which disks of a set.
-  messages::Id about;
-  // The same in a line, for the page: "DRIVER.BIN from the second disk of a
-  // set, MDAT1 to MDAT10 from the fourth".
-  messages::Id brief;
-  std::span<const PlanStep> plan;
-};
-
-// A record that a cut of the plan reads, as the file holds it, and how many
-// of its bytes the cut writes to its file.
-struct PlannedRead {
-  char file[32];  // the output file's name
-  d88::SectorRead sector;
-  int32_t written;
-};
-
-// Walks the plan over the open `reader` as a run would, writing nothing,
-// and lists every record that its cuts read, in the order they read them.
-std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader);
-
-// The first file of the set open in `reader` that is a raw image whose
-// size fits two layouts, nothing in it telling which, and the layout under
-// which the plan finds the most of what it reads (the first where neither
-// holds more, `tie`), the set being opened again from `paths` in it. `file`
-// is -1, with nothing changed, where no file is such an image.
-struct PlanLayout {
-  int32_t file = -1;
-  const d88::RawLayout* fitting[2] = {};
-  const d88::RawLayout* chosen = nullptr;
-  bool tie = false;
-};
-PlanLayout LayoutForPlan(const Program& program, d88::D88File& reader,
-                         const platform::NativeChar* const* paths, int32_t count);
 
 // What a run did, file by file, for a caller that shows it in its own words
 // (the page): the same facts as the run's messages.
@@ -127,7 +27,8 @@ struct FileReport {
   int32_t length = 0;      // the bytes the file is to hold
   int32_t notRead = 0;     // of them, bytes not read from the disk image
   int32_t dumpErrors = 0;  // sectors in it that the dump marks as read with an error
-  bool written = false;    // the file was written whole and given its name
+  std::vector<d88::SectorHeader> dumpErrorSectors;  // their records' headers, in read order
+  bool written = false;                             // the file was written whole and given its name
   // Where its bytes come from: the image the plan selects for it, that
   // image's disk name as the listing shows it (UTF-8), and the file that
   // holds the image, as the run names it; -1 and empty where the set lacks
@@ -253,20 +154,6 @@ struct RunOptions {
   // until the user confirms or changes it).
   bool orderFromNames = false;
 };
-
-// What `program` cuts, as its help and the page say it (`about`), the
-// sizes of its files taken from its plan.
-std::string AboutWords(const Program& program);
-
-// The images a program reads of a set (increasing) and how many disks its
-// set has: orvencut reads images 1 and 3 of a set of 4.
-std::vector<int32_t> PlanImages(const Program& program);
-int32_t SetSize(const Program& program);
-
-// What `program` reads of the open `reader`, before it runs, as UTF-8
-// words: "orvencut reads image 1 "DRIVER" and image 3 "DATA"", or where
-// the set lacks an image, "... and image 3, which the set lacks".
-std::string WhatItReads(const Program& program, d88::D88File& reader);
 
 // Runs `program` with the process's arguments and returns its exit status:
 // 0 when every file was written and every byte of it read from the disk

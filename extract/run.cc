@@ -1,0 +1,346 @@
+#include "extract/run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "diskimage/admission.h"
+#include "diskimage/identify.h"
+#include "extract/words.h"
+#include "messages/catalog.h"
+#include "messages/identity_words.h"
+#include "platform/file.h"
+#include "platform/interrupt.h"
+
+namespace extract {
+namespace {
+
+using platform::Path;
+using platform::Text;
+using platform::Utf8Text;
+
+// "The file cannot be opened." in Shift_JIS, with an ASCII full stop. It
+// begins every message of a run that writes no file.
+constexpr char kOpenFailure[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76"
+    "\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.\n";
+static_assert(sizeof kOpenFailure - 1 == 30);
+
+// Every cut reads into this buffer from its first byte and nothing clears it,
+// so bytes that a read stops short of keep what an earlier cut left there.
+uint8_t workBuffer[kWorkBufferSize];
+
+// What a cut's read put into its file's slice: the bytes the disk image
+// delivered there (the rest hold what an earlier cut left in the buffer),
+// and the records of the slice that the dump marks as read with an error.
+struct SliceFacts {
+  int32_t fromFile = 0;
+  std::vector<d88::SectorHeader> dumpErrors;
+};
+
+SliceFacts Examine(const CutEntry& cut, const d88::RunTrace& trace) {
+  SliceFacts facts;
+  for (int32_t i = 0; i < trace.Kept(); ++i) {
+    const d88::SectorRead& sector = trace.sectors[i];
+    const int32_t inSlice = InSlice(cut, sector.destOffset, sector.delivered);
+    facts.fromFile += inSlice;
+    if (inSlice > 0 && d88::IsDumpError(sector.header.Status())) {
+      facts.dumpErrors.push_back(sector.header);
+    }
+  }
+  return facts;
+}
+
+// What one cut came to: its file's bytes, read into the work buffer as the
+// plan reads them, and what the read found.
+struct CutResult {
+  std::string name;
+  const CutEntry* cut = nullptr;
+  int32_t image = -1;   // the image the plan had selected; -1 where the set lacks it
+  int32_t wanted = -1;  // the image the plan selects
+  SliceFacts facts;
+  std::string reason;  // why it is not written; empty where it is
+  // Its bytes, written whole under a temporary name as soon as they were
+  // read; given the file's name when every file of the run is written.
+  std::unique_ptr<platform::Output> output;
+  bool committed = false;  // given its name
+  std::string writtenAs;   // that name where it is not its own: NAME.partial
+};
+
+// Stops the run where an interruption was noted: every temporary file is
+// removed, and the line says which files were given their names before it.
+[[noreturn]] void EndInterrupted(Run& run, std::vector<CutResult>& results) {
+  std::vector<std::string> named;
+  for (CutResult& result : results) {
+    if (result.committed)
+      named.push_back(result.writtenAs.empty() ? result.name : result.writtenAs);
+    result.output.reset();
+  }
+  Text text;
+  text << run.program.name << ": ";
+  if (named.empty()) {
+    messages::Put(text, messages::Id::kInterruptedNone);
+  } else {
+    messages::Put(text, messages::Id::kInterruptedSome, {messages::Listed(named)});
+  }
+  Say(text << "\n");
+  platform::InterruptWatch::EndAsInterrupted();
+}
+
+// Writes a file's bytes under a temporary name, unless an earlier one could
+// not be written; a file or folder of its name that must stay stops the run.
+void WriteTemporary(Run& run, CutResult& result, const uint8_t* bytes, size_t size) {
+  if (!run.failure.name.empty()) return;
+  if (const int why = platform::WhyNotReplaceable(result.name.c_str()); why != 0) {
+    run.failure = {result.name, messages::Words(why == EISDIR ? messages::Id::kFolderHasName
+                                                              : messages::Id::kReadOnlyHasName)};
+    return;
+  }
+  result.output = std::make_unique<platform::Output>();
+  if (!result.output->Write(result.name.c_str(), bytes, size)) {
+    run.failure = {result.name, messages::ErrorWords(errno)};
+    result.output.reset();
+  }
+}
+
+// Reads every cut of the plan into the work buffer, in order, and writes
+// each file that holds bytes of the disk under a temporary name.
+std::vector<CutResult> ReadPlan(Run& run) {
+  std::vector<CutResult> results;
+  const auto cutOne = [&run, &results](const WalkedCut& walked) {
+    const CutEntry& cut = *walked.cut;
+    CutResult& result = results.emplace_back();
+    result.name = walked.name;
+    result.cut = &cut;
+    result.image = walked.image;
+    result.wanted = walked.wanted;
+    result.facts = Examine(cut, walked.trace);
+    // A file that holds no byte of the disk is not written at all.
+    if (result.facts.fromFile > 0) {
+      WriteTemporary(run, result, workBuffer + cut.sliceOffset,
+                     static_cast<size_t>(cut.sliceLength));
+    }
+    if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
+  };
+  run.report.missingImages =
+      WalkPlan(run.program, run.reader, run.report.heldDisks, workBuffer, cutOne);
+  return results;
+}
+
+// Takes the folder's lock, waiting a while for another run that holds it.
+// False, every temporary file removed and the run refused, where that run
+// does not let go.
+bool TakeFolder(Run& run, std::vector<CutResult>& results) {
+  using namespace std::chrono_literals;
+  constexpr auto kStep = 50ms;
+  constexpr auto kLongest = 60s;
+  for (auto waited = 0ms; !run.lock.TryTake(); waited += kStep) {
+    if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
+    if (waited == 0ms) {
+      Text text;
+      text << run.program.name << ": ";
+      Say(messages::Put(text, messages::Id::kWaitingForFolder, {Path{run.folder.c_str()}}) << "\n");
+    }
+    if (waited >= kLongest) {
+      for (CutResult& result : results) result.output.reset();
+      for (FileReport& file : run.report.files) {
+        file.reason = messages::Words(messages::Id::kFolderCouldNotTake,
+                                      {messages::Words(messages::Id::kFolderBusyReason)});
+      }
+      Refuse(run,
+             {.why = Refusal::Why::kFolderBusy, .detail = platform::PathUtf8(run.folder.c_str())});
+      return false;
+    }
+    std::this_thread::sleep_for(kStep);
+  }
+  return true;
+}
+
+// Gives every file written under a temporary name its own name, now that all
+// are complete; or, where one could not be written, removes them all and
+// says why, once. Returns false when nothing was written.
+bool CommitAll(Run& run, std::vector<CutResult>& results) {
+  if (!run.failure.name.empty()) {
+    for (CutResult& result : results) result.output.reset();  // every temporary file goes
+    const std::string& why = run.failure.why;
+    Text text;
+    text << run.program.name << ": ";
+    if (run.folder.empty()) {
+      messages::Put(text, messages::Id::kCannotWrite, {run.failure.name, why});
+    } else {
+      messages::Put(text, messages::Id::kCannotWriteIn,
+                    {run.failure.name, Path{run.folder.c_str()}, why});
+    }
+    text << "\n";
+    if (run.drop && platform::kWindows) {
+      messages::Put(text, messages::Id::kDropFolderAdvice) << "\n";
+    }
+    Say(text);
+    for (FileReport& file : run.report.files) {
+      if (file.reason.empty())
+        file.reason = messages::Words(messages::Id::kFolderCouldNotTake, {why});
+    }
+    return false;
+  }
+  if (!TakeFolder(run, results)) return false;
+  for (size_t i = 0; i < results.size(); ++i) {
+    CutResult& result = results[i];
+    if (result.output == nullptr) continue;
+    if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
+    // A file that holds bytes not read from the disk image never replaces
+    // an earlier file of its name, which may well be whole: it goes beside
+    // it as NAME.partial.
+    FileReport& file = run.report.files[i];
+    std::string as;
+    if (file.notRead > 0 && platform::Exists(result.name.c_str())) as = result.name + ".partial";
+    int error = as.empty() ? 0 : platform::WhyNotReplaceable(as.c_str());
+    if (error == 0 && result.output->Commit(as.empty() ? nullptr : as.c_str())) {
+      file.writtenAs = as;
+      result.writtenAs = as;
+      result.committed = true;
+      continue;
+    }
+    if (error == 0) error = errno;
+    result.output.reset();
+    const std::string& named = as.empty() ? result.name : as;
+    result.reason = messages::Words(messages::Id::kCouldNotName, {messages::ErrorWords(error)});
+    Text text;
+    text << run.program.name << ": ";
+    if (run.folder.empty()) {
+      messages::Put(text, messages::Id::kCannotName, {named, messages::ErrorWords(error)});
+    } else {
+      messages::Put(text, messages::Id::kCannotNameIn,
+                    {named, Path{run.folder.c_str()}, messages::ErrorWords(error)});
+    }
+    Say(text << "\n");
+  }
+  run.lock.Release();
+  return true;
+}
+
+// What the run knows of a file before it is given its name.
+FileReport Reported(Run& run, const CutResult& result) {
+  FileReport report;
+  report.name = result.name;
+  report.length = result.cut->sliceLength;
+  report.notRead = result.cut->sliceLength - result.facts.fromFile;
+  report.dumpErrors = static_cast<int32_t>(result.facts.dumpErrors.size());
+  report.dumpErrorSectors = result.facts.dumpErrors;
+  report.image = result.image;
+  if (result.image >= 0) {
+    report.diskName = messages::QuotedDiskName(run.reader.ImageName(result.image));
+    const auto file = static_cast<size_t>(run.reader.FileOfImage(result.image));
+    report.source = platform::PathUtf8(run.shown[file]);
+  }
+  report.reason = result.reason;
+  return report;
+}
+
+}  // namespace
+
+platform::Text Run::Shown(int32_t file) const {
+  return Text() << Path{shown[static_cast<size_t>(file)]};
+}
+
+int Refuse(Run& run, const Refusal& refusal, const Text& more) {
+  run.report.refusal = refusal;
+  Text text;
+  if (refusal.why == Refusal::Why::kCannotOpen || refusal.why == Refusal::Why::kUnreadable) {
+    text << kOpenFailure;
+  }
+  text << run.program.name << ": ";
+  Described(text, run.program, refusal, [&run](int32_t file) { return run.Shown(file); });
+  Say(text << more);
+  return 1;
+}
+
+int CutFiles(Run& run) {
+  const Program& program = run.program;
+  d88::D88File& reader = run.reader;
+  const auto files = static_cast<int32_t>(run.order.size());
+  const FileName shown = [&run](int32_t file) { return run.Shown(file); };
+  // A drop writes beside the disks, not where Windows starts the program.
+  if (run.drop) platform::MoveToFolderOf(run.order[0]);
+  run.folder = platform::CurrentFolder();
+  if (files > 1) JoinedLine(reader, shown).WriteTo(stdout);
+  Say(StrayBytesLines(program, reader, shown));
+  if (reader.ImageCount() == 0) {
+    return Refuse(run, {.why = Refusal::Why::kNoImage, .file = files == 1 ? 0 : -1});
+  }
+
+  // From the first temporary file to the last name given, an interruption
+  // is the run's to handle: it removes what it wrote and says what it
+  // replaced.
+  std::optional<platform::InterruptWatch> watch;
+  watch.emplace();
+  run.report.heldDisks = d88::ImagesHeld(reader);
+  run.report.setLacks = run.report.heldDisks < SetSize(program);
+  if (run.report.setLacks) {
+    std::vector<std::string> names;
+    for (const platform::NativeChar* path : run.shown) names.push_back(platform::PathUtf8(path));
+    run.report.disks = MissingDisks(program, reader, names);
+  }
+  std::vector<CutResult> results = ReadPlan(run);
+  int64_t fromFile = 0;
+  for (const CutResult& result : results) fromFile += result.facts.fromFile;
+  // A set from which the plan reads nothing would only give files of zeros
+  // in place of whatever an earlier run wrote: none is made.
+  if (fromFile == 0) {
+    const int32_t about = files == 1 ? 0 : -1;
+    if (const d88::Identity identity = d88::Identify(reader, 0); !identity.IsD88()) {
+      return Refuse(run, {.why = Refusal::Why::kNotD88, .file = about, .identity = identity});
+    }
+    Text more;
+    if (!run.report.missingImages.empty()) {
+      more << program.name << ": "
+           << Utf8Text{SetFacts(program, reader.FileCount(), run.report.heldDisks)} << "\n"
+           << MissingLine(program, run.report) << JoinHint(program);
+    }
+    return Refuse(run, {.why = Refusal::Why::kNothingRead, .file = about}, more);
+  }
+
+  // Each file is written where the disk gave it bytes; a file that would
+  // hold none is left as it was.
+  for (CutResult& result : results) {
+    if (result.facts.fromFile == 0) {
+      result.reason = NoBytesReason(program, reader, result.image, result.wanted);
+    }
+    run.report.files.push_back(Reported(run, result));
+  }
+  const bool wrote = CommitAll(run, results);
+  watch.reset();
+  for (size_t i = 0; i < results.size(); ++i) {
+    FileReport& file = run.report.files[i];
+    if (wrote) file.reason = results[i].reason;
+    file.written = wrote && results[i].reason.empty();
+    file.unvouched = file.written && run.report.setLacks;
+  }
+
+  // What happened to each file, in plan order, then what is wrong with the
+  // files, if anything.
+  for (const RunLine& line : wrote ? FileLines(program, run.report) : std::vector<RunLine>{}) {
+    std::fputs(line.progress.c_str(), stdout);
+    Say(line.said);
+  }
+  const auto any = [&run](auto holds) {
+    return std::any_of(run.report.files.begin(), run.report.files.end(), holds);
+  };
+  int status = any([](const FileReport& file) { return !file.written || file.notRead > 0; });
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Text text;
+    text << program.name << ": ";
+    Say(messages::Put(text, messages::Id::kCannotWriteOutput, {messages::ErrorWords(errno)})
+        << "\n");
+    status = 1;
+  }
+  if (wrote) Say(SummaryLines(program, run.report));
+  return status;
+}
+
+}  // namespace extract
