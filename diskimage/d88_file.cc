@@ -354,7 +354,13 @@ int32_t D88File::ReadRun(int32_t track, int32_t c, int32_t h, int32_t r, int32_t
       ++r;
     }
   }
-  if (trace != nullptr) trace->outcome = lastOutcome;
+  if (trace != nullptr) {
+    trace->outcome = lastOutcome;
+    trace->stopTrack = track;
+    trace->stopC = c;
+    trace->stopH = h;
+    trace->stopR = r;
+  }
   return done;
 }
 

@@ -60,6 +60,12 @@ struct RunTrace {
   // Why the run stopped: kFound when it read its whole length, else the
   // outcome of the read of the sector that ended it.
   Outcome outcome = Outcome::kFound;
+  // Where it stopped, when it did not read its whole length: the track
+  // index, and the C, H and R of the sector it was reading.
+  int32_t stopTrack = 0;
+  int32_t stopC = 0;
+  int32_t stopH = 0;
+  int32_t stopR = 0;
 
   int32_t Kept() const { return count < kMaxSectors ? count : kMaxSectors; }
 };

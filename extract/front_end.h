@@ -20,6 +20,20 @@
 
 namespace extract {
 
+// Where a cut's run of sectors stopped before its whole length: the
+// reader's outcome (the track is not in the image, the sector is not on
+// it, the file ends, the sector holds less than a run's step), the track
+// index and the sector it was reading, and for a sector found but short,
+// the bytes it holds or the file delivers of it.
+struct ReadStop {
+  d88::Outcome outcome = d88::Outcome::kFound;
+  int32_t track = 0;
+  int32_t c = 0;
+  int32_t h = 0;
+  int32_t r = 0;
+  int32_t holds = 0;
+};
+
 // What a run did, file by file, for a caller that shows it in its own words
 // (the page): the same facts as the run's messages.
 struct FileReport {
@@ -28,7 +42,10 @@ struct FileReport {
   int32_t notRead = 0;     // of them, bytes not read from the disk image
   int32_t dumpErrors = 0;  // sectors in it that the dump marks as read with an error
   std::vector<d88::SectorHeader> dumpErrorSectors;  // their records' headers, in read order
-  bool written = false;                             // the file was written whole and given its name
+  // Where the read of its run stopped short, for a file that holds bytes
+  // not read: why, as the reader tells it, and where (ReadStop).
+  ReadStop stop;
+  bool written = false;  // the file was written whole and given its name
   // Where its bytes come from: the image the plan selects for it, that
   // image's disk name as the listing shows it (UTF-8), and the file that
   // holds the image, as the run names it; -1 and empty where the set lacks

@@ -42,6 +42,7 @@ uint8_t workBuffer[kWorkBufferSize];
 struct SliceFacts {
   int32_t fromFile = 0;
   std::vector<d88::SectorHeader> dumpErrors;
+  ReadStop stop;  // where the run stopped, if it stopped short
 };
 
 SliceFacts Examine(const CutEntry& cut, const d88::RunTrace& trace) {
@@ -53,6 +54,13 @@ SliceFacts Examine(const CutEntry& cut, const d88::RunTrace& trace) {
     if (inSlice > 0 && d88::IsDumpError(sector.header.Status())) {
       facts.dumpErrors.push_back(sector.header);
     }
+  }
+  facts.stop = {trace.outcome, trace.stopTrack, trace.stopC, trace.stopH, trace.stopR, 0};
+  if (trace.Kept() > 0 &&
+      (trace.outcome == d88::Outcome::kShortSector || trace.outcome == d88::Outcome::kEndsInData)) {
+    // The sector that ended the run is the last one kept.
+    const d88::SectorRead& last = trace.sectors[trace.Kept() - 1];
+    facts.stop.holds = trace.outcome == d88::Outcome::kShortSector ? last.amount : last.delivered;
   }
   return facts;
 }
@@ -232,6 +240,7 @@ FileReport Reported(Run& run, const CutResult& result) {
   report.notRead = result.cut->sliceLength - result.facts.fromFile;
   report.dumpErrors = static_cast<int32_t>(result.facts.dumpErrors.size());
   report.dumpErrorSectors = result.facts.dumpErrors;
+  if (report.notRead > 0) report.stop = result.facts.stop;
   report.image = result.image;
   if (result.image >= 0) {
     report.diskName = messages::QuotedDiskName(run.reader.ImageName(result.image));

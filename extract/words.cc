@@ -81,6 +81,31 @@ std::string ImagesWords(const std::vector<HeldImage>& images) {
   return messages::Words(Id::kImagesLabel, static_cast<int64_t>(images.size()), {listed});
 }
 
+// Why a run stopped short, as the warning on its file says it: "C16 H0 R4
+// is not on its track".
+std::string StopWords(const ReadStop& stop) {
+  const std::string c = std::to_string(stop.c);
+  const std::string h = std::to_string(stop.h);
+  const std::string r = std::to_string(stop.r);
+  switch (stop.outcome) {
+    case d88::Outcome::kFound:
+      break;
+    case d88::Outcome::kNoTrack:
+      return messages::Words(Id::kStopNoTrack, {std::to_string(stop.track), c, h});
+    case d88::Outcome::kNotFound:
+      return messages::Words(Id::kStopNotFound, {c, h, r});
+    case d88::Outcome::kEndsInHeader:
+      return messages::Words(Id::kStopEndsInHeader, {c, h, r, std::to_string(stop.track)});
+    case d88::Outcome::kEndsInData:
+      return messages::Words(Id::kStopEndsInData, {c, h, r, d88::Thousands(stop.holds)});
+    case d88::Outcome::kShortSector:
+      return messages::Words(Id::kStopShortSector, {c, h, r, d88::Thousands(stop.holds)});
+    case d88::Outcome::kReadFailed:
+      return messages::Words(Id::kStopReadFailed, {c, h, r});
+  }
+  return {};
+}
+
 // "MDAT1-MDAT10", "DRIVER.BIN and MDAT1", "MDAT3"
 std::string Names(const std::vector<std::string>& names) {
   if (names.size() > 2) return names.front() + "-" + names.back();
@@ -318,7 +343,8 @@ std::vector<RunLine> FileLines(const Program& program, const RunReport& report) 
       if (file.notRead > 0) {
         text << program.name << ": ";
         Put(text, file.writtenAs.empty() ? Id::kBytesNotRead : Id::kPartialWritten,
-            {file.name, std::to_string(file.notRead), std::to_string(file.length), file.writtenAs})
+            {file.name, std::to_string(file.notRead), std::to_string(file.length), file.writtenAs,
+             StopWords(file.stop)})
             << "\n";
       }
       if (file.unvouched) {

@@ -122,6 +122,8 @@ struct Case {
   // those, where it delivers some (a short sector, a file that ends inside
   // one).
   std::map<std::string, int> partial = {};
+  // Why the run of a file with bytes not read stopped, as its warning says.
+  std::map<std::string, std::string> stops = {};
   // The warnings on sectors of the slice, each after "NAME: ".
   std::map<std::string, std::vector<std::string>> sectorWarnings = {};
   std::function<void(const fs::path&)> prepare = nullptr;  // the output folder
@@ -200,6 +202,14 @@ std::function<void(DiskImage&)> WithoutTrack(int track) {
 const char* const kBeyond932Name =  // "диск😀.d88": Cyrillic and an emoji
     "\xD0\xB4\xD0\xB8\xD1\x81\xD0\xBA\xF0\x9F\x98\x80.d88";
 
+// Where the runs of the files stop short, for the cases that share a fault.
+const std::map<std::string, std::string> kC17H1R1Missing = {
+    {"MDAT7", "C17 H1 R1 is not on its track"},
+    {"MDAT8", "C17 H1 R1 is not on its track"},
+    {"MDAT9", "C17 H1 R1 is not on its track"}};
+const std::map<std::string, std::string> kLdat13CutShort = {
+    {"LDAT13", "the file ends inside the data of C2 H1 R2, after 100 bytes"}};
+
 const Case kCases[] = {
     {.what = "orvencut on the sample disk",
      .plan = &kOrvencut,
@@ -271,12 +281,14 @@ const Case kCases[] = {
      .plan = &kOrvencut,
      .disk = [] { return Changed(OrvencutSampleImages(), 1, WithoutSector(2, 1, 3)); },
      .images = 4,
-     .placed = {{"DRIVER.BIN", 8}}},
+     .placed = {{"DRIVER.BIN", 8}},
+     .stops = {{"DRIVER.BIN", "C2 H1 R3 is not on its track"}}},
     {.what = "C17 H1 R1 missing: MDAT6 comes out whole, its later neighbours do not",
      .plan = &kOrvencut,
      .disk = [] { return Changed(OrvencutSampleImages(), 3, WithoutSector(17, 1, 1)); },
      .images = 4,
-     .placed = {{"MDAT6", 3}, {"MDAT7", 2}, {"MDAT8", 1}, {"MDAT9", 1}}},
+     .placed = {{"MDAT6", 3}, {"MDAT7", 2}, {"MDAT8", 1}, {"MDAT9", 1}},
+     .stops = kC17H1R1Missing},
     {.what = "an existing output file is truncated",
      .plan = &kOrvencut,
      .disk = [] { return Orvencut(); },
@@ -322,6 +334,7 @@ const Case kCases[] = {
      .disk = [] { return Changed(OrvencutSampleImages(), 3, WithoutTrack(33)); },
      .images = 4,
      .placed = {{"MDAT1", 2}, {"MDAT2", 0}, {"MDAT3", 0}, {"MDAT4", 0}},
+     .stops = {{"MDAT1", "track 33 (C16 H1) is not in the disk image"}},
      .prepare = EarlierFile},
     {.what = "standard output on a full device",
      .plan = &kOrvencut,
@@ -344,13 +357,15 @@ const Case kCases[] = {
      .disk = TelpcutCutShort,
      .images = 1,
      .placed = {{"LDAT13", 2}},
-     .partial = {{"LDAT13", 100}}},
+     .partial = {{"LDAT13", 100}},
+     .stops = kLdat13CutShort},
     {.what = "cut short and cut again: LDAT13 goes beside the earlier one, which stays",
      .plan = &kTelpcut,
      .disk = TelpcutCutShort,
      .images = 1,
      .placed = {{"LDAT13", 2}},
      .partial = {{"LDAT13", 100}},
+     .stops = kLdat13CutShort,
      .prepare =
          [](const fs::path& out) {
            for (int i = 1; i <= 13; ++i) Write(out / ("LDAT" + std::to_string(i)), 3072, 'x');
@@ -392,6 +407,7 @@ const Case kCases[] = {
      .disk = [] { return Changed(OrvencutSampleImages(), 3, WithoutSector(17, 1, 1)); },
      .images = 4,
      .placed = {{"MDAT6", 3}, {"MDAT7", 2}, {"MDAT8", 1}, {"MDAT9", 1}},
+     .stops = kC17H1R1Missing,
      .stdoutMode = Stdout::kSharedPipe},
     {.what = "track 5 absent: LDAT13 ends with C2 H0 R4 again",
      .plan = &kTelpcut,
@@ -401,7 +417,8 @@ const Case kCases[] = {
                           [](DiskImage& image) { image.tracks.erase(5); });
          },
      .images = 1,
-     .placed = {{"LDAT13", 2}}},
+     .placed = {{"LDAT13", 2}},
+     .stops = {{"LDAT13", "track 5 (C2 H1) is not in the disk image"}}},
     {.what = "interleaved tracks",
      .plan = &kTelpcut,
      .disk =
@@ -445,6 +462,9 @@ Case FlagCase(const test::DumpFlagCase& flag) {
     c.placed = {{"MDAT6", 3}, {"MDAT7", 2}, {"MDAT8", 1}, {"MDAT9", 1}};
     const int bytes = static_cast<int>(record.data.size());
     c.partial = {{"MDAT6", bytes}, {"MDAT7", bytes}, {"MDAT8", bytes}, {"MDAT9", bytes}};
+    for (const char* name : {"MDAT7", "MDAT8", "MDAT9"}) {
+      c.stops[name] = "C17 H1 R1 holds only " + std::to_string(bytes) + " bytes";
+    }
   }
   if (!flag.dumpedWith.empty()) {
     for (const char* name : {"MDAT7", "MDAT8", "MDAT9"}) {
@@ -616,7 +636,8 @@ Expected Model(const Case& c, const fs::path& out, const std::set<std::string>& 
       }
       if (fate.read < fate.length) {
         e.Err(program + ": warning: " + fate.name + ": " + std::to_string(fate.length - fate.read) +
-              " of " + std::to_string(fate.length) + " bytes not read from the disk image" +
+              " of " + std::to_string(fate.length) + " bytes not read from the disk image: " +
+              (c.stops.contains(fate.name) ? c.stops.at(fate.name) : "(no reason given)") +
               (fate.as.empty() ? ""
                                : "; the earlier " + fate.name +
                                      " is kept, and this one is written as " + fate.as) +
