@@ -147,6 +147,12 @@ inline constexpr uint8_t kMedia2HD = 0x20;
 inline constexpr uint8_t kMedia1D = 0x30;
 inline constexpr uint8_t kMedia1DD = 0x40;
 
+// True for the five media bytes a D88 writer writes.
+constexpr bool IsKnownMedia(int32_t media) {
+  return media == kMedia2D || media == kMedia2DD || media == kMedia2HD || media == kMedia1D ||
+         media == kMedia1DD;
+}
+
 // The write-protect byte of a protected disk.
 inline constexpr uint8_t kWriteProtected = 0x10;
 

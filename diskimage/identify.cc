@@ -8,27 +8,19 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
+#include "diskimage/identify_parts.h"
 
 namespace d88 {
 namespace {
 
-// How the identification reads: `size` bytes at `offset`; how many it got.
-using Reader = std::function<int64_t(int64_t offset, uint8_t* dest, int64_t size)>;
-
-// The first bytes of what is looked at, read at once: the image header
-// and, in most dumps, the first records of its first track.
-struct Head {
-  static constexpr int64_t kSize = 4096;
-  uint8_t bytes[kSize];
-  int64_t count = 0;
-
-  bool Holds(size_t at, std::string_view text) const {
-    return at + text.size() <= static_cast<size_t>(count) &&
-           std::equal(text.begin(), text.end(), bytes + at,
-                      [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
-  }
-  uint32_t Le32(size_t at) const { return ReadLe32(bytes + at); }
-};
+using identify::CheckTable;
+using identify::Head;
+using identify::IsD88Beyond;
+using identify::NoteFields;
+using identify::Reader;
+using identify::Structure;
+using identify::StructureOf;
+using identify::WeighHeader;
 
 // --- 1. Signatures -----------------------------------------------------------------
 
@@ -83,14 +75,6 @@ constexpr Signature kSignatures[] = {
     {0, "\xFF\xFE", Kind::kFile, What::kUtf16Text},
     {0, "\xFE\xFF", Kind::kFile, What::kUtf16Text},
 };
-
-// A header that a D88 writer made beyond doubt: a media byte and a
-// write-protect byte that D88 files hold, a disk size that ends with the
-// file or at another such header, and a track table whose entries all lie
-// after the header and inside the image, in track order. Nothing else
-// looks like this, so no signature of two bytes ("MZ", a disk named so)
-// outweighs it.
-bool IsD88Beyond(const Head& head, const Reader& read, int64_t offset, int64_t end);
 
 // The PC-98 FDI header (Anex86) and the HDI hard-disk header share a layout:
 // 0, a type, the header's size, the data's size, then the sector size,
@@ -294,274 +278,6 @@ bool IsUtf16Text(const uint8_t* bytes, size_t size) {
     if (holds) return true;
   }
   return false;
-}
-
-// --- 5. The D88 image header ---------------------------------------------------------
-
-bool IsKnownMedia(uint8_t media) {
-  return media == kMedia2D || media == kMedia2DD || media == kMedia2HD || media == kMedia1D ||
-         media == kMedia1DD;
-}
-
-// The largest image a D88 header holds here: far more than any floppy.
-constexpr uint32_t kLargestImage = 256u << 20;
-
-struct Fields {
-  bool name = true;      // text before its first NUL, NULs after it
-  bool reserved = true;  // the bytes after the name, 0x11 to 0x19, zero
-  bool protect = true;   // 0x00, or 0x10 for a protected disk
-  bool media = true;     // one of the five media bytes
-  bool size = true;      // at least a header, at most kLargestImage
-
-  int32_t Count() const {
-    return int32_t{name} + int32_t{reserved} + int32_t{protect} + int32_t{media} + int32_t{size};
-  }
-};
-
-// The fields of a header, as a writer would write them. The name is text
-// before its first NUL and NULs after it, the 17th byte a NUL; with
-// `fullName`, a name may fill all 17 bytes, as some writers' do (a looser
-// rule for an image whose structure holds than for bytes weighed by their
-// looks).
-Fields Weigh(const D88Header& header, bool fullName = false) {
-  Fields fields;
-  const uint8_t* name = header.Name();
-  const int32_t longest = fullName ? D88Header::kNameLength + 1 : D88Header::kNameLength;
-  int32_t nul = 0;
-  while (nul < longest && name[nul] != 0) ++nul;
-  for (int32_t i = 0; i < nul; ++i) {
-    if (name[i] < 0x20 || name[i] == 0x7F) fields.name = false;
-  }
-  for (int32_t i = nul; i <= D88Header::kNameLength; ++i) {
-    if (header.bytes[i] != 0) fields.name = false;
-  }
-  for (int32_t i = D88Header::kNameLength + 1; i < D88Header::kWriteProtectOffset; ++i) {
-    if (header.bytes[i] != 0) fields.reserved = false;
-  }
-  fields.protect = header.WriteProtect() == 0 || header.WriteProtect() == kWriteProtected;
-  fields.media = IsKnownMedia(header.MediaType());
-  fields.size = header.DiskSize() >= static_cast<uint32_t>(D88Header::kSize) &&
-                header.DiskSize() <= kLargestImage;
-  return fields;
-}
-
-// The fields of a D88 image's header that its writer would not have
-// written, noted beside an image read all the same.
-void NoteFields(const D88Header& header, Identity& identity) {
-  const Fields fields = Weigh(header, true);
-  identity.fields =
-      static_cast<uint8_t>((fields.name ? 0 : kFieldName) | (fields.reserved ? 0 : kFieldReserved) |
-                           (fields.protect ? 0 : kFieldProtect) | (fields.media ? 0 : kFieldMedia));
-  identity.protectByte = header.WriteProtect();
-  identity.mediaByte = header.MediaType();
-}
-
-// The track table against the image: entries that point before the end
-// of the header or past the image, and entries out of track order.
-void CheckTable(const D88Header& header, int64_t rest, Identity& identity) {
-  // A disk size of 0 or one past the end of the file bounds nothing; the
-  // file's end does.
-  const int64_t imageEnd = std::max<int64_t>(header.DiskSize(), rest);
-  uint32_t previous = 0;
-  for (int32_t t = 0; t < D88Header::kTrackCount; ++t) {
-    const uint32_t entry = header.TrackOffset(t);
-    if (entry == 0) continue;
-    ++identity.tableEntries;
-    if (entry < static_cast<uint32_t>(D88Header::kSize) || entry > imageEnd)
-      ++identity.tableOutside;
-    if (identity.tableEntries > 1 && entry <= previous) ++identity.tableOutOfOrder;
-    previous = entry;
-  }
-}
-
-bool IsD88Beyond(const Head& head, const Reader& read, int64_t offset, int64_t end) {
-  if (head.count < D88Header::kSize) return false;
-  D88Header header;
-  std::copy_n(head.bytes, D88Header::kSize, header.bytes);
-  const Fields fields = Weigh(header);
-  if (!fields.protect || !fields.media || !fields.size) return false;
-  Identity table;
-  CheckTable(header, end >= 0 ? end - offset : 0, table);
-  if (table.tableOutside > 0 || table.tableOutOfOrder > 0) return false;
-  const int64_t next = offset + header.DiskSize();
-  if (end >= 0 && next == end) return true;
-  // Another image after it, as plainly a D88 writer's.
-  D88Header following;
-  if (end >= 0 && next + D88Header::kSize > end) return false;
-  if (read(next, following.bytes, D88Header::kSize) != D88Header::kSize) return false;
-  const Fields then = Weigh(following);
-  return then.protect && then.media && then.size;
-}
-
-// A sector header as a dump writes one: no sector at all (all zero), or a
-// size code up to 16 KiB, a count, a data size that fits a track, and one
-// of the densities and deleted marks that the format has.
-bool IsPlausible(const SectorHeader& header) {
-  if (header.IsEmpty()) return true;
-  const uint8_t density = header.Density();
-  const uint8_t deleted = header.DeletedMark();
-  return header.Id().n <= 7 && header.SectorCount() > 0 && header.DataSize() <= kLargestSector &&
-         (density == kDensityDouble || density == kDensityHigh || density == kDensitySingle) &&
-         (deleted == 0 || deleted == kDeletedMark);
-}
-
-// The first records of the track that lies first in the image, walked as
-// the reader walks a track: at most `max`, into `records`. Returns how many.
-int32_t FirstRecords(const Reader& read, const Head& head, int64_t offset, int64_t end,
-                     const D88Header& header, SectorHeader* records, int32_t max) {
-  // The tracks the reader can walk: an entry above 0 and not beyond the
-  // disk size, both taken as signed 32-bit values.
-  const auto diskSize = static_cast<int32_t>(header.DiskSize());
-  int32_t first = 0;
-  for (int32_t t = 0; t < D88Header::kTrackCount; ++t) {
-    const auto entry = static_cast<int32_t>(header.TrackOffset(t));
-    if (entry > 0 && entry <= diskSize && (first == 0 || entry < first)) first = entry;
-  }
-  if (first == 0) return 0;
-  int64_t at = first;  // from the image's start
-  int32_t listed = 0;
-  while (listed < max) {
-    SectorHeader& record = records[listed];
-    if (end >= 0 && offset + at + SectorHeader::kSize > end) break;
-    if (at + SectorHeader::kSize <= head.count) {
-      std::copy_n(head.bytes + at, SectorHeader::kSize, record.bytes);
-    } else if (read(offset + at, record.bytes, SectorHeader::kSize) != SectorHeader::kSize) {
-      break;
-    }
-    at += record.RecordLength();
-    if (listed++ == record.SectorCount() - 1) break;
-  }
-  return listed;
-}
-
-// --- The structure of a D88 image ------------------------------------------------
-
-// What the sizes and offsets of a header, and the records they lead to, say
-// of it, whatever its name, reserved, write-protect, media and status bytes
-// hold: those are not read to find a sector, so a writer may leave anything
-// there. The structure holds where
-//   - the disk size holds the header and no more than kLargestImage, or is
-//     0 (then the end of the file bounds the image);
-//   - every track-table entry lies after the header and inside the image;
-//   - each track's stretch (from its entry to the next entry above it, or
-//     the image's end) holds a chain of records whose sector counts agree,
-//     whose data sizes are those of a sector, and which ends inside the
-//     stretch after as many records as the count says; empty records (16
-//     zero bytes, unformatted space) may stand anywhere;
-// where the file ends first, what it holds is weighed and the rest is an
-// image cut short.
-struct Structure {
-  bool size = false;      // the disk size holds (or is 0)
-  bool sizeZero = false;  // it is 0
-  int32_t entries = 0;    // track-table entries
-  int32_t outside = 0;    // of them, pointing before the image's tracks or past its end
-  int32_t broken = 0;     // stretches whose records make no chain
-
-  // A header with no track is a blank disk only as its writer makes one:
-  // with the disk size of the header alone.
-  bool Sound(uint32_t diskSize) const {
-    return size && outside == 0 && broken == 0 &&
-           (entries > 0 || diskSize == static_cast<uint32_t>(D88Header::kSize));
-  }
-};
-
-// The records of a track's stretch, from `at` to `stretchEnd` (both from the
-// image's first byte), of an image at `offset` in bytes that end at
-// `available` (from the image's first byte): true where they make a chain.
-bool ChainHolds(const Reader& read, int64_t offset, int64_t at, int64_t stretchEnd,
-                int64_t available) {
-  // A controller reads at most 256 sectors a track; empty records are
-  // unformatted space, of which a stretch may hold any amount.
-  constexpr int32_t kMaxSectors = 256;
-  constexpr int32_t kMaxEmpty = 4096;
-  int32_t count = -1;
-  int32_t seen = 0;
-  int32_t empty = 0;
-  while (at < stretchEnd) {
-    if (at + SectorHeader::kSize > available) return true;  // the file ends: cut short
-    if (at + SectorHeader::kSize > stretchEnd) return false;
-    SectorHeader record;
-    if (read(offset + at, record.bytes, SectorHeader::kSize) != SectorHeader::kSize) return true;
-    if (record.IsEmpty()) {
-      at += SectorHeader::kSize;
-      if (++empty > kMaxEmpty) return true;  // a long run of unformatted space
-      continue;
-    }
-    if (count < 0) count = record.SectorCount();
-    if (count == 0 || count > kMaxSectors || record.SectorCount() != count ||
-        record.DataSize() > kLargestSector) {
-      return false;
-    }
-    at += record.RecordLength();
-    if (++seen == count) break;
-  }
-  if (at > stretchEnd) return at > available;  // into the next track, unless the file ends first
-  // Fewer records than the count says, where the file goes on: a walk by
-  // the count would read on into the next track.
-  return count < 0 || seen == count || at >= available;
-}
-
-Structure StructureOf(const D88Header& header, const Reader& read, int64_t offset, int64_t end) {
-  Structure structure;
-  const uint32_t diskSize = header.DiskSize();
-  structure.sizeZero = diskSize == 0;
-  structure.size = structure.sizeZero || (diskSize >= static_cast<uint32_t>(D88Header::kSize) &&
-                                          diskSize <= kLargestImage);
-  if (!structure.size) return structure;
-  // The bytes there are, from the image's first byte; without an end, as
-  // many as the disk size says.
-  const int64_t available = end >= 0 ? end - offset : int64_t{diskSize};
-  const int64_t imageEnd = structure.sizeZero ? available : int64_t{diskSize};
-  std::vector<int64_t> starts;
-  for (int32_t t = 0; t < D88Header::kTrackCount; ++t) {
-    const uint32_t entry = header.TrackOffset(t);
-    if (entry == 0) continue;
-    ++structure.entries;
-    if (entry < static_cast<uint32_t>(D88Header::kSize) || entry > imageEnd) {
-      ++structure.outside;
-    } else {
-      starts.push_back(entry);
-    }
-  }
-  if (structure.outside > 0) return structure;
-  std::sort(starts.begin(), starts.end());
-  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-  for (size_t i = 0; i < starts.size(); ++i) {
-    const int64_t stretchEnd = i + 1 < starts.size() ? starts[i + 1] : imageEnd;
-    if (!ChainHolds(read, offset, starts[i], stretchEnd, available)) ++structure.broken;
-  }
-  return structure;
-}
-
-void WeighHeader(const Head& head, const Reader& read, int64_t offset, int64_t end,
-                 Identity& identity) {
-  D88Header header;
-  std::copy_n(head.bytes, D88Header::kSize, header.bytes);
-  const Fields fields = Weigh(header);
-  CheckTable(header, end >= 0 ? end - offset : 0, identity);
-  // One stray entry is a damaged dump; more than an eighth is no dump.
-  const int32_t allowed = std::max(1, identity.tableEntries / 8);
-  const bool tableHolds = identity.tableOutside <= allowed;
-  // With few tracks, sector headers as a dump writes them speak for it.
-  SectorHeader records[4];
-  const int32_t listed = FirstRecords(read, head, offset, end, header, records, std::size(records));
-  const bool recordsPlausible = std::all_of(records, records + listed, IsPlausible);
-  const bool sectorsSeen = std::any_of(
-      records, records + listed, [](const SectorHeader& record) { return !record.IsEmpty(); });
-  const int32_t count = fields.Count();
-  const bool d88 = count >= 4 || (count == 3 && (tableHolds || (recordsPlausible && sectorsSeen)));
-  if (d88) {
-    identity.kind = identity.tableOutside > 0 ? Kind::kD88Damaged : Kind::kD88;
-    NoteFields(header, identity);
-    return;
-  }
-  identity.kind = Kind::kNoHeader;
-  identity.fields =
-      static_cast<uint8_t>((fields.name ? 0 : kFieldName) | (fields.reserved ? 0 : kFieldReserved) |
-                           (fields.protect ? 0 : kFieldProtect) | (fields.media ? 0 : kFieldMedia) |
-                           (fields.size ? 0 : kFieldSize) | (recordsPlausible ? 0 : kFieldRecords));
-  identity.protectByte = header.WriteProtect();
-  identity.mediaByte = header.MediaType();
 }
 
 Identity Identified(const Reader& read, int64_t offset, int64_t end) {

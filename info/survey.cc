@@ -135,7 +135,7 @@ int64_t NextHeader(d88::D88File& reader, int32_t index, int64_t from, int64_t en
       const uint8_t protect = b[d88::D88Header::kWriteProtectOffset];
       const uint8_t media = b[d88::D88Header::kMediaTypeOffset];
       const uint32_t size = d88::ReadLe32(b + d88::D88Header::kDiskSizeOffset);
-      if ((protect != 0 && protect != d88::kWriteProtected) || !IsKnownMedia(media) ||
+      if ((protect != 0 && protect != d88::kWriteProtected) || !d88::IsKnownMedia(media) ||
           size < static_cast<uint32_t>(d88::D88Header::kSize) || at + k + size > end ||
           std::any_of(b + d88::D88Header::kNameLength + 1, b + d88::D88Header::kWriteProtectOffset,
                       [](uint8_t byte) { return byte != 0; })) {
@@ -223,8 +223,6 @@ const char* MediaName(int32_t mediaType) {
   const char* name = KnownMediaName(mediaType);
   return name != nullptr ? name : "unknown";
 }
-
-bool IsKnownMedia(int32_t mediaType) { return KnownMediaName(mediaType) != nullptr; }
 
 ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords, bool walk) {
   ImageListing image;

@@ -115,8 +115,6 @@ ImageListing ListImage(d88::D88File& reader, int32_t index, int32_t maxRecords =
 // The name of a media-type byte ("2DD"), as the listing and the JSON give
 // it; "unknown" for any byte that no D88 writer writes.
 const char* MediaName(int32_t mediaType);
-// True for the five media bytes a D88 writer writes.
-bool IsKnownMedia(int32_t mediaType);
 // Where track index `track` lies on a two-sided disk: cylinder track / 2,
 // head track % 2, as the track table counts them.
 inline int32_t CylinderOf(int32_t track) { return track >> 1; }

@@ -117,7 +117,8 @@ void AppendTrack(std::string& out, const TrackListing& track) {
 // The media's name as the listing says it: the name, or "unknown" in the
 // user's language.
 std::string MediaWords(int32_t mediaType) {
-  return IsKnownMedia(mediaType) ? std::string(MediaName(mediaType)) : Words(Id::kLsUnknownMedia);
+  return d88::IsKnownMedia(mediaType) ? std::string(MediaName(mediaType))
+                                      : Words(Id::kLsUnknownMedia);
 }
 
 }  // namespace
@@ -269,7 +270,7 @@ std::string SummaryLine(const ImageListing& image) {
   if (!image.readable) return head + ": " + Words(Id::kLsHeaderUnreadable) + "\n";
   const std::string name = messages::QuotedDiskName(image.name);
   std::string text =
-      IsKnownMedia(image.mediaType)
+      d88::IsKnownMedia(image.mediaType)
           ? std::string(MediaName(image.mediaType))
           : Words(Id::kLsMedia, {d88::HexNumber(static_cast<uint32_t>(image.mediaType))});
   const Shape shape = ShapeOf(image);

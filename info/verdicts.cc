@@ -70,7 +70,8 @@ void FormatVerdicts(const ImageListing& image, std::vector<Verdict>& verdicts) {
   const Layout& layout = shape.layout;
   const int64_t trackBytes = int64_t{layout.sectors} * std::max(layout.size, 0);
   std::vector<std::string> contradictions;
-  if (media != d88::kMedia2HD && IsKnownMedia(media) && trackBytes > d88::kDoubleDensityTrack) {
+  if (media != d88::kMedia2HD && d88::IsKnownMedia(media) &&
+      trackBytes > d88::kDoubleDensityTrack) {
     contradictions.push_back(Words(Id::kLsMediaNeeds2HD, {name, Thousands(trackBytes)}));
   }
   // A disk of one track says nothing of its sides.
