@@ -4,7 +4,7 @@
 # made from the project's one version, and installed.
 function(d88_program name source description)
   add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE ${ARGN} platform_main)
+  target_link_libraries(${name} PRIVATE ${ARGN} shell platform_main)
   if(D88_STATIC)
     target_link_options(${name} PRIVATE -static)
   endif()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/main.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -257,21 +259,18 @@ int Convert(const Options& options) {
 }
 
 int Run(int argc, NativeChar** argv) {
-  if (argc == 2 && platform::IsHelpOption(argv[1])) {
-    (Utf8() << messages::Words(messages::Id::kUsageTod88)
-            << messages::WrapLongLines(messages::Words(messages::Id::kHelpTod88)))
-        .WriteTo(stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
-    (Utf8() << messages::VersionWords("tod88")).WriteTo(stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+  const auto help = [] {
+    return Utf8() << messages::Words(messages::Id::kUsageTod88)
+                  << messages::WrapLongLines(messages::Words(messages::Id::kHelpTod88));
+  };
+  if (const std::optional<int> status = shell::HelpOrVersion("tod88", argc, argv, help)) {
+    return *status;
   }
   Options options;
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     NativeChar* arg = argv[i];
-    if (optionsEnd || arg[0] != '-' || arg[1] == 0) {
+    if (shell::IsFile(arg, optionsEnd)) {
       options.files.push_back(arg);
     } else if (platform::IsArgument(arg, "--")) {
       optionsEnd = true;
@@ -283,14 +282,10 @@ int Run(int argc, NativeChar** argv) {
     } else if (platform::IsArgument(arg, "--force")) {
       options.force = true;
     } else if (platform::IsArgument(arg, "--layout") && i + 1 < argc) {
-      const std::string text = platform::PathUtf8(argv[++i]);
-      if (!d88::ParseLayout(text, options.layout)) {
-        return Say(messages::Id::kBadLayout, {text});
-      }
+      if (!shell::TakeLayout("tod88", argv[++i], options.layout)) return 1;
       options.hasLayout = true;
     } else {
-      Say(messages::Id::kUnknownOption, {Path{arg}});
-      return Fail(Utf8() << messages::Words(messages::Id::kUsageTod88));
+      return shell::UnknownOption("tod88", arg, messages::Id::kUsageTod88);
     }
   }
   if (options.files.empty() || options.out == nullptr)
@@ -305,10 +300,5 @@ int Run(int argc, NativeChar** argv) {
 }  // namespace
 
 int ProgramMain(int argc, platform::NativeChar** argv) {
-  const int status = Run(argc, argv);
-  if (platform::CharactersReplaced()) Say(messages::Id::kReplacedNote, {});
-  Text farewell;
-  messages::Put(farewell, messages::Id::kPressEnter) << "\n";
-  platform::HoldOwnWindow(farewell);  // a window of its own would close unread
-  return status;
+  return shell::Farewell("tod88", Run(argc, argv));
 }

@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/cp932.h"
 #include "platform/folder.h"
+#include "platform/shell.h"
 
 namespace extract {
 namespace {
@@ -27,19 +28,13 @@ using platform::Path;
 using platform::Text;
 using platform::Utf8Text;
 
-int Printed(const Text& text) {
-  text.WriteTo(stdout);
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-}
-
-int PrintHelp(const Program& program) {
-  const std::string about = AboutWords(program);
-  Text help;
+Text HelpText(const Program& program) {
   // A program whose set is one disk reads one file.
   const std::string sets =
       SetSize(program) > 1 ? messages::Words(messages::Id::kUsageSet, {program.name}) : "";
-  const std::string words = messages::Words(messages::Id::kHelpCutter, {program.name, about, sets});
-  return Printed(help << Utf8Text{messages::WrapLongLines(words)});
+  const std::string words =
+      messages::Words(messages::Id::kHelpCutter, {program.name, AboutWords(program), sets});
+  return Text() << Utf8Text{messages::WrapLongLines(words)};
 }
 
 // After a refusal of the order of the names: what to do instead, with the
@@ -60,42 +55,16 @@ Text OrderAdvice(Run& run, const std::vector<int32_t>& order) {
   return advice;
 }
 
-// Fills run.given with the files that the `count` arguments stand for: each
-// as given; a folder as the files in it that hold a disk image, whatever
-// their names, and on Windows a pattern as the files it matches, each in
-// the order of their names (then run.fromNames). The other files of a
-// folder are named in a line. The index of a folder that holds no disk
-// image, or -1.
+// Fills run.given with the files that the `count` arguments stand for
+// (shell::Expand), run.fromNames where a folder or a pattern gave several in
+// the order of their names. The index of a folder that holds no disk image,
+// or -1.
 int32_t Expand(Run& run, NativeChar** args, int count) {
   for (int i = 0; i < count; ++i) {
-    std::vector<platform::NativeString> found = platform::Matches(args[i]);
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-      return platform::ComesBefore(platform::PathUtf8(a.c_str()), platform::PathUtf8(b.c_str()));
-    });
-    if (found.empty() && platform::IsFolder(args[i])) {
-      std::vector<platform::NativeString> others;
-      if (!d88::DiskFilesIn(args[i], found, others)) {
-        run.given.emplace_back(args[i]);  // cannot be read: opening it says why
-        continue;
-      }
-      if (!others.empty()) {
-        std::vector<std::string> names;
-        for (const platform::NativeString& other : others) {
-          names.push_back(platform::PathUtf8(platform::BaseName(other.c_str())));
-        }
-        Text text;
-        text << run.program.name << ": ";
-        Say(messages::Put(text, messages::Id::kPassedOver, {Path{args[i]}, messages::Listed(names)})
-            << "\n");
-      }
-      if (found.empty()) return i;
-    }
-    if (found.empty()) {
-      run.given.emplace_back(args[i]);
-      continue;
-    }
-    run.fromNames = run.fromNames || found.size() > 1;
-    for (platform::NativeString& path : found) run.given.push_back(std::move(path));
+    shell::Expanded expanded = shell::Expand(run.program.name, args[i]);
+    if (expanded.emptyFolder) return i;
+    run.fromNames = run.fromNames || expanded.fromNames;
+    for (platform::NativeString& path : expanded.files) run.given.push_back(std::move(path));
   }
   return -1;
 }
@@ -250,20 +219,14 @@ int ConfirmOrder(Run& run, NativeChar** args, int count) {
 int RunPlan(Run& run, int argc, NativeChar** argv) {
   const Program& program = run.program;
   d88::D88File& reader = run.reader;
-  if (argc == 2 && platform::IsHelpOption(argv[1])) return PrintHelp(program);
-  if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
-    return Printed(Text() << Utf8Text{messages::VersionWords(program.name)});
+  if (const std::optional<int> status = shell::HelpOrVersion(
+          program.name, argc, argv, [&program] { return HelpText(program); })) {
+    return *status;
   }
   // A first "--layout CxHxSxBYTES" reads a raw image of that size so.
   if (argc >= 3 && platform::IsArgument(argv[1], "--layout")) {
-    const std::string text = platform::PathUtf8(argv[2]);
     d88::RawLayout layout{};
-    if (!d88::ParseLayout(text, layout)) {
-      Text line;
-      line << program.name << ": ";
-      Say(messages::Put(line, messages::Id::kBadLayout, {text}) << "\n");
-      return 1;
-    }
+    if (!shell::TakeLayout(program.name, argv[2], layout)) return 1;
     reader.Files().UseLayout(&layout);
     argv[2] = argv[0];
     argv += 2;
@@ -276,9 +239,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   std::vector<platform::NativeString> asked;
   std::vector<NativeChar*> askedArgs;
   if (argc == 1) {
-    Text prompt;
-    messages::Put(prompt, messages::Id::kDropPrompt) << "\n> ";
-    asked = platform::AskForPaths(prompt);
+    asked = shell::AskForFiles();
     for (platform::NativeString& path : asked) askedArgs.push_back(path.data());
     if (!askedArgs.empty()) {
       askedArgs.insert(askedArgs.begin(), argv[0]);
@@ -315,9 +276,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   }
   for (platform::NativeString& path : run.given) run.order.push_back(path.data());
   if (run.drop && asked.empty()) {
-    std::stable_sort(run.order.begin(), run.order.end(), [](const auto* a, const auto* b) {
-      return platform::ComesBefore(platform::PathUtf8(a), platform::PathUtf8(b));
-    });
+    shell::InNameOrder(run.order);
     run.fromNames = files > 1;
   }
   if (const int status = Admit(run, argv + skip, argc - skip); status >= 0) return status;
@@ -334,21 +293,15 @@ int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
   Run run{program, reader, options.report != nullptr ? *options.report : report};
   run.fromNames = options.orderFromNames;
   const int status = RunPlan(run, argc, argv);
-  if (platform::CharactersReplaced()) {
-    Text note;
-    Say(messages::Put(note << program.name << ": ", messages::Id::kReplacedNote) << "\n");
-  }
   // Started by a double-click or a drop, the program has a window of its
-  // own, which would close before anyone could read it.
+  // own: where the files went, said last.
   Text farewell;
   const bool wrote = std::any_of(run.report.files.begin(), run.report.files.end(),
                                  [](const FileReport& file) { return file.written; });
   if (wrote && !run.folder.empty()) {
     messages::Put(farewell, messages::Id::kFilesAreIn, {Path{run.folder.c_str()}}) << "\n";
   }
-  messages::Put(farewell, messages::Id::kPressEnter) << "\n";
-  platform::HoldOwnWindow(farewell);
-  return status;
+  return shell::Farewell(program.name, status, farewell);
 }
 
 }  // namespace extract

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "platform/console.h"
 #include "platform/folder.h"
 #include "platform/main.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -177,21 +179,18 @@ int Finished(int status) {
 std::string summaries;
 
 int Run(int argc, NativeChar** argv) {
-  if (argc == 2 && platform::IsHelpOption(argv[1])) {
-    Text help = Utf8() << messages::Words(Id::kUsageD88info)
-                       << messages::WrapLongLines(messages::Words(Id::kHelpD88info));
-    Write(help);
-    return Finished(0);
-  }
-  if (argc == 2 && platform::IsArgument(argv[1], "--version")) {
-    Write(Utf8() << messages::VersionWords("d88info"));
-    return Finished(0);
+  const auto help = [] {
+    return Utf8() << messages::Words(Id::kUsageD88info)
+                  << messages::WrapLongLines(messages::Words(Id::kHelpD88info));
+  };
+  if (const std::optional<int> status = shell::HelpOrVersion("d88info", argc, argv, help)) {
+    return Finished(*status);
   }
   Options options;
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     const NativeChar* arg = argv[i];
-    if (optionsEnd || arg[0] != '-' || arg[1] == 0) {
+    if (shell::IsFile(arg, optionsEnd)) {
       options.files.push_back(arg);
     } else if (platform::IsArgument(arg, "--")) {
       optionsEnd = true;
@@ -200,11 +199,7 @@ int Run(int argc, NativeChar** argv) {
     } else if (platform::IsArgument(arg, "--force")) {
       options.force = true;
     } else if (platform::IsArgument(arg, "--layout") && i + 1 < argc) {
-      const std::string text = platform::PathUtf8(argv[++i]);
-      if (!d88::ParseLayout(text, options.layout)) {
-        Say(Id::kBadLayout, {text});
-        return 1;
-      }
+      if (!shell::TakeLayout("d88info", argv[++i], options.layout)) return 1;
       options.hasLayout = true;
     } else if (platform::IsArgument(arg, "-s") || platform::IsArgument(arg, "--summary")) {
       options.summary = true;
@@ -212,9 +207,7 @@ int Run(int argc, NativeChar** argv) {
                platform::ParseIndex(argv[i + 1]) >= 0) {
       options.only = platform::ParseIndex(argv[++i]);
     } else {
-      Say(Id::kUnknownOption, {Path{arg}});
-      Complain(Utf8() << messages::Words(Id::kUsageD88info));
-      return 1;
+      return shell::UnknownOption("d88info", arg, Id::kUsageD88info);
     }
   }
   // d88info FILE IMAGE, as before --image: a number last that names no file.
@@ -226,9 +219,7 @@ int Run(int argc, NativeChar** argv) {
   // Double-clicked, with no file: the files are dragged into the window.
   std::vector<platform::NativeString> asked;
   if (argc == 1) {
-    Text prompt = Utf8();
-    messages::Put(prompt, Id::kDropPrompt) << "\n> ";
-    asked = platform::AskForPaths(prompt);
+    asked = shell::AskForFiles();
     for (const platform::NativeString& path : asked) options.files.push_back(path.c_str());
   }
   if (options.files.empty()) {
@@ -242,27 +233,12 @@ int Run(int argc, NativeChar** argv) {
   std::vector<platform::NativeString> files;
   int status = 0;
   for (const NativeChar* file : options.files) {
-    std::vector<platform::NativeString> found = platform::Matches(file);
-    std::vector<platform::NativeString> others;
-    if (found.empty() && platform::IsFolder(file) && d88::DiskFilesIn(file, found, others)) {
-      if (!others.empty()) {
-        std::vector<std::string> names;
-        for (const platform::NativeString& other : others) {
-          names.push_back(platform::PathUtf8(platform::BaseName(other.c_str())));
-        }
-        Say(Id::kPassedOver, {Path{file}, messages::Listed(names)});
-      }
-      if (found.empty()) {
-        Say(Id::kEmptyFolder, {Path{file}});
-        status = 1;
-        continue;
-      }
+    shell::Expanded expanded = shell::Expand("d88info", file);
+    if (expanded.emptyFolder) {
+      Say(Id::kEmptyFolder, {Path{file}});
+      status = 1;
     }
-    if (found.empty()) found.emplace_back(file);
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-      return platform::ComesBefore(platform::PathUtf8(a.c_str()), platform::PathUtf8(b.c_str()));
-    });
-    files.insert(files.end(), found.begin(), found.end());
+    for (platform::NativeString& path : expanded.files) files.push_back(std::move(path));
   }
   const bool array = options.json && files.size() > 1;
   if (array) WriteJson(Utf8() << "[\n");
@@ -278,11 +254,8 @@ int Run(int argc, NativeChar** argv) {
 
 int ProgramMain(int argc, platform::NativeChar** argv) {
   const int status = Run(argc, argv);
-  if (platform::CharactersReplaced()) Say(Id::kReplacedNote);
   Text farewell = Utf8();
   if (!summaries.empty())
     farewell << "\n" << (summaries[0] == '\n' ? summaries.substr(1) : summaries) << "\n";
-  messages::Put(farewell, messages::Id::kPressEnter) << "\n";
-  platform::HoldOwnWindow(farewell);  // a window of its own would close unread
-  return status;
+  return shell::Farewell("d88info", status, farewell);
 }

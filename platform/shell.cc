@@ -1,0 +1,127 @@
+#include "platform/shell.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <type_traits>
+
+#include "diskimage/file_set.h"
+#include "platform/cp932.h"
+#include "platform/folder.h"
+
+namespace shell {
+
+void Say(const char* name, const Text& text) {
+  if (text.Empty()) return;
+  std::fflush(stdout);
+  // The prefix apart: `text` keeps the encoding of its own byte pieces.
+  (Text() << name << ": ").WriteTo(stderr);
+  text.WriteTo(stderr);
+}
+
+void Say(const char* name, messages::Id id, int64_t count,
+         std::initializer_list<messages::Arg> args) {
+  Text text;
+  Say(name, messages::Put(text, id, count, args) << "\n");
+}
+
+void Say(const char* name, messages::Id id, std::initializer_list<messages::Arg> args) {
+  Say(name, id, 1, args);
+}
+
+int Print(const Text& text) {
+  text.WriteTo(stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+std::optional<int> HelpOrVersion(const char* name, int argc, NativeChar** argv,
+                                 const std::function<Text()>& help) {
+  if (argc != 2) return std::nullopt;
+  if (platform::IsHelpOption(argv[1])) return Print(help());
+  if (platform::IsArgument(argv[1], "--version")) {
+    return Print(Text() << platform::Utf8Text{messages::VersionWords(name)});
+  }
+  return std::nullopt;
+}
+
+bool IsFile(const NativeChar* arg, bool optionsEnded) {
+  return optionsEnded || arg[0] != '-' || arg[1] == 0;
+}
+
+bool TakeLayout(const char* name, const NativeChar* text, d88::RawLayout& layout) {
+  const std::string words = platform::PathUtf8(text);
+  if (d88::ParseLayout(words, layout)) return true;
+  Say(name, messages::Id::kBadLayout, {words});
+  return false;
+}
+
+int UnknownOption(const char* name, const NativeChar* arg, messages::Id usage) {
+  Say(name, messages::Id::kUnknownOption, {platform::Path{arg}});
+  std::fflush(stdout);
+  (Text() << platform::Utf8Text{messages::Words(usage)}).WriteTo(stderr);
+  return 1;
+}
+
+std::vector<NativeString> AskForFiles() {
+  Text prompt;
+  messages::Put(prompt, messages::Id::kDropPrompt) << "\n> ";
+  return platform::AskForPaths(prompt);
+}
+
+namespace {
+
+template <typename Path>
+void SortByName(std::vector<Path>& paths) {
+  const auto name = [](const NativeChar* path) { return platform::PathUtf8(path); };
+  const auto chars = [](const Path& path) -> const NativeChar* {
+    if constexpr (std::is_same_v<Path, NativeString>) {
+      return path.c_str();
+    } else {
+      return path;
+    }
+  };
+  std::stable_sort(paths.begin(), paths.end(), [&](const Path& a, const Path& b) {
+    return platform::ComesBefore(name(chars(a)), name(chars(b)));
+  });
+}
+
+}  // namespace
+
+void InNameOrder(std::vector<NativeString>& paths) { SortByName(paths); }
+void InNameOrder(std::vector<NativeChar*>& paths) { SortByName(paths); }
+
+Expanded Expand(const char* name, const NativeChar* arg) {
+  Expanded expanded;
+  expanded.files = platform::Matches(arg);
+  std::vector<NativeString> others;
+  if (expanded.files.empty() && platform::IsFolder(arg) &&
+      d88::DiskFilesIn(arg, expanded.files, others)) {
+    if (!others.empty()) {
+      std::vector<std::string> names;
+      for (const NativeString& other : others) {
+        names.push_back(platform::PathUtf8(platform::BaseName(other.c_str())));
+      }
+      Say(name, messages::Id::kPassedOver, {platform::Path{arg}, messages::Listed(names)});
+    }
+    if (expanded.files.empty()) {
+      expanded.emptyFolder = true;
+      return expanded;
+    }
+  }
+  if (expanded.files.empty()) {
+    expanded.files.emplace_back(arg);
+    return expanded;
+  }
+  InNameOrder(expanded.files);
+  expanded.fromNames = expanded.files.size() > 1;
+  return expanded;
+}
+
+int Farewell(const char* name, int status, Text lines) {
+  if (platform::CharactersReplaced()) Say(name, messages::Id::kReplacedNote);
+  messages::Put(lines, messages::Id::kPressEnter) << "\n";
+  platform::HoldOwnWindow(lines);
+  return status;
+}
+
+}  // namespace shell
