@@ -74,6 +74,8 @@ class FileSource final : public ByteSource {
   int64_t Size() const override { return file_.Size(); }
   // What identifies the open file on its system.
   platform::FileIdentity Identity() const { return file_.Identity(); }
+  // When it was last written; -1 for what is no regular file.
+  int64_t Modified() const { return file_.Modified(); }
   // Its first bytes (up to 1 KiB), read once: enough to tell most files
   // apart.
   const std::vector<uint8_t>& First();

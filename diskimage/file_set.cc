@@ -53,18 +53,9 @@ bool FileSet::Open(const platform::PathRef* paths, int32_t count, int32_t& faile
     // bytes and size alone; the rest are looked at in full.
     const bool given = hasLayout_ && file.Size() == layout_.Size();
     if (given || MightBeFormat(file.First(), file.Size())) {
-      Identity identity = Identify(file, 0, file.Size());
-      // A layout given reads a file of its size that is no D88 image nor of
-      // another format.
-      if (given && !identity.IsD88() &&
-          (identity.format == Format::kNone || identity.format == Format::kRaw) &&
-          identity.kind != Kind::kFormat && identity.kind != Kind::kFile) {
-        identity.kind = Kind::kRaw;
-        identity.format = Format::kRaw;
-        identity.layouts[0] = &layout_;
-        identity.layoutCount = 1;
-      }
-      reads_[i] = ReadFormat(file, identity);
+      reads_[i] = decoded_ != nullptr && file.Identity().known && file.Modified() >= 0
+                      ? ReadKept(i, paths[i], given)
+                      : ReadOwnFormat(file, given);
     }
     if (reads_[i].model != nullptr) {
       Add(*reads_[i].model);
@@ -73,6 +64,58 @@ bool FileSet::Open(const platform::PathRef* paths, int32_t count, int32_t& faile
     }
   }
   return true;
+}
+
+FormatRead FileSet::ReadOwnFormat(FileSource& file, bool given) {
+  Identity identity = Identify(file, 0, file.Size());
+  // A layout given reads a file of its size that is no D88 image nor of
+  // another format.
+  if (given && !identity.IsD88() &&
+      (identity.format == Format::kNone || identity.format == Format::kRaw) &&
+      identity.kind != Kind::kFormat && identity.kind != Kind::kFile) {
+    identity.kind = Kind::kRaw;
+    identity.format = Format::kRaw;
+    identity.layouts[0] = &layout_;
+    identity.layoutCount = 1;
+  }
+  return ReadFormat(file, identity);
+}
+
+FormatRead FileSet::ReadKept(int32_t index, platform::PathRef path, bool given) {
+  FileSource& file = files_[index];
+  std::vector<DecodedFiles::Kept>& kept = decoded_->kept_;
+  const platform::FileIdentity identity = file.Identity();
+  const auto same = [&](const DecodedFiles::Kept& entry) {
+    const RawLayout& a = entry.layout;
+    return entry.identity.SameAs(identity) && entry.size == file.Size() &&
+           entry.modified == file.Modified() && entry.hasLayout == given &&
+           (!given || (a.cylinders == layout_.cylinders && a.heads == layout_.heads &&
+                       a.sectors == layout_.sectors && a.sectorSize == layout_.sectorSize));
+  };
+  if (auto found = std::find_if(kept.begin(), kept.end(), same); found != kept.end()) {
+    std::rotate(found, found + 1, kept.end());  // now the most recently opened
+    keptFiles_[index] = kept.back().file;
+    return kept.back().read;
+  }
+  // Decoded from a file of its own, which stays open with the model that
+  // reads from it.
+  DecodedFiles::Kept entry;
+  entry.identity = identity;
+  entry.size = file.Size();
+  entry.modified = file.Modified();
+  entry.hasLayout = given;
+  if (given) entry.layout = layout_;
+  entry.file = std::make_shared<FileSource>();
+  if (!entry.file->Open(path) || !entry.file->Identity().SameAs(identity) ||
+      entry.file->Modified() != entry.modified || entry.file->Size() != entry.size) {
+    return ReadOwnFormat(file, given);  // replaced since: read as it is now
+  }
+  entry.read = ReadOwnFormat(*entry.file, given);
+  if (entry.read.model != nullptr) ++decoded_->decodes_;
+  if (kept.size() == DecodedFiles::kKept) kept.erase(kept.begin());
+  kept.push_back(std::move(entry));
+  keptFiles_[index] = kept.back().file;
+  return kept.back().read;
 }
 
 void FileSet::UseLayout(const RawLayout* layout) {
@@ -143,6 +186,7 @@ void FileSet::Close() {
   Clear();
   for (FileSource& file : files_) file.Close();
   for (FormatRead& read : reads_) read = {};
+  for (std::shared_ptr<FileSource>& file : keptFiles_) file.reset();
 }
 
 }  // namespace d88

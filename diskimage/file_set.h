@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,36 @@
 #include "platform/main.h"
 
 namespace d88 {
+
+// Files of other formats as they were decoded, kept from one opening of a
+// set to the next: the page opens a set anew for every view of it, and a
+// file that is compressed or of many records would be decoded each time.
+// A regular file is known again by what identifies it on its system, its
+// size, when it was last written and the layout asked for a raw image; each kept file is held open,
+// for its model reads its data from it (and a set open holds it too). At most kKept files are kept,
+// the least recently opened going first.
+class DecodedFiles {
+ public:
+  static constexpr size_t kKept = 64;
+
+  // How many files were decoded through it: each once, however often the
+  // sets that hold it are opened.
+  int32_t Decodes() const { return decodes_; }
+
+ private:
+  friend class FileSet;
+  struct Kept {
+    platform::FileIdentity identity;
+    int64_t size = 0;
+    int64_t modified = 0;
+    bool hasLayout = false;
+    RawLayout layout{};
+    std::shared_ptr<FileSource> file;
+    FormatRead read;
+  };
+  std::vector<Kept> kept_;  // the least recently opened first
+  int32_t decodes_ = 0;
+};
 
 class FileSet final : public JoinedSource {
  public:
@@ -43,11 +74,23 @@ class FileSet final : public JoinedSource {
   // The layout that a raw sector image of its size is read as, from the
   // next Open on, whatever the table of sizes says; nullptr for none.
   void UseLayout(const RawLayout* layout);
+  // From the next Open on, files of other formats are taken from `decoded`
+  // where it holds them, and kept there once decoded; nullptr for none.
+  void KeepDecodedIn(DecodedFiles* decoded) { decoded_ = decoded; }
   const RawLayout* Layout() const { return hasLayout_ ? &layout_ : nullptr; }
 
  private:
+  // File `file` (open at `path`) read as its format, where it is of one.
+  FormatRead ReadOwnFormat(FileSource& file, bool given);
+  // The same through `decoded_`, for file `index` of the set.
+  FormatRead ReadKept(int32_t index, platform::PathRef path, bool given);
+
   FileSource files_[kMaxFiles];
   FormatRead reads_[kMaxFiles];
+  DecodedFiles* decoded_ = nullptr;
+  // The files that the models of kept reads read from, held while the set
+  // is open.
+  std::shared_ptr<FileSource> keptFiles_[kMaxFiles];
   RawLayout layout_{};
   bool hasLayout_ = false;
 };

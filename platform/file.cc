@@ -96,6 +96,11 @@ bool File::Open(PathRef path) {
     identity_.device = information.dwVolumeSerialNumber;
     identity_.index = (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
     identity_.known = true;
+    if (size_ >= 0 && memory_ == nullptr) {
+      modified_ =
+          static_cast<int64_t>((uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                               information.ftLastWriteTime.dwLowDateTime);
+    }
   }
   return true;
 }
@@ -104,6 +109,7 @@ void File::Close() {
   if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
   handle_ = nullptr;
   size_ = -1;
+  modified_ = -1;
   identity_ = {};
   std::free(memory_);
   memory_ = nullptr;
@@ -179,6 +185,7 @@ bool File::Open(PathRef path) {
   identity_ = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino), true};
   if (S_ISREG(status.st_mode)) {
     size_ = static_cast<int64_t>(status.st_size);
+    modified_ = int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec;
   } else if (!ReadIntoMemory()) {
     const int error = errno;
     Close();
@@ -205,6 +212,7 @@ void File::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   size_ = -1;
+  modified_ = -1;
   identity_ = {};
   std::free(memory_);
   memory_ = nullptr;

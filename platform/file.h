@@ -72,6 +72,9 @@ class File {
   // of it).
   int64_t Size() const { return size_; }
   FileIdentity Identity() const { return identity_; }
+  // When a regular file was last written, as the system counts time (a
+  // file written again reads another); -1 for what is no regular file.
+  int64_t Modified() const { return modified_; }
 
  private:
 #if defined(_WIN32)
@@ -80,6 +83,7 @@ class File {
   int fd_ = -1;
 #endif
   int64_t size_ = -1;
+  int64_t modified_ = -1;
   FileIdentity identity_;
   // The bytes of what is no regular file, from malloc; null for a file.
   uint8_t* memory_ = nullptr;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +23,9 @@
 extern "C" const char* web_check(const char* names, int length);
 extern "C" int web_layout(const char* text);
 extern "C" const char* web_inspect_set(const char* names, int length, const char* label);
+extern "C" const char* web_inspect(const char* names, int length, const char* label, int image);
+extern "C" const char* web_sector(const char* names, int length, double offset, int perRow);
+extern "C" int web_decodes();
 
 namespace d88 {
 namespace {
@@ -251,6 +256,45 @@ TEST(GluePlanTest, NamesOnlyTheImagesAFileHolds) {
                       "{\"images\"", "}"),
               std::string(c.line));
   }
+}
+
+// The page opens a set anew for every view of it: a file of another format
+// is decoded once all the same, and a file written since is read anew.
+TEST(GlueDecodeTest, AFileOfAnotherFormatIsDecodedOnceForEveryView) {
+  const test::TempDir dir;
+  const std::string path =
+      dir.Write("scenario.td0", WriteTeleDisk(TelpcutSampleImages()[0], /*compressed=*/true));
+  const int length = static_cast<int>(path.size());
+  const auto sector = [&] { return std::string(web_sector(path.c_str(), length, 688, 16)); };
+  const int before = web_decodes();
+  const std::string checked = web_check(path.c_str(), length);
+  EXPECT_NE(checked.find("TeleDisk image (compressed)"), std::string::npos) << checked;
+  EXPECT_NE(std::string(web_inspect_set(path.c_str(), length, "scenario.td0")).find("\"LDAT1\""),
+            std::string::npos);
+  EXPECT_NE(std::string(web_inspect(path.c_str(), length, "scenario.td0", 0)).find("\"tracks\""),
+            std::string::npos);
+  const std::string shown = sector();
+  EXPECT_NE(shown.find("\"size\": 1024"), std::string::npos) << shown;
+  EXPECT_EQ(web_decodes() - before, 1) << "checked, inspected twice and a sector shown";
+
+  // The same size, other bytes, and a later time of writing: another file.
+  const std::string raw = dir.Write("scenario.img", WriteRaw(TelpcutSampleImages()[0]));
+  const auto rawSector = [&] {
+    return std::string(web_sector(raw.c_str(), static_cast<int>(raw.size()), 688, 16));
+  };
+  const std::string first = rawSector();
+  DiskImage other = TelpcutSampleImages()[0];
+  for (SectorRecord& record : other.tracks.begin()->second) {
+    std::fill(record.data.begin() + 16, record.data.end(), 0x5A);
+  }
+  const Bytes rewritten = WriteRaw(other);
+  ASSERT_EQ(rewritten.size(), fs::file_size(raw));
+  dir.Write("scenario.img", rewritten);
+  fs::last_write_time(raw, fs::last_write_time(raw) + std::chrono::seconds(2));
+  const std::string again = rawSector();
+  EXPECT_NE(again, first);
+  EXPECT_NE(again.find("5A 5A 5A"), std::string::npos) << again;
+  EXPECT_EQ(web_decodes() - before, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AdmissionTest, ::testing::ValuesIn(kCases), test::NameFromWhat());

@@ -38,8 +38,17 @@ const extract::Program* reported = nullptr;
 d88::RawLayout chosenLayout{};
 bool hasChosen = false;
 
-void UseChosenLayout(d88::D88File& reader) {
+// The files of other formats decoded so far, each once: the worker keeps one
+// module for every view of a set (a cut gets a fresh one, as a fresh
+// process would), and a compressed TeleDisk file is decoded in it once,
+// however often the set is opened.
+d88::DecodedFiles decoded;
+
+// How every view opens a set: in the layout chosen, with the files decoded
+// before.
+void Prepare(d88::D88File& reader) {
   reader.Files().UseLayout(hasChosen ? &chosenLayout : nullptr);
+  reader.Files().KeepDecodedIn(&decoded);
 }
 
 const extract::Program* const kPrograms[] = {&extract::Orvencut(), &extract::Telpcut()};
@@ -64,7 +73,7 @@ std::vector<std::string> Names(const char* bytes, int length) {
 
 // Opens the named files as one set, in the order named.
 bool OpenAll(d88::D88File& reader, const std::vector<std::string>& names) {
-  UseChosenLayout(reader);
+  Prepare(reader);
   std::vector<platform::PathRef> paths;
   for (const std::string& name : names) paths.emplace_back(name.c_str());
   return !paths.empty() && reader.Open(paths.data(), static_cast<int32_t>(paths.size()));
@@ -222,6 +231,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_sector(const char* names, int length, doubl
   return result.c_str();
 }
 
+// How many files of other formats the views have decoded (a test counts
+// them: each file once).
+EMSCRIPTEN_KEEPALIVE int web_decodes() { return decoded.Decodes(); }
+
 // The layout a raw sector image of its size is read as from now on, as
 // --layout takes it ("40x2x16x256"); "" for none, where the programs
 // choose. 0 where the text is no layout (nothing changes), else 1.
@@ -285,7 +298,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
   d88::D88File reader;
   std::string refusal;
   const char* first = list.empty() ? "" : list[0].c_str();
-  UseChosenLayout(reader);
+  Prepare(reader);
   const d88::Admission admission = d88::Admit(reader, &first, 1);
   switch (admission.files[0].refused) {
     case d88::Refused::kCannotOpen:

@@ -204,7 +204,7 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
   read.fileSize = file.Size();
   if (identity.format == Format::kNone) return read;
   read.what = identity.what == What::kNone ? What::kRawImage : identity.what;
-  read.model = std::make_unique<DiskModel>(file);
+  read.model = std::make_shared<DiskModel>(file);
   DiskModel& model = *read.model;
   bool ok = false;
   switch (identity.format) {

@@ -98,7 +98,9 @@ struct FormatNotes {
 // why there is none.
 struct FormatRead {
   Format format = Format::kNone;
-  std::unique_ptr<DiskModel> model;  // null where the file cannot be read
+  // Null where the file cannot be read; shared by copies of the read (a
+  // file decoded once and kept, DecodedFiles).
+  std::shared_ptr<DiskModel> model;
   // Why not.
   FormatDamage damage;
   // What is said of a model read.
