@@ -36,7 +36,12 @@
 //     -> {id, answer: {status, stdout: text, stderr: text (decoded from
 //         their Shift_JIS bytes by the programs' own decoder), report,
 //         files: [{name, bytes: Uint8Array}]}}
+//   {id, op: 'sector', files: [{name, blob, id}], offset, perRow}
+//     -> {id, answer: {size, shown, rows}}  (web_sector: a record's data)
 //   any failure -> {id, error: text}
+// The answer of a view (check, inspect, sector) carries `decodes` beside
+// it: how many files of other formats the views have decoded so far
+// (web_decodes), which the tests count.
 // While a request reads a large file, {id, progress: {reached: {fileId:
 // bytes}}} tells how far into each file it has read.
 'use strict';
@@ -56,11 +61,68 @@ const compiled = (async () => {
 })();
 
 // One instance kept for the calls that read no file and change nothing
-// (the programs, the order of names); the others get a fresh one each.
+// (the programs, the order of names); one for the views of a set (a file
+// checked, a set inspected, a sector shown), in which a file is decoded
+// once however often it is viewed; a cut, a comparison and the samples get
+// a fresh one each.
 let kept_ = null;
 async function keptInstance() {
   kept_ = kept_ || instance();
   return kept_;
+}
+
+// The instance of the views, in the page's language and layout of now.
+let viewer_ = null;
+async function viewer() {
+  viewer_ = viewer_ || instance();
+  let module;
+  try {
+    module = await viewer_;
+  } catch (error) {
+    viewer_ = null;
+    throw error;
+  }
+  module.ccall('web_language', null, ['string'], [language]);
+  if (!module.ccall('web_layout', 'number', ['string'], [layout])) throw new Error(`no layout ${layout}`);
+  return module;
+}
+
+// Each file is mounted once in the viewer, in a folder of its own, under the
+// first name it is given, by the id the page gives it (a message brings a
+// new Blob object each time): a
+// file chosen again with other bytes has another id, and so is another
+// file to the C++ too. A view links the files it is given into a folder of
+// its own under the names given, its current folder until it ends.
+const mountedIn = new Map(); // file id -> the path it is mounted at
+let mounts = 0;
+let views = 0;
+function view(module, files, run) {
+  const { FS } = module;
+  const folder = `/view/${++views}`;
+  FS.mkdirTree(folder);
+  const links = [];
+  const link = (file, as) => {
+    const key = file.id ?? `blob ${mounts}`; // a file with no id is mounted anew
+    let target = mountedIn.get(key);
+    if (!target) {
+      const from = `/files/${++mounts}`;
+      FS.mkdirTree(from);
+      FS.mount(FS.filesystems.WORKERFS, { blobs: [{ name: file.name, data: file.blob }] }, from);
+      target = `${from}/${file.name}`;
+      FS.lookupPath(target).node.fileId = file.id;
+      mountedIn.set(key, target);
+    }
+    FS.symlink(target, `${folder}/${as}`);
+    links.push(`${folder}/${as}`);
+  };
+  try {
+    FS.chdir(folder);
+    return run(link);
+  } finally {
+    FS.chdir('/');
+    for (const path of links.reverse()) FS.unlink(path);
+    for (const made of [`${folder}/new`, folder]) if (FS.analyzePath(made).exists) FS.rmdir(made);
+  }
 }
 
 // The programs' names, as web_programs gives them.
@@ -128,6 +190,12 @@ const blobReader = new FileReaderSync();
 // that WORKERFS reads it from (a node's contents).
 let fileIds = new Map();
 
+// The page's id of the file of `node`: the one it was mounted with in the
+// viewer, else the one the current request gives its Blob.
+function idOf(node) {
+  return node.fileId ?? fileIds.get(node.contents);
+}
+
 // The value every byte of `bytes` holds, or -1 where they differ.
 function fillOf(bytes) {
   if (bytes.length === 0) return -1;
@@ -142,7 +210,7 @@ function fillOf(bytes) {
 // Block `index` of `size` bytes of the file of `node`: its bytes, or
 // {fill, length}. Null where none of that size is kept and `read` is false.
 function block(node, index, size, read) {
-  const key = `${fileIds.get(node.contents)}:${size}:${index}`;
+  const key = `${idOf(node)}:${size}:${index}`;
   const same = uniform.get(key);
   if (same) return same;
   let bytes = kept.get(key);
@@ -216,7 +284,7 @@ let progress = null;
 // request has read.
 function tell(node, reached) {
   if (!progress) return;
-  const id = fileIds.get(node.contents);
+  const id = idOf(node);
   progress.reached[id] = Math.max(progress.reached[id] || 0, reached);
   const now = performance.now();
   if (now - progress.sent < 100) return;
@@ -246,12 +314,15 @@ function nameList(names) {
 }
 
 async function check({ file, others }) {
-  const module = await instance();
-  mount(module, [file], '/new');
-  mount(module, others, '/set');
-  module.FS.chdir('/set');
-  const list = nameList([`/new/${file.name}`, ...others.map((other) => other.name)]);
-  return JSON.parse(module.ccall('web_check', 'string', ['array', 'number'], [list, list.length]));
+  const module = await viewer();
+  return view(module, [file, ...others], (link) => {
+    // The file checked apart from the set's, whose names it may share.
+    module.FS.mkdir('new');
+    link(file, `new/${file.name}`);
+    for (const other of others) link(other, other.name);
+    const list = nameList([`new/${file.name}`, ...others.map((other) => other.name)]);
+    return JSON.parse(module.ccall('web_check', 'string', ['array', 'number'], [list, list.length]));
+  });
 }
 
 async function same({ files }) {
@@ -270,14 +341,16 @@ async function order({ names }) {
 }
 
 async function inspect({ files, label, image }) {
-  const module = await instance();
-  mount(module, files);
-  const list = nameList(files.map((file) => file.name));
-  if (image >= 0) {
-    const text = module.ccall('web_inspect', 'string', ['array', 'number', 'string', 'number'], [list, list.length, label, image]);
-    return { document: JSON.parse(text) };
-  }
-  return JSON.parse(module.ccall('web_inspect_set', 'string', ['array', 'number', 'string'], [list, list.length, label]));
+  const module = await viewer();
+  return view(module, files, (link) => {
+    for (const file of files) link(file, file.name);
+    const list = nameList(files.map((file) => file.name));
+    if (image >= 0) {
+      const text = module.ccall('web_inspect', 'string', ['array', 'number', 'string', 'number'], [list, list.length, label, image]);
+      return { document: JSON.parse(text) };
+    }
+    return JSON.parse(module.ccall('web_inspect_set', 'string', ['array', 'number', 'string'], [list, list.length, label]));
+  });
 }
 
 async function cut({ program, files, fromNames }) {
@@ -307,12 +380,14 @@ async function cut({ program, files, fromNames }) {
 
 // A record's data, as the C++ lays it out for a person.
 async function sector({ files, offset, perRow = 16 }) {
-  const module = await instance();
-  mount(module, files);
-  const list = nameList(files.map((file) => file.name));
-  return JSON.parse(
-    module.ccall('web_sector', 'string', ['array', 'number', 'number', 'number'], [list, list.length, offset, perRow]),
-  );
+  const module = await viewer();
+  return view(module, files, (link) => {
+    for (const file of files) link(file, file.name);
+    const list = nameList(files.map((file) => file.name));
+    return JSON.parse(
+      module.ccall('web_sector', 'string', ['array', 'number', 'number', 'number'], [list, list.length, offset, perRow]),
+    );
+  });
 }
 
 // The extensions of the files the programs read.
@@ -339,6 +414,8 @@ async function words() {
 }
 
 const operations = { words, programs, check, same, order, inspect, cut, sector, extensions, samples };
+// The operations that view a set, in the viewer.
+const VIEWS = new Set(['check', 'inspect', 'sector']);
 let queue = compiled.then(
   () => {},
   () => {},
@@ -356,7 +433,10 @@ self.onmessage = ({ data }) => {
     try {
       const answer = await operations[data.op](data);
       const transfer = answer && answer.files ? answer.files.map((file) => file.bytes.buffer) : [];
-      self.postMessage({ id: data.id, answer }, transfer);
+      // How many files of other formats the views have decoded, said beside
+      // each answer of a view, for the tests (the page keeps it on its body).
+      const decodes = viewer_ && VIEWS.has(data.op) ? (await viewer_).ccall('web_decodes', 'number', [], []) : undefined;
+      self.postMessage({ id: data.id, answer, decodes }, transfer);
     } catch (error) {
       self.postMessage({ id: data.id, error: String(error && error.message ? error.message : error) });
     } finally {

@@ -17,6 +17,8 @@ function startWorker() {
       return;
     }
     waiting.delete(data.id);
+    // For the tests: how many files of other formats the worker has decoded.
+    if (data.decodes !== undefined) document.body.dataset.decodes = String(data.decodes);
     if (data.error) entry.reject(new Error(data.error));
     else entry.resolve(data.answer);
   };

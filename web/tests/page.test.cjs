@@ -23,6 +23,7 @@ const fflate = require('fflate');
 
 const NATIVE = process.env.D88_NATIVE;
 const REAL = process.env.D88_REAL_DISKS || '';
+const REAL_OTHER = process.env.D88_REAL_OTHER || '';
 const utf8 = new TextDecoder('utf-8');
 const IMAGE = 832688; // the size of one image of the samples
 
@@ -702,6 +703,19 @@ for (const browserKind of BROWSERS) {
         await assertCalm(page);
       });
     }
+
+    it('a TeleDisk file is decoded once, however often its set is viewed', async (t) => {
+      const file = path.join(REAL_OTHER, 'sector_test_360k.td0');
+      if (!fs.existsSync(file)) return t.skip(`no ${file}`);
+      const page = await openPage();
+      await choose(page, [{ name: 'sector_test_360k.td0', bytes: fs.readFileSync(file) }]);
+      assert.match((await listed(page))[0].facts, /TeleDisk image/);
+      // Checked, inspected as a set and image by image, and a sector shown.
+      await page.click('#map [data-cell]');
+      await until(page, () => /^C\d+ H\d+ R\d+/.test(document.querySelector('#detail h3')?.textContent || ''));
+      assert.equal(await counter(page, 'decodes'), 1);
+      await assertCalm(page);
+    });
 
     it('many images are chosen from a list, not rows of tabs', async () => {
       const page = await openPage();
