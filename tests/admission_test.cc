@@ -19,13 +19,7 @@
 #include "tests/format_fixtures.h"
 #include "tests/process.h"
 #include "tests/test_support.h"
-
-extern "C" const char* web_check(const char* names, int length);
-extern "C" int web_layout(const char* text);
-extern "C" const char* web_inspect_set(const char* names, int length, const char* label);
-extern "C" const char* web_inspect(const char* names, int length, const char* label, int image);
-extern "C" const char* web_sector(const char* names, int length, double offset, int perRow);
-extern "C" int web_decodes();
+#include "web/glue.h"
 
 namespace d88 {
 namespace {

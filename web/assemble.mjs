@@ -3,14 +3,17 @@
 // strict mode of its own), the zip writer and the page's script (its parts
 // joined in the order given, in strict mode) inlined.
 //
-//   node assemble.mjs OUT SHELL MODULE WASM WORKER FFLATE VERSION LICENSE NOTICES PAGE_PART...
+//   node assemble.mjs OUT SHELL MODULE WASM WORKER GLUE_H FFLATE VERSION LICENSE NOTICES PAGE_PART...
+//
+// The worker is given the signature of each call into the C++ (CALLS),
+// read from the glue's one table of them, GLUE_H.
 //
 // The version, and the texts of the licence and the third-party notices,
 // go into the page's About dialog.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 
-const [out, shell, module, wasm, worker, fflate, version, licence, notices, ...pageParts] = process.argv.slice(2);
+const [out, shell, module, wasm, worker, glue, fflate, version, licence, notices, ...pageParts] = process.argv.slice(2);
 const read = (path) => readFileSync(path, 'utf8');
 
 // Inside <script> the HTML parser ends the element at "</script" and
@@ -22,6 +25,30 @@ function inlinable(text, path) {
   return text;
 }
 
+// The calls of glue.h as ccall takes them: {web_check: {returns: 'string',
+// args: ['array', 'number']}, ...}.
+function callsOf(path) {
+  const text = read(path);
+  const begin = text.indexOf('// @calls-begin');
+  const end = text.indexOf('// @calls-end');
+  if (begin < 0 || end < begin) throw new Error(`${path} holds no @calls-begin ... @calls-end`);
+  const calls = {};
+  for (const line of text.slice(begin, end).split('\n').slice(1)) {
+    if (!line.trim()) continue;
+    const declared = /^(void|int|const char\*) (web_\w+)\(([^)]*)\);$/.exec(line.trim());
+    if (!declared) throw new Error(`${path}: not a call: ${line}`);
+    const [, returns, name, list] = declared;
+    const args = list.trim() === '' ? [] : list.split(',').map((parameter) => {
+      const [, type, named] = /^\s*(int|double|const char\*) (\w+)\s*$/.exec(parameter) || [];
+      if (!type) throw new Error(`${path}: ${name}: a parameter of no known type: ${parameter}`);
+      if (type === 'const char*') return named === 'names' ? 'array' : 'string';
+      return 'number';
+    });
+    calls[name] = { returns: { void: null, int: 'number', 'const char*': 'string' }[returns], args };
+  }
+  return calls;
+}
+
 // A script whose own 'use strict' is its first statement, in a function of
 // its own, so that what comes before it (the module's loader) stays as it is.
 const strict = (text) => `(() => {\n'use strict';\n${text}\n})();\n`;
@@ -29,7 +56,7 @@ const strict = (text) => `(() => {\n'use strict';\n${text}\n})();\n`;
 const pieces = {
   '/*@WORKER@*/': inlinable(
     `const WASM_GZIP_BASE64 = '${gzipSync(readFileSync(wasm), { level: 9 }).toString('base64')}';\n` +
-      `${read(module)}\n${strict(read(worker))}`,
+      `${read(module)}\n${strict(`const CALLS = ${JSON.stringify(callsOf(glue))};\n${read(worker)}`)}`,
     `${module} + ${worker}`,
   ),
   '/*@FFLATE@*/': inlinable(read(fflate), fflate),

@@ -5,6 +5,8 @@
 // a drop's, by name). Programs are named by their names. The worker gives
 // every cut a fresh module instance, as a fresh process would be. Every
 // answer is JSON written with the listing's own writer, or plain text.
+#include "web/glue.h"
+
 #include <emscripten/emscripten.h>
 
 #include <algorithm>

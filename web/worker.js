@@ -82,8 +82,8 @@ async function viewer() {
     viewer_ = null;
     throw error;
   }
-  module.ccall('web_language', null, ['string'], [language]);
-  if (!module.ccall('web_layout', 'number', ['string'], [layout])) throw new Error(`no layout ${layout}`);
+  call(module, 'web_language', language);
+  if (!call(module, 'web_layout', layout)) throw new Error(`no layout ${layout}`);
   return module;
 }
 
@@ -125,11 +125,19 @@ function view(module, files, run) {
   }
 }
 
+// Calls `name` of the C++ (web/glue.h) with `args`, as CALLS, which the page
+// is assembled with from glue.h, says it takes them.
+function call(module, name, ...args) {
+  const signature = CALLS[name];
+  if (!signature || signature.args.length !== args.length) throw new Error(`no call ${name} of ${args.length} arguments`);
+  return module.ccall(name, signature.returns, signature.args, args);
+}
+
 // The programs' names, as web_programs gives them.
 let programNames = null;
 async function programs() {
   const module = await keptInstance();
-  const list = JSON.parse(module.ccall('web_programs', 'string', [], []));
+  const list = JSON.parse(call(module, 'web_programs'));
   programNames = list.map((program) => program.name);
   return list;
 }
@@ -155,8 +163,8 @@ async function instance(stdout = [], stderr = []) {
   readBlobsInBlocks(module);
   // The messages in the page's language, as the programs take it from the
   // system's, and raw images in the layout chosen.
-  module.ccall('web_language', null, ['string'], [language]);
-  if (!module.ccall('web_layout', 'number', ['string'], [layout])) throw new Error(`no layout ${layout}`);
+  call(module, 'web_language', language);
+  if (!call(module, 'web_layout', layout)) throw new Error(`no layout ${layout}`);
   return module;
 }
 
@@ -321,7 +329,7 @@ async function check({ file, others }) {
     link(file, `new/${file.name}`);
     for (const other of others) link(other, other.name);
     const list = nameList([`new/${file.name}`, ...others.map((other) => other.name)]);
-    return JSON.parse(module.ccall('web_check', 'string', ['array', 'number'], [list, list.length]));
+    return JSON.parse(call(module, 'web_check', list, list.length));
   });
 }
 
@@ -330,13 +338,13 @@ async function same({ files }) {
   mount(module, [files[0]], '/a');
   mount(module, [files[1]], '/b');
   const list = nameList([`/a/${files[0].name}`, `/b/${files[1].name}`]);
-  return module.ccall('web_same', 'number', ['array', 'number'], [list, list.length]) === 1;
+  return call(module, 'web_same', list, list.length) === 1;
 }
 
 async function order({ names }) {
   const module = await keptInstance();
   const list = nameList(names);
-  const text = module.ccall('web_order', 'string', ['array', 'number'], [list, list.length]);
+  const text = call(module, 'web_order', list, list.length);
   return text ? text.split(',').map(Number) : [];
 }
 
@@ -346,10 +354,10 @@ async function inspect({ files, label, image }) {
     for (const file of files) link(file, file.name);
     const list = nameList(files.map((file) => file.name));
     if (image >= 0) {
-      const text = module.ccall('web_inspect', 'string', ['array', 'number', 'string', 'number'], [list, list.length, label, image]);
+      const text = call(module, 'web_inspect', list, list.length, label, image);
       return { document: JSON.parse(text) };
     }
-    return JSON.parse(module.ccall('web_inspect_set', 'string', ['array', 'number', 'string'], [list, list.length, label]));
+    return JSON.parse(call(module, 'web_inspect_set', list, list.length, label));
   });
 }
 
@@ -361,13 +369,8 @@ async function cut({ program, files, fromNames }) {
   const module = await instance(stdout, stderr);
   mount(module, files);
   const list = nameList(files.map((file) => file.name));
-  const status = module.ccall('web_cut', 'number', ['string', 'array', 'number', 'number'], [
-    program,
-    list,
-    list.length,
-    fromNames ? 1 : 0,
-  ]);
-  const report = JSON.parse(module.ccall('web_report', 'string', [], []));
+  const status = call(module, 'web_cut', program, list, list.length, fromNames ? 1 : 0);
+  const report = JSON.parse(call(module, 'web_report'));
   const { FS } = module;
   const written = FS.readdir('/out')
     .filter((entry) => FS.isFile(FS.lstat(`/out/${entry}`).mode))
@@ -385,7 +388,7 @@ async function sector({ files, offset, perRow = 16 }) {
     for (const file of files) link(file, file.name);
     const list = nameList(files.map((file) => file.name));
     return JSON.parse(
-      module.ccall('web_sector', 'string', ['array', 'number', 'number', 'number'], [list, list.length, offset, perRow]),
+      call(module, 'web_sector', list, list.length, offset, perRow),
     );
   });
 }
@@ -393,7 +396,7 @@ async function sector({ files, offset, perRow = 16 }) {
 // The extensions of the files the programs read.
 async function extensions() {
   const module = await keptInstance();
-  return JSON.parse(module.ccall('web_extensions', 'string', [], []));
+  return JSON.parse(call(module, 'web_extensions'));
 }
 
 // The sample disks, as the C++ sample writer makes them: [{name, bytes}].
@@ -401,7 +404,7 @@ async function samples() {
   const module = await instance();
   module.FS.mkdir('/samples');
   module.FS.chdir('/samples');
-  const names = module.ccall('web_samples', 'string', [], []).split('\n').filter(Boolean);
+  const names = call(module, 'web_samples').split('\n').filter(Boolean);
   return { files: names.map((name) => ({ name, bytes: module.FS.readFile(`/samples/${name}`) })) };
 }
 
@@ -409,8 +412,8 @@ async function samples() {
 // programs' messages.
 async function words() {
   const module = await keptInstance();
-  module.ccall('web_language', null, ['string'], [language]);
-  return JSON.parse(module.ccall('web_words', 'string', [], []));
+  call(module, 'web_language', language);
+  return JSON.parse(call(module, 'web_words'));
 }
 
 const operations = { words, programs, check, same, order, inspect, cut, sector, extensions, samples };
@@ -435,7 +438,7 @@ self.onmessage = ({ data }) => {
       const transfer = answer && answer.files ? answer.files.map((file) => file.bytes.buffer) : [];
       // How many files of other formats the views have decoded, said beside
       // each answer of a view, for the tests (the page keeps it on its body).
-      const decodes = viewer_ && VIEWS.has(data.op) ? (await viewer_).ccall('web_decodes', 'number', [], []) : undefined;
+      const decodes = viewer_ && VIEWS.has(data.op) ? call(await viewer_, 'web_decodes') : undefined;
       self.postMessage({ id: data.id, answer, decodes }, transfer);
     } catch (error) {
       self.postMessage({ id: data.id, error: String(error && error.message ? error.message : error) });
