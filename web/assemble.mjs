@@ -1,9 +1,12 @@
 // Writes the page as one file: the shell with the worker's script (the
 // WebAssembly, gzipped, as base64; the module's loader; then worker.js, in
-// strict mode of its own), the zip writer and the page's script (its parts
-// joined in the order given, in strict mode) inlined.
+// strict mode of its own), the zip writer and the page's script (its ES
+// modules, from the entry PAGE_MAIN, checked and joined by modules.mjs, in
+// strict mode) inlined.
 //
-//   node assemble.mjs OUT SHELL MODULE WASM WORKER GLUE_H FFLATE VERSION LICENSE NOTICES PAGE_PART...
+//   node assemble.mjs OUT SHELL MODULE WASM WORKER GLUE_H FFLATE VERSION LICENSE NOTICES PAGE_MAIN NPM
+//
+// NPM is the folder that the page's npm packages are installed in.
 //
 // The worker is given the signature of each call into the C++ (CALLS),
 // read from the glue's one table of them, GLUE_H.
@@ -11,9 +14,14 @@
 // The version, and the texts of the licence and the third-party notices,
 // go into the page's About dialog.
 import { readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-const [out, shell, module, wasm, worker, glue, fflate, version, licence, notices, ...pageParts] = process.argv.slice(2);
+import { joined, pageModules } from './modules.mjs';
+
+const [out, shell, module, wasm, worker, glue, fflate, version, licence, notices, pageMain, npm] = process.argv.slice(2);
+const acorn = createRequire(join(npm, 'package.json'))('acorn');
 const read = (path) => readFileSync(path, 'utf8');
 
 // Inside <script> the HTML parser ends the element at "</script" and
@@ -60,7 +68,7 @@ const pieces = {
     `${module} + ${worker}`,
   ),
   '/*@FFLATE@*/': inlinable(read(fflate), fflate),
-  '/*@PAGE@*/': inlinable(strict(pageParts.map(read).join('\n')), pageParts.join(' + ')),
+  '/*@PAGE@*/': inlinable(strict(joined(pageModules(pageMain, acorn))), pageMain),
 };
 // Text as HTML shows it.
 const escaped = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');

@@ -4,12 +4,14 @@
 // files are read in, what each program reads, every word about a sector.
 // This script only shows what the worker says.
 //
-// It is made of parts that assemble.mjs joins, in this order, into one
-// strict-mode script: base (this), bridge (the worker), words, state (all
-// that changes), files (files in), map (the disks), run (the cutters). All
-// that changes lives in `state`.
+// It is made of ES modules, each importing what it uses of the others:
+// base (this), bridge (the worker), words, state (all that changes), files
+// (files in), map (the disks), run (the cutters), started from main.js.
+// assemble.mjs checks their imports and joins them into one strict-mode
+// script, for a page opened from a file may not load modules. All that
+// changes lives in `state`.
 
-const $ = (id) => document.getElementById(id);
+export const $ = (id) => document.getElementById(id);
 
 // The page fetches nothing; a request that its content policy refuses is a
 // fault, said as one where the console shows it.

@@ -1,11 +1,15 @@
 // --- The worker ---------------------------------------------------------------------
 
+import { $ } from './base.js';
+import { t } from './words.js';
+import { state } from './state.js';
+
 const workerUrl = URL.createObjectURL(
   new Blob([$('worker-source').textContent], { type: 'text/javascript' }),
 );
-class Cancelled extends Error {}
+export class Cancelled extends Error {}
 
-function startWorker() {
+export function startWorker() {
   const { waiting } = state.bridge;
   const worker = new Worker(workerUrl);
   state.bridge.worker = worker;
@@ -28,7 +32,7 @@ function startWorker() {
     waiting.clear();
   };
 }
-function ask(request, progress) {
+export function ask(request, progress) {
   const id = state.bridge.nextId++;
   return new Promise((resolve, reject) => {
     state.bridge.waiting.set(id, { resolve, reject, progress });
@@ -39,7 +43,7 @@ function ask(request, progress) {
 }
 
 // Stops whatever the worker is reading, for the user has chosen other files.
-function restartWorker() {
+export function restartWorker() {
   state.bridge.worker.terminate();
   for (const { reject } of state.bridge.waiting.values()) reject(new Cancelled('cancelled'));
   state.bridge.waiting.clear();

@@ -1,5 +1,12 @@
 // --- Files in ------------------------------------------------------------------------
 
+import { $ } from './base.js';
+import { Cancelled, ask, restartWorker } from './bridge.js';
+import { chained, count, fileNameElement, say, size, t, tn } from './words.js';
+import { setFiles, setLabel, state } from './state.js';
+import { showDisk, showOutline } from './map.js';
+import { showRun, wordsShown } from './run.js';
+
 // A file as the list holds it, not yet read.
 function newEntry(file, id = state.nextFileId++) {
   return { file, id, checked: false, images: 0, whole: true, summary: '', layouts: [], refusal: null };
@@ -227,14 +234,14 @@ async function inspect() {
 }
 
 // Reads image `index` whole, unless it is read already.
-async function loadImage(index, progress) {
+export async function loadImage(index, progress) {
   if (state.documents.has(index)) return;
   const files = setFiles();
   const answer = await ask({ op: 'inspect', files, label: setLabel(files), image: index }, progress);
   state.documents.set(index, answer.document);
 }
 
-function showFiles() {
+export function showFiles() {
   const list = $('file-list');
   list.replaceChildren();
   const usable = state.entries.filter((entry) => entry.checked && !entry.refusal);

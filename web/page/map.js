@@ -1,6 +1,12 @@
 // --- The disks, as a map --------------------------------------------------------------
 
-function showDisk() {
+import { $ } from './base.js';
+import { Cancelled, ask } from './bridge.js';
+import { chained, diskName, listed, number, say, t, tn } from './words.js';
+import { setFiles, state } from './state.js';
+import { loadImage } from './files.js';
+
+export function showDisk() {
   const images = state.summary && !state.reading ? state.summary.images : [];
   $('disk-body').hidden = images.length === 0;
   $('disk-empty').hidden = images.length > 0;
@@ -46,7 +52,7 @@ const MANY_IMAGES = 12;
 
 $('image-select').addEventListener('change', () => selectImage(Number($('image-select').value)));
 
-async function selectImage(i, focus = false) {
+export async function selectImage(i, focus = false) {
   state.image = i;
   $('image-select').value = String(i);
   for (const [j, tab] of [...$('tabs').children].entries()) {
@@ -302,7 +308,7 @@ function keepInView(cell) {
 }
 
 // What the selected sector is, in the listing's words, and what reads it.
-function showDetail() {
+export function showDetail() {
   const detail = $('detail');
   detail.replaceChildren();
   const cell = state.cells[state.selected];
@@ -496,7 +502,7 @@ function markTabs() {
   }
 }
 
-function showOutline() {
+export function showOutline() {
   const reads = state.reads[state.outline] || new Map();
   for (const cell of state.cells) {
     if (cell.sector) cell.element.classList.toggle('read', reads.has(cell.sector.offset));

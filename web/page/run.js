@@ -1,5 +1,12 @@
 // --- Cutting --------------------------------------------------------------------------
 
+import { $ } from './base.js';
+import { Cancelled, ask, startWorker } from './bridge.js';
+import { chained, count, listed, number, say, showPageWords, t, tn, usePageWords } from './words.js';
+import { setFiles, state } from './state.js';
+import { selectImage, showDetail, showDisk, showOutline } from './map.js';
+import { showFiles } from './files.js';
+
 async function run(program) {
   if (state.running || !state.summary) return;
   const generation = state.generation;
@@ -59,7 +66,7 @@ function sourceOf(file) {
   return file.image < 0 ? '' : t('run.source', file.image, file.disk_name, file.source);
 }
 
-function showRun() {
+export function showRun() {
   for (const url of state.links) URL.revokeObjectURL(url);
   state.links = [];
   const result = state.run;
@@ -223,9 +230,9 @@ startWorker();
 // The page's words come first: the worker answers in order, so every
 // answer after them is shown in them. Without a worker there are no words
 // but this.
-const wordsShown = ask({ op: 'words' }).then(
+export const wordsShown = ask({ op: 'words' }).then(
   (words) => {
-    pageWords = words;
+    usePageWords(words);
     document.documentElement.lang = t('lang');
     showPageWords();
     showDisk();

@@ -1,6 +1,8 @@
 // --- State ---------------------------------------------------------------------------
 
-const state = {
+import { t } from './words.js';
+
+export const state = {
   // Every file chosen, in the order they are joined: {file, id, checked,
   // images, whole, summary, layouts, refusal}: the summary in d88info's
   // first words, the layouts that a raw image's size fits where nothing in
@@ -36,7 +38,7 @@ const state = {
 
 // The files the set is made of, each with the unique name it is given to
 // the programs under.
-function setFiles() {
+export function setFiles() {
   const used = new Map();
   return state.entries
     .filter((entry) => entry.checked && !entry.refusal)
@@ -49,6 +51,6 @@ function setFiles() {
     });
 }
 
-function setLabel(files) {
+export function setLabel(files) {
   return files.length === 1 ? files[0].name : t('set.joined', files.length);
 }

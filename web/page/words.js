@@ -1,23 +1,30 @@
 // --- Words ---------------------------------------------------------------------------
 
+import { $ } from './base.js';
+
 // The page's words, key -> text, in the browser's language: the worker's
 // first answer, from the catalog the programs' messages live in.
 let pageWords = {};
 
+// Takes the page's words, the worker's answer.
+export function usePageWords(words) {
+  pageWords = words;
+}
+
 // The words of `key`, each place {n} filled with args[n - 1].
-function t(key, ...args) {
+export function t(key, ...args) {
   const text = pageWords[key] ?? key;
   return text.replace(/\{(\d)\}/g, (place, n) => String(args[n - 1]));
 }
 
 // A count with its noun: the key's ".one" form for one, where it has one.
-function tn(key, count, ...args) {
+export function tn(key, count, ...args) {
   return t(count === 1 && `${key}.one` in pageWords ? `${key}.one` : key, number(count), ...args);
 }
 
 // Every element marked with data-words gets its words, and an attribute
 // named by data-words-for (aria-label, title) its own.
-function showPageWords() {
+export function showPageWords() {
   for (const element of document.querySelectorAll('[data-words]')) {
     const [key, attribute] = element.dataset.words.split(' ');
     if (attribute) element.setAttribute(attribute, t(key));
@@ -40,32 +47,32 @@ function showPageWords() {
     });
 }
 
-function size(bytes) {
+export function size(bytes) {
   if (bytes < 1024) return tn('count.bytes', bytes);
   if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KiB`;
   return `${(bytes / 1024 / 1024).toFixed(1)} MiB`;
 }
 
-const number = (value) => value.toLocaleString('en');
+export const number = (value) => value.toLocaleString('en');
 
 // Words joined two at a time by the words of `key` ("{1}; {2}").
-function chained(key, words) {
+export function chained(key, words) {
   return words.reduce((text, word) => t(key, text, word));
 }
 
 // "a, b and c"
-function listed(words) {
+export function listed(words) {
   if (words.length < 2) return words.join('');
   return t('list.and', chained('list.comma', words.slice(0, -1)), words.at(-1));
 }
 
 // A disk name as the listing shows it; one of spaces or nothing has none.
-function diskName(image) {
+export function diskName(image) {
   return image.name.trim() === '' ? t('no.name') : image.name;
 }
 
 // A file name that wraps between its words, never inside its extension.
-function fileNameElement(name) {
+export function fileNameElement(name) {
   const element = document.createElement('span');
   element.className = 'name';
   const dot = name.lastIndexOf('.');
@@ -88,11 +95,11 @@ function fileNameElement(name) {
 
 // A message under the files: what went wrong, or with `kind` 'info' what
 // the page did that the user should know.
-function say(text, kind = '') {
+export function say(text, kind = '') {
   $('message').textContent = text;
   $('message').className = kind;
 }
 
-function count(key) {
+export function count(key) {
   document.body.dataset[key] = String(Number(document.body.dataset[key] || 0) + 1);
 }
