@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "extract/front_end.h"
@@ -132,6 +134,37 @@ TEST_P(RefusalTest, KeptAsDataAndSaid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RefusalTest, ::testing::ValuesIn(kRefusals), test::NameFromWhat());
+
+// The help and the page take the sizes of the files cut from the plan; the
+// READMEs, the Windows README.txt and the man pages state them as text,
+// held to the plan here: each states every size of its programs' files.
+TEST(PlanSizes, TheDocumentsStateThePlansSizes) {
+  const extract::Program* const both[] = {&extract::Orvencut(), &extract::Telpcut()};
+  struct {
+    const char* document;
+    std::vector<const extract::Program*> programs;
+  } const documents[] = {
+      {"README.md", {both[0], both[1]}},
+      {"README.ja.md", {both[0], both[1]}},
+      {"platform/windows/README.txt", {both[0], both[1]}},
+      {"docs/man/orvencut.1", {both[0]}},
+      {"docs/man/telpcut.1", {both[1]}},
+  };
+  for (const auto& [document, programs] : documents) {
+    std::ifstream in(std::filesystem::path(D88_SOURCE_DIR) / document);
+    ASSERT_TRUE(in) << document;
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const extract::Program* program : programs) {
+      for (const extract::PlanStep& step : program->plan) {
+        if (step.kind != extract::PlanStep::Kind::kCut) continue;
+        const std::string size = Thousands(step.cut.sliceLength);
+        EXPECT_NE(text.str().find(size), std::string::npos)
+            << document << " does not state " << step.cut.name.pattern << "'s " << size << " bytes";
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace d88
