@@ -63,8 +63,6 @@ class FileSet final : public JoinedSource {
   bool Open(const platform::PathRef* paths, int32_t count, int32_t& failed);
   void Close();
   bool IsOpen() const { return PartCount() > 0; }
-  // File `index` of the set, its own bytes, to be read on its own.
-  FileSource& File(int32_t index) { return files_[index]; }
   // What file `index` was read as: no format for a D88 file.
   const FormatRead& Read(int32_t index) const { return reads_[index]; }
   // True when files `a` and `b` are one disk: the same file under two names,

@@ -90,14 +90,7 @@ struct CutResult {
       named.push_back(result.writtenAs.empty() ? result.name : result.writtenAs);
     result.output.reset();
   }
-  Text text;
-  text << run.program.name << ": ";
-  if (named.empty()) {
-    messages::Put(text, messages::Id::kInterruptedNone);
-  } else {
-    messages::Put(text, messages::Id::kInterruptedSome, {messages::Listed(named)});
-  }
-  Say(text << "\n");
+  Say(InterruptedLine(run.program, named));
   platform::InterruptWatch::EndAsInterrupted();
 }
 
@@ -150,11 +143,7 @@ bool TakeFolder(Run& run, std::vector<CutResult>& results) {
   constexpr auto kLongest = 60s;
   for (auto waited = 0ms; !run.lock.TryTake(); waited += kStep) {
     if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
-    if (waited == 0ms) {
-      Text text;
-      text << run.program.name << ": ";
-      Say(messages::Put(text, messages::Id::kWaitingForFolder, {Path{run.folder.c_str()}}) << "\n");
-    }
+    if (waited == 0ms) Say(WaitingLine(run.program, run.folder.c_str()));
     if (waited >= kLongest) {
       for (CutResult& result : results) result.output.reset();
       for (FileReport& file : run.report.files) {
@@ -177,19 +166,7 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
   if (!run.failure.name.empty()) {
     for (CutResult& result : results) result.output.reset();  // every temporary file goes
     const std::string& why = run.failure.why;
-    Text text;
-    text << run.program.name << ": ";
-    if (run.folder.empty()) {
-      messages::Put(text, messages::Id::kCannotWrite, {run.failure.name, why});
-    } else {
-      messages::Put(text, messages::Id::kCannotWriteIn,
-                    {run.failure.name, Path{run.folder.c_str()}, why});
-    }
-    text << "\n";
-    if (run.drop && platform::kWindows) {
-      messages::Put(text, messages::Id::kDropFolderAdvice) << "\n";
-    }
-    Say(text);
+    Say(CannotWriteLines(run.program, run.folder.c_str(), run.failure.name, why, run.drop));
     for (FileReport& file : run.report.files) {
       if (file.reason.empty())
         file.reason = messages::Words(messages::Id::kFolderCouldNotTake, {why});
@@ -218,15 +195,7 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
     result.output.reset();
     const std::string& named = as.empty() ? result.name : as;
     result.reason = messages::Words(messages::Id::kCouldNotName, {messages::ErrorWords(error)});
-    Text text;
-    text << run.program.name << ": ";
-    if (run.folder.empty()) {
-      messages::Put(text, messages::Id::kCannotName, {named, messages::ErrorWords(error)});
-    } else {
-      messages::Put(text, messages::Id::kCannotNameIn,
-                    {named, Path{run.folder.c_str()}, messages::ErrorWords(error)});
-    }
-    Say(text << "\n");
+    Say(CannotNameLine(run.program, run.folder.c_str(), named, error));
   }
   run.lock.Release();
   return true;

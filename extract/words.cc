@@ -321,6 +321,49 @@ std::string NoBytesReason(const Program& program, d88::D88File& reader, int32_t 
   return messages::Words(Id::kNoSectorIn, {ImageLabel(reader, image)});
 }
 
+Text WaitingLine(const Program& program, const platform::NativeChar* folder) {
+  Text text;
+  text << program.name << ": ";
+  return Put(text, Id::kWaitingForFolder, {platform::Path{folder}}) << "\n";
+}
+
+Text CannotWriteLines(const Program& program, const platform::NativeChar* folder,
+                      const std::string& file, const std::string& why, bool drop) {
+  Text text;
+  text << program.name << ": ";
+  if (folder[0] == 0) {
+    Put(text, Id::kCannotWrite, {file, why});
+  } else {
+    Put(text, Id::kCannotWriteIn, {file, platform::Path{folder}, why});
+  }
+  text << "\n";
+  if (drop && platform::kWindows) Put(text, Id::kDropFolderAdvice) << "\n";
+  return text;
+}
+
+Text CannotNameLine(const Program& program, const platform::NativeChar* folder,
+                    const std::string& file, int error) {
+  Text text;
+  text << program.name << ": ";
+  if (folder[0] == 0) {
+    Put(text, Id::kCannotName, {file, messages::ErrorWords(error)});
+  } else {
+    Put(text, Id::kCannotNameIn, {file, platform::Path{folder}, messages::ErrorWords(error)});
+  }
+  return text << "\n";
+}
+
+Text InterruptedLine(const Program& program, const std::vector<std::string>& named) {
+  Text text;
+  text << program.name << ": ";
+  if (named.empty()) {
+    Put(text, Id::kInterruptedNone);
+  } else {
+    Put(text, Id::kInterruptedSome, {messages::Listed(named)});
+  }
+  return text << "\n";
+}
+
 std::vector<RunLine> FileLines(const Program& program, const RunReport& report) {
   std::vector<RunLine> lines;
   const std::vector<FileReport>& files = report.files;

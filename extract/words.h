@@ -67,6 +67,19 @@ platform::Text StrayBytesLines(const Program& program, d88::D88File& reader, con
 std::string NoBytesReason(const Program& program, d88::D88File& reader, int32_t image,
                           int32_t wanted);
 
+// The lines said while the files are written and named, `folder` being
+// where they go (empty: the current folder, as the messages do not name
+// it): waiting for another run that writes in it; a file that could not be
+// written (none is then written; `drop` adds what to do on Windows); a
+// file that could not be given its name (`error`, an errno value); and a
+// run interrupted, the files already named being `named`.
+platform::Text WaitingLine(const Program& program, const platform::NativeChar* folder);
+platform::Text CannotWriteLines(const Program& program, const platform::NativeChar* folder,
+                                const std::string& file, const std::string& why, bool drop);
+platform::Text CannotNameLine(const Program& program, const platform::NativeChar* folder,
+                              const std::string& file, int error);
+platform::Text InterruptedLine(const Program& program, const std::vector<std::string>& named);
+
 // What the run says of a file, or of a run of files: a progress line for
 // standard output ("MDAT1 is created."), then lines for standard error.
 struct RunLine {
