@@ -9,14 +9,12 @@
 
 #include "diskimage/admission.h"
 #include "diskimage/formats/formats.h"
-#include "diskimage/identify.h"
 #include "extract/disk_order.h"
 #include "extract/run.h"
 #include "extract/words.h"
 #include "messages/catalog.h"
 #include "messages/line_break.h"
 #include "platform/console.h"
-#include "platform/cp932.h"
 #include "platform/folder.h"
 #include "platform/shell.h"
 

@@ -1,5 +1,6 @@
 #include "extract/words.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
