@@ -16,7 +16,6 @@
 
 #include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
-#include "diskimage/file_set.h"
 #include "diskimage/identify.h"
 #include "info/listing.h"
 #include "messages/catalog.h"

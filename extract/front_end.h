@@ -38,10 +38,11 @@ struct ReadStop {
 // (the page): the same facts as the run's messages.
 struct FileReport {
   std::string name;
-  int32_t length = 0;      // the bytes the file is to hold
-  int32_t notRead = 0;     // of them, bytes not read from the disk image
-  int32_t dumpErrors = 0;  // sectors in it that the dump marks as read with an error
-  std::vector<d88::SectorHeader> dumpErrorSectors;  // their records' headers, in read order
+  int32_t length = 0;   // the bytes the file is to hold
+  int32_t notRead = 0;  // of them, bytes not read from the disk image
+  // The headers of the records in it that the dump marks as read with an
+  // error, in read order.
+  std::vector<d88::SectorHeader> dumpErrors;
   // Where the read of its run stopped short, for a file that holds bytes
   // not read: why, as the reader tells it, and where (ReadStop).
   ReadStop stop;

@@ -73,22 +73,23 @@ struct CutResult {
   int32_t image = -1;   // the image the plan had selected; -1 where the set lacks it
   int32_t wanted = -1;  // the image the plan selects
   SliceFacts facts;
-  std::string reason;  // why it is not written; empty where it is
   // Its bytes, written whole under a temporary name as soon as they were
-  // read; given the file's name when every file of the run is written.
+  // read; given the file's name (its report's writtenAs, or its own) when
+  // every file of the run is written.
   std::unique_ptr<platform::Output> output;
-  bool committed = false;  // given its name
-  std::string writtenAs;   // that name where it is not its own: NAME.partial
+  bool committed = false;
 };
 
 // Stops the run where an interruption was noted: every temporary file is
 // removed, and the line says which files were given their names before it.
 [[noreturn]] void EndInterrupted(Run& run, std::vector<CutResult>& results) {
   std::vector<std::string> named;
-  for (CutResult& result : results) {
-    if (result.committed)
-      named.push_back(result.writtenAs.empty() ? result.name : result.writtenAs);
-    result.output.reset();
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (results[i].committed) {
+      const std::string& as = run.report.files[i].writtenAs;
+      named.push_back(as.empty() ? results[i].name : as);
+    }
+    results[i].output.reset();
   }
   Say(InterruptedLine(run.program, named));
   platform::InterruptWatch::EndAsInterrupted();
@@ -187,14 +188,13 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
     int error = as.empty() ? 0 : platform::WhyNotReplaceable(as.c_str());
     if (error == 0 && result.output->Commit(as.empty() ? nullptr : as.c_str())) {
       file.writtenAs = as;
-      result.writtenAs = as;
       result.committed = true;
       continue;
     }
     if (error == 0) error = errno;
     result.output.reset();
     const std::string& named = as.empty() ? result.name : as;
-    result.reason = messages::Words(messages::Id::kCouldNotName, {messages::ErrorWords(error)});
+    file.reason = messages::Words(messages::Id::kCouldNotName, {messages::ErrorWords(error)});
     Say(CannotNameLine(run.program, run.folder.c_str(), named, error));
   }
   run.lock.Release();
@@ -207,8 +207,7 @@ FileReport Reported(Run& run, const CutResult& result) {
   report.name = result.name;
   report.length = result.cut->sliceLength;
   report.notRead = result.cut->sliceLength - result.facts.fromFile;
-  report.dumpErrors = static_cast<int32_t>(result.facts.dumpErrors.size());
-  report.dumpErrorSectors = result.facts.dumpErrors;
+  report.dumpErrors = result.facts.dumpErrors;
   if (report.notRead > 0) report.stop = result.facts.stop;
   report.image = result.image;
   if (result.image >= 0) {
@@ -216,7 +215,11 @@ FileReport Reported(Run& run, const CutResult& result) {
     const auto file = static_cast<size_t>(run.reader.FileOfImage(result.image));
     report.source = platform::PathUtf8(run.shown[file]);
   }
-  report.reason = result.reason;
+  // A file that would hold no byte of the disk image is not written.
+  if (result.facts.fromFile == 0) {
+    report.reason =
+        NoBytesReason(run.program, run.reader, run.report.heldDisks, result.image, result.wanted);
+  }
   return report;
 }
 
@@ -285,18 +288,11 @@ int CutFiles(Run& run) {
 
   // Each file is written where the disk gave it bytes; a file that would
   // hold none is left as it was.
-  for (CutResult& result : results) {
-    if (result.facts.fromFile == 0) {
-      result.reason = NoBytesReason(program, reader, result.image, result.wanted);
-    }
-    run.report.files.push_back(Reported(run, result));
-  }
+  for (const CutResult& result : results) run.report.files.push_back(Reported(run, result));
   const bool wrote = CommitAll(run, results);
   watch.reset();
-  for (size_t i = 0; i < results.size(); ++i) {
-    FileReport& file = run.report.files[i];
-    if (wrote) file.reason = results[i].reason;
-    file.written = wrote && results[i].reason.empty();
+  for (FileReport& file : run.report.files) {
+    file.written = wrote && file.reason.empty();
     file.unvouched = file.written && run.report.setLacks;
   }
 

@@ -64,7 +64,7 @@ RunLevel LevelOf(const RunReport& report) {
   RunLevel level = RunLevel::kClean;
   for (const FileReport& file : report.files) {
     if (!file.written || file.notRead > 0 || file.unvouched) return RunLevel::kBad;
-    if (file.dumpErrors > 0) level = RunLevel::kFlagged;
+    if (!file.dumpErrors.empty()) level = RunLevel::kFlagged;
   }
   return level;
 }

@@ -312,12 +312,11 @@ Text StrayBytesLines(const Program& program, d88::D88File& reader, const FileNam
   return text;
 }
 
-std::string NoBytesReason(const Program& program, d88::D88File& reader, int32_t image,
+std::string NoBytesReason(const Program& program, d88::D88File& reader, int32_t held, int32_t image,
                           int32_t wanted) {
   if (image < 0) {
-    return messages::Words(
-        Id::kImageMissing,
-        {std::to_string(wanted), SetFacts(program, reader.FileCount(), d88::ImagesHeld(reader))});
+    return messages::Words(Id::kImageMissing,
+                           {std::to_string(wanted), SetFacts(program, reader.FileCount(), held)});
   }
   return messages::Words(Id::kNoSectorIn, {ImageLabel(reader, image)});
 }
@@ -376,7 +375,7 @@ std::vector<RunLine> FileLines(const Program& program, const RunReport& report) 
       RunLine& line = lines.emplace_back();
       line.progress = name + " is created.\n";
       Text& text = line.said;
-      for (const d88::SectorHeader& sector : file.dumpErrorSectors) {
+      for (const d88::SectorHeader& sector : file.dumpErrors) {
         const d88::SectorId id = sector.Id();
         text << program.name << ": ";
         Put(text, Id::kDumpedWith,
@@ -420,7 +419,7 @@ Text SummaryLines(const Program& program, const RunReport& report) {
   const int32_t notRead =
       files([](const FileReport& file) { return file.written && file.notRead > 0; });
   const int32_t dumpErrors =
-      files([](const FileReport& file) { return file.written && file.dumpErrors > 0; });
+      files([](const FileReport& file) { return file.written && !file.dumpErrors.empty(); });
   const int32_t partial =
       files([](const FileReport& file) { return file.written && !file.writtenAs.empty(); });
   Text summary;

@@ -62,9 +62,9 @@ platform::Text JoinedLine(d88::D88File& reader, const FileName& name);
 platform::Text StrayBytesLines(const Program& program, d88::D88File& reader, const FileName& name);
 
 // Why a file that would hold no byte of the disk image is not written:
-// `image` is the image the plan had selected, -1 where the set lacks
-// `wanted`.
-std::string NoBytesReason(const Program& program, d88::D88File& reader, int32_t image,
+// `image` is the image the plan had selected, -1 where the set, which holds
+// `held` disks (d88::ImagesHeld), lacks `wanted`.
+std::string NoBytesReason(const Program& program, d88::D88File& reader, int32_t held, int32_t image,
                           int32_t wanted);
 
 // The lines said while the files are written and named, `folder` being

@@ -29,7 +29,6 @@
 
 #include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
-#include "diskimage/file_set.h"
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
 #include "info/json.h"
@@ -38,7 +37,6 @@
 #include "messages/identity_words.h"
 #include "messages/line_break.h"
 #include "platform/console.h"
-#include "platform/folder.h"
 #include "platform/main.h"
 #include "platform/shell.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <type_traits>
 
 #include "diskimage/file_set.h"
 #include "platform/cp932.h"
@@ -70,18 +69,13 @@ std::vector<NativeString> AskForFiles() {
 
 namespace {
 
+const NativeChar* Chars(const NativeString& path) { return path.c_str(); }
+const NativeChar* Chars(const NativeChar* path) { return path; }
+
 template <typename Path>
 void SortByName(std::vector<Path>& paths) {
-  const auto name = [](const NativeChar* path) { return platform::PathUtf8(path); };
-  const auto chars = [](const Path& path) -> const NativeChar* {
-    if constexpr (std::is_same_v<Path, NativeString>) {
-      return path.c_str();
-    } else {
-      return path;
-    }
-  };
-  std::stable_sort(paths.begin(), paths.end(), [&](const Path& a, const Path& b) {
-    return platform::ComesBefore(name(chars(a)), name(chars(b)));
+  std::stable_sort(paths.begin(), paths.end(), [](const Path& a, const Path& b) {
+    return platform::ComesBefore(platform::PathUtf8(Chars(a)), platform::PathUtf8(Chars(b)));
   });
 }
 

@@ -478,7 +478,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_report() {
                 object.String("name", file.name)
                     .Number("length", file.length)
                     .Number("not_read", file.notRead)
-                    .Number("dump_errors", file.dumpErrors)
+                    .Number("dump_errors", static_cast<int64_t>(file.dumpErrors.size()))
                     .Bool("written", file.written)
                     .Number("image", file.image)
                     .String("disk_name", file.diskName)
