@@ -1,6 +1,6 @@
-// The order of a set's disk files, where it is not the order given: what a
-// disk's own name says of its place in the set, and an order that a person
-// types.
+// The order of a set's disk files: what a disk's own name and a file's name
+// say of its place in the set, whether those numbers contradict the order
+// taken, the order they give instead, and an order that a person types.
 #pragma once
 
 #include <cstdint>
@@ -10,20 +10,45 @@
 
 namespace extract {
 
-// The place in its set that a disk's name gives it, counted from 1: "DISK
-// 2", "Disk B", "disk-3", "ディスク２", "その2", "2/4". 0 where the name
-// gives none. `name` is UTF-8; full-width letters and digits count as
-// their ASCII forms, and case does not count.
+// The place in its set that a name gives its disk, counted from 1: "DISK
+// 2", "Disk B", "disk-3", "ディスク２", "ﾃﾞｨｽｸ2", "ディスク三", "その2",
+// "第2", "2/4", "2 of 4", "Vol.2", "Part 2", "#2", "(2)". 0 where the name
+// gives none. `name` is UTF-8, read folded (platform::FoldedName): widths
+// and case do not count.
 int32_t DiskNumberIn(std::string_view name);
 
-// Where the numbers of a set's disks say another order than the one they
-// are in: `numbers` holds, for each file in the order taken, the numbers
-// of its disks' names (0 for a name with none). Returns the files (indices
-// into `numbers`) in the order of their numbers, files with none after
-// the others in the order taken; empty where the numbers agree with the
-// order taken, that is where no file's disk comes before a disk of an
-// earlier file.
-std::vector<int32_t> OrderOfNumbers(const std::vector<std::vector<int32_t>>& numbers);
+// The places that the names of a series give their disks: each name's own
+// (DiskNumberIn), else, where the names differ in one place only and that
+// place holds a number in each ("game1", "game2") or a letter in each
+// ("a", "b"; A is 1), that. 0 for a name that gives none.
+std::vector<int32_t> SeriesNumbers(const std::vector<std::string>& names);
+
+// What the numbers of a set's disks say of the order the files are taken
+// in. `numbers` holds one numbering (the disks' own names, or the files'
+// names), for each file in the order taken the numbers of its disks (0
+// for none). A numbering says nothing where two disks share a number. Its
+// numbers are places in the set where they are places of the disks there
+// (each from 1 to the number of disks) and the disks without one leave no
+// doubt: none, or one that goes into the one place the others leave, that
+// place not the last (where it could as well be the first, the others
+// numbered from after it: "SYSTEM", "SCENARIO 1", "SCENARIO 2"). Else they
+// say only which disk comes before which.
+struct OrderEvidence {
+  enum class Verdict : uint8_t {
+    kAgrees,       // no number contradicts the order taken
+    kContradicts,  // a number does: `order` is the order the numbers give
+    kConflicting,  // the numberings contradict one another: no order fits them all
+  };
+  Verdict verdict = Verdict::kAgrees;
+  // kContradicts: the files (indices into the order taken) in the order of
+  // the numbers, a file whose place no number fixes where the order taken
+  // leaves it among the others.
+  std::vector<int32_t> order;
+  // kContradicts: every file's place in `order` is fixed by the numbers, or
+  // by the one place they leave.
+  bool certain = false;
+};
+OrderEvidence WeighOrder(const std::vector<std::vector<std::vector<int32_t>>>& numberings);
 
 // The disks of a set of `setSize` that the numbers of the disks given leave
 // out, in increasing order: `numbers` holds the number that each disk

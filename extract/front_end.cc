@@ -1,10 +1,12 @@
 #include "extract/front_end.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diskimage/admission.h"
@@ -35,20 +37,63 @@ Text HelpText(const Program& program) {
   return Text() << Utf8Text{messages::WrapLongLines(words)};
 }
 
-// After a refusal of the order of the names: what to do instead, with the
-// files in the order of the disks' names.
-Text OrderAdvice(Run& run, const std::vector<int32_t>& order) {
-  Text advice;
-  messages::Put(advice << run.program.name << ": ", messages::Id::kOrderAdvice)
-      << "\n    " << run.program.name;
-  for (const int32_t file : order) {
-    const NativeChar* path = run.shown[static_cast<size_t>(file)];
-    const bool spaced = platform::PathUtf8(path).find(' ') != std::string::npos;
-    advice << " " << (spaced ? "\"" : "") << Path{path} << (spaced ? "\"" : "");
+// A path as a shell takes it back: quoted where it holds anything but
+// letters, digits and the characters of plain names.
+Text Quoted(const NativeChar* path) {
+  const std::string utf8 = platform::PathUtf8(path);
+  const bool plain = !utf8.empty() && std::all_of(utf8.begin(), utf8.end(), [](char ch) {
+    const auto byte = static_cast<unsigned char>(ch);
+    return byte >= 0x80 || std::isalnum(byte) != 0 ||
+           std::string_view("._-/+,:@%=").find(ch) != std::string_view::npos ||
+           (platform::kWindows && ch == '\\');
+  });
+  if (plain) return Text() << Path{path};
+  if (platform::kWindows) return Text() << "\"" << Path{path} << "\"";
+  // POSIX shells: single quotes, each quote in the name closed and escaped.
+  Text quoted;
+  quoted << "'";
+  size_t from = 0;
+  for (size_t at = utf8.find('\''); at != std::string::npos; at = utf8.find('\'', from)) {
+    quoted << Utf8Text{utf8.substr(from, at - from)} << "'\\''";
+    from = at + 1;
   }
-  advice << "\n";
+  return quoted << Utf8Text{utf8.substr(from)} << "'";
+}
+
+// The command line that reads the set's files in `order`, with `option`
+// before them where there is one, and the layout the run was given.
+Text CommandLine(Run& run, const std::vector<int32_t>& order, const char* option) {
+  Text line;
+  line << run.program.name;
+  if (const d88::RawLayout* layout = run.reader.Files().Layout(); layout != nullptr) {
+    line << " --layout " << d88::LayoutText(*layout);
+  }
+  if (option != nullptr) line << " " << option;
+  for (const int32_t file : order) line << " " << Quoted(run.shown[static_cast<size_t>(file)]);
+  return line;
+}
+
+// After a refusal of the order: the command line that reads the files in
+// the order of their numbers, where that order is certain; and, for an
+// order typed, the one that reads them as typed all the same.
+Text OrderAdvice(Run& run, const Refusal& refusal) {
+  Text advice;
+  const char* name = run.program.name;
+  if (refusal.why == Refusal::Why::kOrderContradicts && refusal.certain) {
+    messages::Put(advice << name << ": ", messages::Id::kOrderAdvice)
+        << "\n    " << CommandLine(run, refusal.order, nullptr) << "\n";
+  } else {
+    messages::Put(advice << name << ": ", refusal.why == Refusal::Why::kOrderConflicting
+                                              ? messages::Id::kOrderConflictHint
+                                              : messages::Id::kOrderUncertain)
+        << "\n";
+  }
   if (platform::kWindows) {
-    messages::Put(advice << "    ", messages::Id::kOrderAdviceWindows, {run.program.name}) << "\n";
+    messages::Put(advice << "    ", messages::Id::kOrderAdviceWindows, {name}) << "\n";
+  }
+  if (!run.fromNames) {
+    messages::Put(advice << name << ": ", messages::Id::kKeepOrder)
+        << "\n    " << CommandLine(run, InOrder(run.order.size()), "--keep-order") << "\n";
   }
   return advice;
 }
@@ -168,49 +213,87 @@ void ChooseLayout(Run& run) {
   Say(line << "\n");
 }
 
-// The files in the order of their names, as a drop, a folder or a pattern
-// gave them: said first, then, in a window of the program's own, the user
-// may give another. An order that the disks' own names contradict is
-// refused. Returns -1 where the run goes on (run.order is then the order
-// to read), else the status.
-int ConfirmOrder(Run& run, NativeChar** args, int count) {
-  const auto files = static_cast<int32_t>(run.order.size());
-  while (run.fromNames && files > 1) {
-    if (const Refusal refusal = OrderRefusal(run.reader); refusal) {
-      return Refuse(run, refusal, OrderAdvice(run, refusal.order));
+// The files, in run.order, read again in `order` (indices into it).
+int Reorder(Run& run, const std::vector<int32_t>& order, NativeChar** args, int count) {
+  std::vector<NativeChar*> files;
+  for (const int32_t file : order) files.push_back(run.order[static_cast<size_t>(file)]);
+  run.order = files;
+  return Admit(run, args, count);
+}
+
+// In a window of the program's own, the files listed in the order they are
+// in: the user keeps it (Enter) or types another. An order typed that the
+// numbers in the names contradict is shown against theirs and asked about
+// once more; typed again, it is taken. Returns -1 where the run goes on
+// (run.order is then the order to read), else the status.
+int AskOrder(Run& run, NativeChar** args, int count) {
+  const std::vector<NativeChar*> listed = run.order;
+  const auto files = static_cast<int32_t>(listed.size());
+  std::vector<int32_t> insisted;
+  for (int tries = 0;; ++tries) {
+    Text prompt;
+    messages::Put(prompt, messages::Id::kOrderPrompt, {ExampleOrder(files)}) << "\n> ";
+    const std::optional<platform::NativeString> answer = platform::AskLine(prompt);
+    if (!answer.has_value() || tries == 5) {
+      return Refuse(run, {.why = Refusal::Why::kNoOrderGiven});
     }
-    const std::vector<std::vector<HeldImage>> held = HeldImages(run.reader);
-    Text line;
-    line << run.program.name << ": ";
-    const Text listed = FilesAndDisks(
-        held, InOrder(held.size()), [&run](int32_t file) { return run.Shown(file); }, true);
-    Say(messages::Put(line, messages::Id::kOrderFromNames, {listed}) << "\n");
-    if (!platform::InOwnWindow()) return -1;
-    std::vector<int32_t> typed;
-    for (int tries = 0; typed.empty(); ++tries) {
-      Text prompt;
-      messages::Put(prompt, messages::Id::kOrderPrompt, {ExampleOrder(files)}) << "\n> ";
-      const std::optional<platform::NativeString> answer = platform::AskLine(prompt);
-      if (!answer.has_value() || tries == 5) {
-        return Refuse(run, {.why = Refusal::Why::kNoOrderGiven});
-      }
-      const std::string words = platform::PathUtf8(answer->c_str());
-      if (words.find_first_not_of(" \t") == std::string::npos) return -1;  // Enter: this order
-      typed = OrderTyped(words, files);
-      if (typed.empty()) {
-        Text again;
-        Say(messages::Put(again, messages::Id::kOrderNotUnderstood,
-                          {words, std::to_string(files), ExampleOrder(files)})
-            << "\n");
-      }
+    const std::string words = platform::PathUtf8(answer->c_str());
+    if (words.find_first_not_of(" \t") == std::string::npos) return -1;  // Enter: this order
+    const std::vector<int32_t> typed = OrderTyped(words, files);
+    if (typed.empty()) {
+      Text again;
+      Say(messages::Put(again, messages::Id::kOrderNotUnderstood,
+                        {words, std::to_string(files), ExampleOrder(files)})
+          << "\n");
+      continue;
     }
-    std::vector<NativeChar*> order;
-    for (const int32_t file : typed) order.push_back(run.order[static_cast<size_t>(file)]);
-    run.order = order;
+    run.order = listed;
     run.fromNames = false;  // the user's order now
+    if (const int status = Reorder(run, typed, args, count); status >= 0) return status;
+    if (typed == insisted) return -1;
+    const Refusal refusal = OrderRefusal(run.reader, run.report.inputs);
+    if (!refusal) return -1;
+    insisted = typed;
+    Text lines;
+    messages::Put(lines << run.program.name << ": ", messages::Id::kOrderTypedContradicts) << "\n";
+    OrderLines(lines, refusal, [&run](int32_t file) { return run.Shown(file); });
+    Say(lines);
+    // The numbers typed next are those of the files as first listed.
+    run.order = listed;
     if (const int status = Admit(run, args, count); status >= 0) return status;
   }
-  return -1;
+}
+
+// Checks the order of several files against the numbers in the names of
+// their disks and of the files. In the order of their names (a drop, a
+// folder, a pattern, the page), the numbers decide it: the files are put in
+// their order, then said, and in a window of the program's own asked
+// about. An order given that the numbers contradict is refused, unless
+// --keep-order took it as given. Returns -1 where the run goes on (run.order
+// is then the order to read), else the status.
+int SettleOrder(Run& run, NativeChar** args, int count) {
+  if (run.order.size() <= 1 || run.keepOrder) return -1;
+  const Refusal refusal = OrderRefusal(run.reader, run.report.inputs);
+  if (!run.fromNames) {
+    return refusal ? Refuse(run, refusal, OrderAdvice(run, refusal)) : -1;
+  }
+  if (refusal.why == Refusal::Why::kOrderConflicting) {
+    return Refuse(run, refusal, OrderAdvice(run, refusal));
+  }
+  if (refusal.why == Refusal::Why::kOrderContradicts) {
+    if (const int status = Reorder(run, refusal.order, args, count); status >= 0) return status;
+    run.fromNames = true;
+  }
+  const std::vector<std::vector<HeldImage>> held = HeldImages(run.reader);
+  Text line;
+  line << run.program.name << ": ";
+  const Text listed = FilesAndDisks(
+      held, InOrder(held.size()), [&run](int32_t file) { return run.Shown(file); }, true);
+  Say(messages::Put(line, refusal ? messages::Id::kOrderFromNumbers : messages::Id::kOrderFromNames,
+                    {listed})
+      << "\n");
+  if (!platform::InOwnWindow()) return -1;
+  return AskOrder(run, args, count);
 }
 
 // The run itself.
@@ -221,14 +304,26 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
           program.name, argc, argv, [&program] { return HelpText(program); })) {
     return *status;
   }
-  // A first "--layout CxHxSxBYTES" reads a raw image of that size so.
-  if (argc >= 3 && platform::IsArgument(argv[1], "--layout")) {
-    d88::RawLayout layout{};
-    if (!shell::TakeLayout(program.name, argv[2], layout)) return 1;
-    reader.Files().UseLayout(&layout);
-    argv[2] = argv[0];
-    argv += 2;
-    argc -= 2;
+  // "--layout CxHxSxBYTES" reads a raw image of that size so; "--keep-order"
+  // reads the files in the order given, whatever the numbers in their
+  // names say. Either goes first.
+  for (bool more = true; more;) {
+    more = false;
+    if (argc >= 3 && platform::IsArgument(argv[1], "--layout")) {
+      d88::RawLayout layout{};
+      if (!shell::TakeLayout(program.name, argv[2], layout)) return 1;
+      reader.Files().UseLayout(&layout);
+      argv[2] = argv[0];
+      argv += 2;
+      argc -= 2;
+      more = true;
+    } else if (argc >= 2 && platform::IsArgument(argv[1], "--keep-order")) {
+      run.keepOrder = true;
+      argv[1] = argv[0];
+      argv += 1;
+      argc -= 1;
+      more = true;
+    }
   }
   // A first "--" ends the options: what follows are files, whatever they
   // are called.
@@ -278,7 +373,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     run.fromNames = files > 1;
   }
   if (const int status = Admit(run, argv + skip, argc - skip); status >= 0) return status;
-  if (const int status = ConfirmOrder(run, argv + skip, argc - skip); status >= 0) return status;
+  if (const int status = SettleOrder(run, argv + skip, argc - skip); status >= 0) return status;
   return CutFiles(run);
 }
 

@@ -14,6 +14,7 @@
 #include "diskimage/d88_file.h"
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
+#include "extract/disk_order.h"
 #include "extract/plan.h"
 #include "messages/catalog.h"
 #include "platform/main.h"
@@ -98,9 +99,13 @@ struct Refusal {
     kNothingRead,  // the files hold none of the sectors the program reads
     kEmptyFolder,  // `file` is a folder with no disk-image file in it
     kSetCount,     // the files hold `count` images, not the disks of the set (`held`)
-    // The files are in the order of their names, and the disks' own names
-    // number them in another (`held`, and `order`: the files in that order).
+    // The numbers in the names of the disks or of their files put them in
+    // another order than the one given (`held`, and `order`: the files in
+    // the numbers' order, `certain` where that order leaves no doubt).
     kOrderContradicts,
+    // The numbers of the disks' names and those of the files' names
+    // contradict one another: no order fits them all (`held`).
+    kOrderConflicting,
     kNoOrderGiven,  // asked for the files' order, the user gave none
     kFolderBusy,    // another run still writes in the folder the files go to
   };
@@ -115,6 +120,7 @@ struct Refusal {
   std::vector<std::vector<HeldImage>> held{};  // each file's images, in the order read
   std::vector<int32_t> order{};
   NumberedDisks disks{};  // kSetCount: the disks missing, where their names tell
+  bool certain = false;   // kOrderContradicts
 
   explicit operator bool() const { return why != Why::kNone; }
 };
@@ -157,12 +163,14 @@ std::string RefusalWords(const Program& program, const Refusal& refusal,
 // Each file's images in the open `reader`, in the order read.
 std::vector<std::vector<HeldImage>> HeldImages(d88::D88File& reader);
 
-// Where the files of the open `reader` hold disks whose own names number
-// them in another order than theirs ("DISK 2" in the first file, "DISK 1"
-// in the second): the refusal that a run of files in the order of their
-// names gives (kOrderContradicts, `order` the files in the disks' order);
-// none where the names agree.
-Refusal OrderRefusal(d88::D88File& reader);
+// What the numbers of the open `reader`'s disks say of the order its files
+// are in: those of the disks' own names and those of the files' names
+// (`names`, as given), each read as a series (SeriesNumbers).
+OrderEvidence WeighSetOrder(d88::D88File& reader, const std::vector<std::string>& names);
+// The same as the refusal of a run of files in that order: kOrderContradicts
+// (`order` the files in the numbers' order) or kOrderConflicting; none where
+// the numbers agree with it.
+Refusal OrderRefusal(d88::D88File& reader, const std::vector<std::string>& names);
 
 struct RunOptions {
   RunReport* report = nullptr;  // filled in when given

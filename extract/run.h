@@ -34,6 +34,7 @@ struct Run {
   platform::NativeString folder;                   // where the files go, as messages name it
   bool drop = false;
   bool fromNames = false;  // `order` is the order of their names, not one a person chose
+  bool keepOrder = false;  // --keep-order: the order given, whatever the numbers say
   WriteFailure failure;
   platform::FolderLock lock;  // held while the files are given their names
 

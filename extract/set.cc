@@ -22,18 +22,56 @@ std::vector<std::vector<HeldImage>> HeldImages(d88::D88File& reader) {
   return held;
 }
 
-Refusal OrderRefusal(d88::D88File& reader) {
+namespace {
+
+// A file's name without its folder and extension.
+std::string_view Stem(std::string_view name) {
+  name.remove_prefix(std::min(name.size(), name.find_last_of("/\\") + 1));
+  return name.substr(0, name.rfind('.'));
+}
+
+}  // namespace
+
+OrderEvidence WeighSetOrder(d88::D88File& reader, const std::vector<std::string>& names) {
   const std::vector<std::vector<HeldImage>> held = HeldImages(reader);
-  std::vector<std::vector<int32_t>> numbers;
+  // By the disks' own names, a series of them (images of all the files).
+  std::vector<std::string> diskNames;
   for (const std::vector<HeldImage>& file : held) {
-    numbers.emplace_back();
-    for (const HeldImage& image : file) {
-      numbers.back().push_back(DiskNumberIn(platform::ShownName(image.name)));
-    }
+    for (const HeldImage& image : file) diskNames.push_back(platform::ShownName(image.name));
   }
-  std::vector<int32_t> order = OrderOfNumbers(numbers);
-  if (order.empty()) return {};
-  return {.why = Refusal::Why::kOrderContradicts, .held = held, .order = std::move(order)};
+  const std::vector<int32_t> diskSeries = SeriesNumbers(diskNames);
+  // By the names of the files, each file of one disk numbered by its own.
+  std::vector<std::string> stems;
+  for (size_t file = 0; file < held.size(); ++file) {
+    stems.emplace_back(file < names.size() ? Stem(names[file]) : "");
+  }
+  const std::vector<int32_t> fileSeries = SeriesNumbers(stems);
+  std::vector<std::vector<int32_t>> byDisks;
+  std::vector<std::vector<int32_t>> byFiles;
+  size_t next = 0;
+  for (size_t file = 0; file < held.size(); ++file) {
+    byDisks.emplace_back();
+    byFiles.emplace_back(held[file].size(), 0);
+    for (size_t k = 0; k < held[file].size(); ++k) byDisks.back().push_back(diskSeries[next++]);
+    if (held[file].size() == 1) byFiles.back()[0] = fileSeries[file];
+  }
+  return WeighOrder({byDisks, byFiles});
+}
+
+Refusal OrderRefusal(d88::D88File& reader, const std::vector<std::string>& names) {
+  const OrderEvidence evidence = WeighSetOrder(reader, names);
+  switch (evidence.verdict) {
+    case OrderEvidence::Verdict::kAgrees:
+      return {};
+    case OrderEvidence::Verdict::kContradicts:
+      return {.why = Refusal::Why::kOrderContradicts,
+              .held = HeldImages(reader),
+              .order = evidence.order,
+              .certain = evidence.certain};
+    case OrderEvidence::Verdict::kConflicting:
+      break;
+  }
+  return {.why = Refusal::Why::kOrderConflicting, .held = HeldImages(reader)};
 }
 
 NumberedDisks MissingDisks(const Program& program, d88::D88File& reader,

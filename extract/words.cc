@@ -169,6 +169,13 @@ std::vector<int32_t> InOrder(size_t count) {
   return order;
 }
 
+Text& OrderLines(Text& text, const Refusal& refusal, const FileName& name) {
+  Put(text, Id::kOrderTaken, {FilesAndDisks(refusal.held, InOrder(refusal.held.size()), name)})
+      << "\n";
+  if (refusal.why != Refusal::Why::kOrderContradicts) return text;
+  return Put(text, Id::kOrderOfNumbers, {FilesAndDisks(refusal.held, refusal.order, name)}) << "\n";
+}
+
 Text& Described(Text& text, const Program& program, const Refusal& refusal, const FileName& name) {
   using Why = Refusal::Why;
   const std::string error =
@@ -230,12 +237,11 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, cons
       break;
     }
     case Why::kOrderContradicts:
-      Put(text, Id::kOrderContradicts) << "\n";
-      Put(text, Id::kOrderOfFileNames,
-          {FilesAndDisks(refusal.held, InOrder(refusal.held.size()), name)})
+    case Why::kOrderConflicting:
+      Put(text,
+          refusal.why == Why::kOrderContradicts ? Id::kOrderContradicts : Id::kOrderConflicting)
           << "\n";
-      Put(text, Id::kOrderOfDiskNames, {FilesAndDisks(refusal.held, refusal.order, name)});
-      break;
+      return OrderLines(text, refusal, name);
     case Why::kNoOrderGiven:
       Put(text, Id::kNoOrderGiven);
       break;

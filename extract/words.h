@@ -31,6 +31,11 @@ std::string Listed(const std::vector<int32_t>& numbers);
 platform::Text& Described(platform::Text& text, const Program& program, const Refusal& refusal,
                           const FileName& name);
 
+// The lines of an order refusal (kOrderContradicts, kOrderConflicting) that
+// name the files in the order given and, where one fits the numbers, in
+// theirs, each ending in a line feed.
+platform::Text& OrderLines(platform::Text& text, const Refusal& refusal, const FileName& name);
+
 // "the set holds images 0 and 1, 2 disks; orvencut reads images 1 and 3 of
 // a set of 4"
 std::string SetFacts(const Program& program, int32_t files, int32_t images);

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/console.h"
+#include "platform/fold.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -28,8 +29,7 @@ NativeString Joined(const NativeChar* folder, const NativeString& name) {
   return path + name;
 }
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
-char Folded(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+bool IsDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
 
 // The last part of a path, after '/' or '\\'.
 std::string_view FileName(std::string_view path) {
@@ -37,9 +37,12 @@ std::string_view FileName(std::string_view path) {
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-// Below 0, 0 or above 0 as `a` comes before `b`, with `b`, or after it, runs
-// of digits compared by value and letters without case.
-int NaturalCompare(std::string_view a, std::string_view b) {
+// Below 0, 0 or above 0 as `a` comes before `b`, with `b`, or after it,
+// compared as folded names (FoldedName: widths and case do not count), runs
+// of digits by value.
+int NaturalCompare(std::string_view utf8A, std::string_view utf8B) {
+  const std::u32string a = FoldedName(utf8A);
+  const std::u32string b = FoldedName(utf8B);
   size_t i = 0;
   size_t j = 0;
   while (i < a.size() && j < b.size()) {
@@ -48,19 +51,19 @@ int NaturalCompare(std::string_view a, std::string_view b) {
       size_t endB = j;
       while (endA < a.size() && IsDigit(a[endA])) ++endA;
       while (endB < b.size() && IsDigit(b[endB])) ++endB;
-      std::string_view x = a.substr(i, endA - i);
-      std::string_view y = b.substr(j, endB - j);
-      x.remove_prefix(std::min(x.find_first_not_of('0'), x.size()));
-      y.remove_prefix(std::min(y.find_first_not_of('0'), y.size()));
+      std::u32string_view x(a.data() + i, endA - i);
+      std::u32string_view y(b.data() + j, endB - j);
+      x.remove_prefix(std::min(x.find_first_not_of(U'0'), x.size()));
+      y.remove_prefix(std::min(y.find_first_not_of(U'0'), y.size()));
       if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
       if (const int order = x.compare(y); order != 0) return order;
       i = endA;
       j = endB;
       continue;
     }
-    const auto x = static_cast<unsigned char>(Folded(a[i++]));
-    const auto y = static_cast<unsigned char>(Folded(b[j++]));
-    if (x != y) return x < y ? -1 : 1;
+    if (a[i] != b[j]) return a[i] < b[j] ? -1 : 1;
+    ++i;
+    ++j;
   }
   return i < a.size() ? 1 : j < b.size() ? -1 : 0;
 }

@@ -7,10 +7,10 @@
 //   disk1.fdi disk3.nfd disk4.imd
 //                        disks 1, 3 and 4 of the sample set in other
 //                        formats, which a set may mix with D88 files
-//   disks/a.d88 ... d.d88
-//                        the sample set's disks named "DISK 2", "DISK 1",
-//                        "DISK 3" and "DISK 4": their files' names sort
-//                        them out of their own order
+//   disks/DATA.d88 DRIVER.d88 PROGRAM.d88 SYSTEM.d88
+//                        the sample set's disks named "DISK 4", "DISK 2",
+//                        "DISK 3" and "DISK 1": their files' names sort
+//                        them out of their own order, their numbers in it
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -104,9 +104,9 @@ int main(int argc, char** argv) {
                                          {"disk1.fdi", d88::WriteFdi(set[0], 0x10)},
                                          {"disk3.nfd", d88::WriteNfd1(set[2])},
                                          {"disk4.imd", d88::WriteImd(set[3])}}) &&
-                       WriteAll(disks, {{"a.d88", Named(set, 1, "DISK 2")},
-                                        {"b.d88", Named(set, 0, "DISK 1")},
-                                        {"c.d88", Named(set, 2, "DISK 3")},
-                                        {"d.d88", Named(set, 3, "DISK 4")}});
+                       WriteAll(disks, {{"DATA.d88", Named(set, 3, "DISK 4")},
+                                        {"DRIVER.d88", Named(set, 1, "DISK 2")},
+                                        {"PROGRAM.d88", Named(set, 2, "DISK 3")},
+                                        {"SYSTEM.d88", Named(set, 0, "DISK 1")}});
   return written ? 0 : 1;
 }

@@ -1026,16 +1026,29 @@ const SetCase kSets[] = {
      .fromPipe = 0},
     {"four files in the order typed, their names no order", &kOrvencut, [] { return SetOfFour(); },
      kSetOfFour},
-    {"numbered names are read in the order given too", &kOrvencut,
+    {"numbered names out of their order are refused", &kOrvencut,
      [] {
        return NamedFiles{{"disk 1.d88", Disk(0)},
                          {"disk 10.d88", Disk(1)},
                          {"disk 2.d88", Disk(2)},
                          {"disk 3.d88", Disk(3)}};
      },
-     "joined 4 files, in this order: ../in/disk 1.d88 (image 0 \"SYSTEM\"), ../in/disk 10.d88 "
-     "(image 1 \"DRIVER\"), ../in/disk 2.d88 (image 2 \"PROGRAM\"), ../in/disk 3.d88 (image 3 "
-     "\"DATA\")\n"},
+     "",
+     "orvencut: the numbers in the names put the disks in another order than the one given; no "
+     "file written\n"
+     "    in the order given: ../in/disk 1.d88 \"SYSTEM\", ../in/disk 10.d88 \"DRIVER\", "
+     "../in/disk 2.d88 \"PROGRAM\", ../in/disk 3.d88 \"DATA\"\n"
+     "    in the order of their numbers: ../in/disk 1.d88 \"SYSTEM\", ../in/disk 2.d88 "
+     "\"PROGRAM\", ../in/disk 3.d88 \"DATA\", ../in/disk 10.d88 \"DRIVER\"\n"
+     "orvencut: hint: give the files in the order of their numbers, as in\n"
+     "    orvencut '../in/disk 1.d88' '../in/disk 2.d88' '../in/disk 3.d88' '../in/disk 10.d88'\n" +
+         std::string(UnderRunner() ? "    or double-click orvencut.exe and drag the files into "
+                                     "its window one at a time, in disk order\n"
+                                   : "") +
+         "orvencut: where the numbers in the names are wrong, --keep-order reads the files in the "
+         "order given, as in\n"
+         "    orvencut --keep-order '../in/disk 1.d88' '../in/disk 10.d88' '../in/disk 2.d88' "
+         "'../in/disk 3.d88'\n"},
     {"a stray byte at the end of each file shifts nothing",
      &kOrvencut,
      [] { return SetOfFour({0x1A}); },
@@ -1225,7 +1238,25 @@ const SetCase kSets[] = {
                                                 {"disk3.bak", "PROGRAM"},
                                                 {"disk4.D88", "DATA"}}),
      .asFolder = true},
-    {.what = "disks numbered against the order of the names are refused",
+    {.what = "a folder's disks numbered against the order of the names are read in theirs",
+     .plan = &kOrvencut,
+     .files =
+         [] {
+           // In disk order here, for the files joined by hand.
+           return NamedFiles{{"SYSTEM.d88", Renamed(0, "DISK 1")},
+                             {"DRIVER.d88", Renamed(1, "DISK 2")},
+                             {"PROGRAM.d88", Renamed(2, "DISK 3")},
+                             {"DATA.d88", Renamed(3, "DISK 4")}};
+         },
+     .joined = "joined 4 files, in this order: ../in/disks/SYSTEM.d88 (image 0 \"DISK 1\"), "
+               "../in/disks/DRIVER.d88 (image 1 \"DISK 2\"), ../in/disks/PROGRAM.d88 (image 2 "
+               "\"DISK 3\"), ../in/disks/DATA.d88 (image 3 \"DISK 4\")\n",
+     .warnings = kPassedOverReadme +
+                 "orvencut: the order of the disks comes from the numbers in their names: 1 "
+                 "../in/disks/SYSTEM.d88 \"DISK 1\", 2 ../in/disks/DRIVER.d88 \"DISK 2\", 3 "
+                 "../in/disks/PROGRAM.d88 \"DISK 3\", 4 ../in/disks/DATA.d88 \"DISK 4\"\n",
+     .asFolder = true},
+    {.what = "a folder whose disks' names and file names number them apart is refused",
      .plan = &kOrvencut,
      .files =
          [] {
@@ -1236,17 +1267,12 @@ const SetCase kSets[] = {
          },
      .joined = "",
      .refusal = kPassedOverReadme +
-                "orvencut: the order of the file names is not the order that the disks' own "
-                "names give; no file written\n"
-                "    in the order of the file names: ../in/disks/a.d88 \"DISK 2\", "
-                "../in/disks/b.d88 \"DISK 1\", ../in/disks/c.d88 \"DISK 3\", ../in/disks/d.d88 "
-                "\"DISK 4\"\n"
-                "    in the order of the disks' names: ../in/disks/b.d88 \"DISK 1\", "
-                "../in/disks/a.d88 \"DISK 2\", ../in/disks/c.d88 \"DISK 3\", ../in/disks/d.d88 "
-                "\"DISK 4\"\n"
-                "orvencut: hint: give the files one by one, in disk order, as in\n"
-                "    orvencut ../in/disks/b.d88 ../in/disks/a.d88 ../in/disks/c.d88 "
-                "../in/disks/d.d88\n" +
+                "orvencut: the numbers in the disks' own names and those in the names of their "
+                "files give different orders; no file written\n"
+                "    in the order given: ../in/disks/a.d88 \"DISK 2\", ../in/disks/b.d88 \"DISK "
+                "1\", ../in/disks/c.d88 \"DISK 3\", ../in/disks/d.d88 \"DISK 4\"\n"
+                "orvencut: hint: the numbers in the names cannot all be right: give the files one "
+                "by one, in disk order, after --keep-order\n" +
                 (UnderRunner() ? "    or double-click orvencut.exe and drag the files into its "
                                  "window one at a time, in disk order\n"
                                : ""),

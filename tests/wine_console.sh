@@ -149,6 +149,36 @@ fi
 passed "a drop whose names sort out of disk order is read in the order typed at the prompt"
 pane kill-server
 
+# Disks named ディスク１ to ディスク４, widths mixed, dropped: the question's
+# own example, 2 1 3 4, is contradicted by the numbers: both orders are
+# shown and the question asked again, and Enter then takes the numbers'.
+mkdir widths
+kana=$'\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF'  # ディスク
+digits=($'\xEF\xBC\x91' 2 $'\xEF\xBC\x93' 4)                  # １ 2 ３ 4
+dropped=""
+for n in 4 2 3 1; do
+  cp "set/disk$n.d88" "widths/$kana${digits[n - 1]}.d88"
+  dropped+=" $(printf %q "$(dos "$work/widths/$kana${digits[n - 1]}.d88")")"
+done
+console "cd elsewhere && $D88_RUNNER $(printf %q "$D88_ORVENCUT")$dropped; echo exited with \$?; sleep 600"
+expect "orvencut: the order of the disks comes from the file names: 1 $kana${digits[0]}.d88 \"SYSTEM\", 2 $kana${digits[1]}.d88 \"DRIVER\""
+expect "(such as 2 1 3 4) and press Enter."
+pane send-keys -t test -l "2 1 3 4"
+pane send-keys -t test Enter
+expect "orvencut: the numbers in the names put the disks in another order than the one typed; type it again to read them so all the same"
+expect "    in the order of their numbers: $kana${digits[0]}.d88 \"SYSTEM\", $kana${digits[1]}.d88 \"DRIVER\""
+pane send-keys -t test Enter
+expect "joined 4 files, in this order: $kana${digits[0]}.d88 (image 0 \"SYSTEM\"), $kana${digits[1]}.d88 (image 1 \"DRIVER\")"
+expect "The files are in $(dos "$work/widths")."
+pane send-keys -t test Enter
+expect "exited with 0"
+if ! cmp -s widths/DRIVER.BIN set/DRIVER.BIN || ! cmp -s widths/MDAT1 set/MDAT1; then
+  echo "wine_console: an order typed against the disks' numbers was read without a second question" >&2
+  exit 1
+fi
+passed "an order typed that the numbers contradict is asked about again, with both orders"
+pane kill-server
+
 # A disk dropped on d88info: the window stops at its end, so the lines of
 # the file and its images are said again there, above "Press Enter".
 console "$D88_RUNNER $(printf %q "$D88_D88INFO") $(printf %q "$(dos "$work/set/disk4.d88")"); echo exited with \$?; sleep 600"

@@ -156,7 +156,7 @@ std::string PlanAnswer(const extract::Program& program, d88::D88File& reader) {
 // order and the words a run would refuse them in; {"disk_order": [],
 // "words": ""} where the names agree.
 std::string OrderAnswer(d88::D88File& reader, const std::vector<std::string>& names) {
-  const extract::Refusal refusal = extract::OrderRefusal(reader);
+  const extract::Refusal refusal = extract::OrderRefusal(reader, names);
   std::string out;
   info::JsonObject answer(out);
   answer.Numbers("disk_order", refusal.order)
