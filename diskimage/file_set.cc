@@ -155,6 +155,19 @@ bool FileSet::SameDisk(int32_t a, int32_t b) {
   return files_[a].Identity().SameAs(files_[b].Identity()) || SameBytes(files_[a], files_[b]);
 }
 
+int32_t FileSet::FirstChanged(const platform::PathRef* paths) const {
+  for (int32_t i = 0; i < PartCount(); ++i) {
+    const FileSource& file = files_[i];
+    if (!file.IsOpen() || file.Modified() < 0) continue;
+    platform::File now;
+    if (!now.Open(paths[i]) || !now.Identity().SameAs(file.Identity()) ||
+        now.Size() != file.Size() || now.Modified() != file.Modified()) {
+      return i;
+    }
+  }
+  return -1;
+}
+
 bool SameDisk(platform::PathRef a, platform::PathRef b) {
   FileSource x;
   FileSource y;

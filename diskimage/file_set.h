@@ -68,6 +68,13 @@ class FileSet final : public JoinedSource {
   // True when files `a` and `b` are one disk: the same file under two names,
   // or the same bytes.
   bool SameDisk(int32_t a, int32_t b);
+  // What identifies file `index` on its system, as it was opened.
+  platform::FileIdentity IdentityOf(int32_t index) const { return files_[index].Identity(); }
+  // The first of the files, opened from `paths`, that is not as it was
+  // opened: its name now names another file, or the file's size or time of
+  // writing changed (a copy still writing it); -1 where none is. What is
+  // no regular file (a pipe) was read whole as it opened.
+  int32_t FirstChanged(const platform::PathRef* paths) const;
 
   // The layout that a raw sector image of its size is read as, from the
   // next Open on, whatever the table of sizes says; nullptr for none.

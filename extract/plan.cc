@@ -115,6 +115,17 @@ std::string AboutWords(const Program& program) {
   return messages::Words(program.about, {sizes[0], sizes[1]});
 }
 
+std::vector<std::string> OutputNames(const Program& program) {
+  std::vector<std::string> names;
+  for (const PlanStep& step : program.plan) {
+    if (step.kind != PlanStep::Kind::kCut) continue;
+    char name[sizeof PlannedRead::file];
+    FormName(step.cut.name, name);
+    names.emplace_back(name);
+  }
+  return names;
+}
+
 std::vector<int32_t> PlanImages(const Program& program) {
   std::vector<int32_t> images;
   for (const PlanStep& step : program.plan) {

@@ -150,6 +150,8 @@ std::string AboutWords(const Program& program);
 // The images a program reads of a set (increasing) and how many disks its
 // set has: orvencut reads images 1 and 3 of a set of 4.
 std::vector<int32_t> PlanImages(const Program& program);
+// The names of the files the plan writes, in the order it cuts them.
+std::vector<std::string> OutputNames(const Program& program);
 int32_t SetSize(const Program& program);
 
 // What `program` reads of the open `reader`, before it runs, as UTF-8

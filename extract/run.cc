@@ -175,6 +175,18 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
     return false;
   }
   if (!TakeFolder(run, results)) return false;
+  // A file of the set that changed while it was read gave bytes of two
+  // disks, or of none whole: nothing is replaced.
+  std::vector<platform::PathRef> paths(run.order.begin(), run.order.end());
+  if (const int32_t changed = run.reader.Files().FirstChanged(paths.data()); changed >= 0) {
+    for (CutResult& result : results) result.output.reset();
+    run.lock.Release();
+    const std::string why = messages::Words(messages::Id::kInputChanged,
+                                            {run.report.inputs[static_cast<size_t>(changed)]});
+    for (FileReport& file : run.report.files) file.reason = why;
+    Refuse(run, {.why = Refusal::Why::kInputChanged, .file = changed});
+    return false;
+  }
   for (size_t i = 0; i < results.size(); ++i) {
     CutResult& result = results[i];
     if (result.output == nullptr) continue;
@@ -199,6 +211,24 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
   }
   run.lock.Release();
   return true;
+}
+
+// Where a file the run would write, under its name or as NAME.partial, is
+// a file of the set, under any name: the refusal, before anything is
+// written.
+Refusal OutputIsInput(Run& run) {
+  for (const std::string& name : OutputNames(run.program)) {
+    for (const std::string& output : {name, name + ".partial"}) {
+      platform::File file;
+      if (!platform::Exists(output.c_str()) || !file.Open(output.c_str())) continue;
+      for (int32_t input = 0; input < run.reader.Files().PartCount(); ++input) {
+        if (file.Identity().SameAs(run.reader.Files().IdentityOf(input))) {
+          return {.why = Refusal::Why::kOutputIsInput, .file = input, .detail = output};
+        }
+      }
+    }
+  }
+  return {};
 }
 
 // What the run knows of a file before it is given its name.
@@ -267,6 +297,7 @@ int CutFiles(Run& run) {
     for (const platform::NativeChar* path : run.shown) names.push_back(platform::PathUtf8(path));
     run.report.disks = MissingDisks(program, reader, names);
   }
+  if (const Refusal refusal = OutputIsInput(run); refusal) return Refuse(run, refusal);
   std::vector<CutResult> results = ReadPlan(run);
   int64_t fromFile = 0;
   for (const CutResult& result : results) fromFile += result.facts.fromFile;

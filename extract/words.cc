@@ -248,6 +248,16 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, cons
     case Why::kFolderBusy:
       Put(text, Id::kFolderBusy, {refusal.detail});
       break;
+    case Why::kOutputIsInput:
+      if (name(refusal.file).Utf8() == refusal.detail) {
+        Put(text, Id::kCutOutputIsRead, {refusal.detail});
+      } else {
+        Put(text, Id::kCutOutputIsInput, {refusal.detail, name(refusal.file)});
+      }
+      break;
+    case Why::kInputChanged:
+      Put(text, Id::kInputChanged, {name(refusal.file)});
+      break;
   }
   return text << "\n";
 }

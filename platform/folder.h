@@ -27,11 +27,10 @@ std::vector<NativeString> Matches(const NativeChar* pattern);
 
 // The order in which disk files dropped together on a program are joined
 // (Windows gives a drop in no useful order), the files of a folder or a
-// pattern, and the page's first order:
-// by file name, runs of digits by their value ("disk2" before "disk10"),
-// letters without case and full- and half-width forms as one (FoldedName:
-// "ディスク２" between "ディスク1" and "ディスク3"), then by the whole path. Names are UTF-8 (or any
-// bytes).
+// pattern, and the page's first order: by file name, runs of digits by
+// their value ("disk2" before "disk10"), letters without case, full and
+// half widths as one (FoldedName: "ディスク２" before "ディスク3"), then
+// by the whole path. Names are UTF-8 (or any bytes).
 bool ComesBefore(std::string_view a, std::string_view b);
 
 }  // namespace platform

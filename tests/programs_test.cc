@@ -13,6 +13,7 @@
 #include <cctype>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -1427,6 +1428,34 @@ TEST_F(EndToEndFolder, AnInterruptedRunRemovesItsTemporaryFilesAndSaysNoneIsRepl
                                    }});
   EXPECT_EQ(got.status, 128 + SIGTERM) << "it ends as the signal would have ended it";
   EXPECT_EQ(got.err, waiting + "orvencut: interrupted; no file replaced\n");
+  EXPECT_TRUE(RegularFiles(out) == earlier) << "no temporary file is left, and nothing replaced";
+}
+
+// A disk overwritten while the run reads it (a copy still writing it) gave
+// bytes of two disks: nothing is replaced, and the run says which file.
+TEST_F(EndToEndFolder, ADiskThatChangesWhileItIsReadReplacesNothing) {
+  if (UnderRunner()) GTEST_SKIP() << "Linux's lock on the folder holds the run";
+  HeldFolder held(out);
+  const std::string waiting =
+      "orvencut: waiting for another run that is writing in " + test::AsFolder(out) + "\n";
+  const std::vector<DiskImage> sample = OrvencutSampleImages();
+  const RunResult got = RunProgram(
+      test::ProgramPath("orvencut"), {"../in/set.d88"}, out,
+      {.whileRunning = [&](int, const fs::path& err) {
+        ASSERT_TRUE(Shows(err, waiting));
+        // Overwritten in place: the same file, other bytes.
+        std::fstream file(in / "set.d88", std::ios::in | std::ios::out | std::ios::binary);
+        const Bytes other = EncodeFile({sample[0], sample[3], sample[2], sample[1]});
+        file.write(reinterpret_cast<const char*>(other.data()),
+                   static_cast<std::streamsize>(other.size()));
+        file.close();
+        held.Release();
+      }});
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, waiting +
+                         "orvencut: ../in/set.d88 changed while it was read (a copy still writing "
+                         "it?); no file replaced: run again once it is whole\n");
   EXPECT_TRUE(RegularFiles(out) == earlier) << "no temporary file is left, and nothing replaced";
 }
 
