@@ -11,6 +11,85 @@
 namespace d88 {
 namespace {
 
+// The sample of one image that Likeness compares: each record's track and
+// ID, and a hash of its data, sorted by track and ID; and the tracks read.
+struct Sample {
+  struct Sector {
+    uint64_t key = 0;  // track, C, H, R, N
+    uint64_t hash = 0;
+    bool operator<(const Sector& other) const { return key < other.key; }
+  };
+  std::vector<Sector> sectors;
+  std::vector<bool> tracks = std::vector<bool>(D88File::kTrackCount, false);
+};
+
+// FNV-1a, 64 bits.
+uint64_t Hash(const uint8_t* bytes, int32_t size) {
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (int32_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3u;
+  return hash;
+}
+
+Sample SampleOf(D88File& reader, int32_t image) {
+  Sample sample;
+  if (!reader.SelectImage(image)) return sample;
+  // The tracks in an order that spreads them over the disk: 37 is prime to
+  // the 164 entries of the table, so every track comes once.
+  constexpr int32_t kStride = 37;
+  static_assert(D88File::kTrackCount % kStride != 0 && kStride % 2 != 0 && kStride % 41 != 0);
+  constexpr int32_t kMostRecords = 128;
+  SectorHeader headers[kMostRecords];
+  std::vector<uint8_t> data(8192);
+  int32_t read = 0;
+  for (int32_t k = 0; k < D88File::kTrackCount && read < Likeness::kSampleBytes; ++k) {
+    const int32_t track = k * kStride % D88File::kTrackCount;
+    if (!reader.HasTrack(track)) continue;
+    sample.tracks[static_cast<size_t>(track)] = true;
+    const int32_t records = reader.ReadSectorHeaders(track, headers, kMostRecords);
+    for (int32_t i = 0; i < records; ++i) {
+      const SectorId id = headers[i].Id();
+      const int32_t got = reader.ReadSector(track, id.c, id.h, id.r, id.n, data.data(),
+                                            static_cast<int32_t>(data.size()));
+      read += got;
+      if (got == 0 || std::all_of(data.begin() + 1, data.begin() + got,
+                                  [&data](uint8_t byte) { return byte == data[0]; })) {
+        continue;
+      }
+      const uint64_t key = uint64_t{static_cast<uint32_t>(track)} << 32 | uint64_t{id.c} << 24 |
+                           uint64_t{id.h} << 16 | uint64_t{id.r} << 8 | uint64_t{id.n};
+      sample.sectors.push_back({key, Hash(data.data(), got)});
+    }
+  }
+  std::sort(sample.sectors.begin(), sample.sectors.end());
+  return sample;
+}
+
+// The records of `a`'s sample on tracks that `b`'s covers, and those that
+// `b` holds with the same bytes.
+Likeness Compare(const Sample& a, const Sample& b) {
+  Likeness likeness;
+  uint64_t lastTrack = UINT64_MAX;
+  for (const Sample::Sector& sector : a.sectors) {
+    if (!b.tracks[static_cast<size_t>(sector.key >> 32)]) continue;
+    ++likeness.sampled;
+    // Sorted by track first: a new track begins where the key's track does.
+    if (sector.key >> 32 != lastTrack) ++likeness.tracks;
+    lastTrack = sector.key >> 32;
+    const auto found = std::lower_bound(b.sectors.begin(), b.sectors.end(), sector);
+    if (found != b.sectors.end() && found->key == sector.key && found->hash == sector.hash) {
+      ++likeness.equal;
+    }
+  }
+  return likeness;
+}
+
+// The two ways compared, the one that looked at more records.
+Likeness Alike(const Sample& a, const Sample& b) {
+  const Likeness one = Compare(a, b);
+  const Likeness other = Compare(b, a);
+  return other.sampled > one.sampled ? other : one;
+}
+
 void Refuse(Admission& admission, int32_t file, Refused why, int32_t other = -1) {
   FileVerdict& verdict = admission.files[static_cast<size_t>(file)];
   verdict.refused = why;
@@ -65,9 +144,30 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
       }
     }
   }
+  // One disk twice in other bytes: dumped twice, or in two formats.
+  if (count < 2) return;
+  std::vector<Sample> samples;
+  for (int32_t image = 0; image < reader.ImageCount(); ++image) {
+    samples.push_back(SampleOf(reader, image));
+  }
+  for (int32_t b = 1; b < reader.ImageCount(); ++b) {
+    for (int32_t a = 0; a < b; ++a) {
+      if (reader.FileOfImage(a) == reader.FileOfImage(b)) continue;
+      const Likeness likeness =
+          Alike(samples[static_cast<size_t>(a)], samples[static_cast<size_t>(b)]);
+      if (!likeness.SameDisk()) continue;
+      Refuse(admission, reader.FileOfImage(b), Refused::kSameDisk, reader.FileOfImage(a));
+      admission.files[static_cast<size_t>(reader.FileOfImage(b))].likeness = likeness;
+      return;
+    }
+  }
 }
 
 }  // namespace
+
+Likeness CompareImages(D88File& reader, int32_t a, int32_t b) {
+  return Alike(SampleOf(reader, a), SampleOf(reader, b));
+}
 
 int32_t ImagesHeld(D88File& reader) {
   const int32_t count = reader.ImageCount();

@@ -27,8 +27,36 @@ enum class Refused : uint8_t {
   kNoImage,     // it holds no complete image header
   kNotDisk,     // it is no D88 image, nor a format read here: `identity` says what it is
   kGivenTwice,  // the same name as file `other`, given before it
-  kSameDisk,    // the same disk as file `other` (the same file, or the same bytes)
+  kSameDisk,    // the same disk as file `other`: the same file, the same bytes, or a
+                // disk whose sectors are almost all the same (`likeness`)
 };
+
+// How alike two disk images are, judged on a bounded sample of their
+// sectors: each image's records on tracks spread over the disk, up to
+// kSampleBytes of data read of each, the records that hold one value only
+// (a blank disk's fill) left out. Records are matched by their track and
+// their ID (C, H, R, N), never by their place on the track.
+struct Likeness {
+  static constexpr int32_t kSampleBytes = 64 * 1024;
+  // Fewer records than this that hold data tell nothing: two blank disks
+  // are not one disk for it.
+  // Nor do records on fewer tracks than kFewestTracks: a formatting's
+  // boot sector and directory are alike on every disk it formats.
+  static constexpr int32_t kFewest = 8;
+  static constexpr int32_t kFewestTracks = 4;
+  int32_t sampled = 0;  // records of one image's sample looked for in the other's
+  int32_t equal = 0;    // of them, those the other holds with the same bytes
+  int32_t tracks = 0;   // the tracks of the records sampled
+
+  // The same disk: a re-dump with a few sectors read otherwise, the same
+  // disk in two formats (nine in ten of the records sampled equal).
+  bool SameDisk() const {
+    return sampled >= kFewest && tracks >= kFewestTracks && equal * 10 >= sampled * 9;
+  }
+};
+
+// Images `a` and `b` of `reader` compared so (the selection is changed).
+Likeness CompareImages(D88File& reader, int32_t a, int32_t b);
 
 // What one file given is.
 struct FileVerdict {
@@ -37,7 +65,10 @@ struct FileVerdict {
   int32_t firstImage = -1;  // its images in the reader's index: firstImage on,
   int32_t images = 0;       // this many (0 past the images the index holds)
   int32_t other = -1;       // kGivenTwice, kSameDisk: the earlier file
-  int error = 0;            // kCannotOpen
+  // kSameDisk: how alike their disks are, where they are not the same bytes
+  // (sampled 0 where they are).
+  Likeness likeness;
+  int error = 0;  // kCannotOpen
 };
 
 struct Admission {

@@ -171,7 +171,10 @@ int Admit(Run& run, NativeChar** args, int count) {
       case d88::Refused::kGivenTwice:
         return Refuse(run, {.why = Refusal::Why::kGivenTwice, .file = verdict.other});
       case d88::Refused::kSameDisk:
-        return Refuse(run, {.why = Refusal::Why::kSameDisk, .file = verdict.other, .other = file});
+        return Refuse(run, {.why = Refusal::Why::kSameDisk,
+                            .file = verdict.other,
+                            .other = file,
+                            .likeness = verdict.likeness});
       case d88::Refused::kNone:
         break;
     }

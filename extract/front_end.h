@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
@@ -121,8 +122,9 @@ struct Refusal {
   std::string detail{};  // kFolderBusy: the folder; kOutputIsInput: the file written
   std::vector<std::vector<HeldImage>> held{};  // each file's images, in the order read
   std::vector<int32_t> order{};
-  NumberedDisks disks{};  // kSetCount: the disks missing, where their names tell
-  bool certain = false;   // kOrderContradicts
+  NumberedDisks disks{};     // kSetCount: the disks missing, where their names tell
+  bool certain = false;      // kOrderContradicts
+  d88::Likeness likeness{};  // kSameDisk: how alike, where not the same bytes
 
   explicit operator bool() const { return why != Why::kNone; }
 };

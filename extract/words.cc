@@ -215,7 +215,13 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, cons
       Put(text, Id::kGivenTwice, {name(refusal.file)});
       break;
     case Why::kSameDisk:
-      Put(text, Id::kSameDisk, {name(refusal.file), name(refusal.other)});
+      if (refusal.likeness.sampled > 0) {
+        Put(text, Id::kSameDiskSampled,
+            {name(refusal.file), name(refusal.other), std::to_string(refusal.likeness.equal),
+             std::to_string(refusal.likeness.sampled)});
+      } else {
+        Put(text, Id::kSameDisk, {name(refusal.file), name(refusal.other)});
+      }
       break;
     case Why::kNothingRead:
       if (refusal.file >= 0) {

@@ -140,6 +140,101 @@ TEST_P(AdmissionTest, EveryProgramGivesTheSameAnswer) {
 // A disk size that falls short puts the directory's next entry inside the
 // image, at bytes that are no D88 header, and nothing sound follows it: the
 // file holds one disk, in d88info's words and in the cutters' alike.
+// Two files of a set that hold one disk, whatever their bytes, are told
+// from two disks: on a sample of their sectors, by track and ID, the
+// records of fill left out.
+struct SameDiskCase {
+  const char* what;
+  std::function<std::pair<Bytes, Bytes>()> make;
+  bool same;
+  int32_t sampled = 0;  // 0: the same bytes (or not the same disk: not said)
+  int32_t equal = 0;
+};
+
+DiskImage SampleDisk(size_t index) { return OrvencutSampleImages()[index]; }
+
+// A disk whose every record holds one fill but those of `tracks`, which
+// hold those of `from`.
+DiskImage BlankBut(const DiskImage& from, const std::vector<int32_t>& tracks) {
+  DiskImage disk = from;
+  for (auto& [index, records] : disk.tracks) {
+    if (std::find(tracks.begin(), tracks.end(), index) != tracks.end()) continue;
+    for (SectorRecord& record : records) std::fill(record.data.begin(), record.data.end(), 0xE5);
+  }
+  return disk;
+}
+
+const SameDiskCase kSameDisks[] = {
+    {"a copy",
+     [] {
+       return std::pair{EncodeImage(SampleDisk(2)), EncodeImage(SampleDisk(2))};
+     },
+     true},
+    {"the same disk in another format",
+     [] {
+       return std::pair{EncodeImage(SampleDisk(0)), WriteImd(SampleDisk(0))};
+     },
+     true, 65, 65},
+    {"a re-dump with one bit read otherwise",
+     [] {
+       DiskImage redump = SampleDisk(2);
+       redump.tracks.at(37)[1].data[100] ^= 0x08;
+       return std::pair{EncodeImage(SampleDisk(2)), EncodeImage(redump)};
+     },
+     true, 65, 64},
+    {"a re-dump under another disk name, a sector missing",
+     [] {
+       DiskImage redump = SampleDisk(3);
+       redump.name = "DATA COPY";
+       redump.tracks.at(74).pop_back();
+       return std::pair{EncodeImage(SampleDisk(3)), EncodeImage(redump)};
+     },
+     true, 65, 64},
+    {"two disks of one set",
+     [] {
+       return std::pair{EncodeImage(SampleDisk(0)), EncodeImage(SampleDisk(1))};
+     },
+     false},
+    {"two disks whose blank tracks are alike",
+     [] {
+       return std::pair{EncodeImage(BlankBut(SampleDisk(0), {0, 1, 2})),
+                        EncodeImage(BlankBut(SampleDisk(1), {0, 1, 2}))};
+     },
+     false},
+    {"two blank disks formatted alike, under their own names",
+     [] {
+       DiskImage one = BlankBut(SampleDisk(0), {0, 37, 74});
+       DiskImage other = one;
+       one.name = "USER 1";
+       other.name = "USER 2";
+       return std::pair{EncodeImage(one), EncodeImage(other)};
+     },
+     false},
+};
+
+class SameDiskTest : public ::testing::TestWithParam<SameDiskCase> {};
+
+TEST_P(SameDiskTest, AlikeOnASampleOfTheirSectors) {
+  const SameDiskCase& c = GetParam();
+  const auto [a, b] = c.make();
+  test::TempDir dir;
+  const std::string first = dir.Write("a.d88", a);
+  const std::string second = dir.Write("b.imd", b);
+  const char* const paths[] = {first.c_str(), second.c_str()};
+  D88File reader;
+  const Admission admission = Admit(reader, paths, 2);
+  EXPECT_EQ(admission.refused, c.same ? 1 : -1);
+  if (!c.same) return;
+  const FileVerdict& verdict = admission.Refusal();
+  EXPECT_EQ(verdict.refused, Refused::kSameDisk);
+  EXPECT_EQ(verdict.other, 0);
+  EXPECT_EQ(verdict.likeness.sampled, c.sampled);
+  EXPECT_EQ(verdict.likeness.equal, c.equal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, SameDiskTest, ::testing::ValuesIn(kSameDisks),
+                         test::NameFromWhat());
+
 TEST(ImagesHeldTest, APhantomAtTheEndIsNoDisk) {
   const test::TempDir dir;
   Bytes file = SampleSet();

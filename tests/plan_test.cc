@@ -10,6 +10,7 @@
 
 #include "extract/front_end.h"
 #include "extract/programs.h"
+#include "sampledisk/format_writers.h"
 #include "sampledisk/sample_disks.h"
 #include "tests/test_support.h"
 
@@ -101,6 +102,15 @@ const RefusalCase kRefusals[] = {
      {},
      extract::Refusal::Why::kSameDisk,
      "a.d88 and b.d88 are the same disk"},
+    {"one disk in two formats, another forgotten",
+     {{"disk1.d88", EncodeImage(OrvencutSampleImages()[0])},
+      {"disk1.imd", WriteImd(OrvencutSampleImages()[0])},
+      {"disk3.d88", EncodeImage(OrvencutSampleImages()[2])},
+      {"disk4.d88", EncodeImage(OrvencutSampleImages()[3])}},
+     {},
+     extract::Refusal::Why::kSameDisk,
+     "disk1.d88 and disk1.imd hold the same disk: 65 of 65 sectors sampled are equal; no file "
+     "written"},
     {"a set kept under the name of a file it is cut into",
      {{"MDAT3", EncodeFile(OrvencutSampleImages())}},
      {},

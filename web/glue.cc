@@ -319,8 +319,15 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
     case d88::Refused::kGivenTwice:
     case d88::Refused::kSameDisk:
     case d88::Refused::kNone:
+      // The same file, the same bytes, or the same disk dumped again or
+      // in another format, as a run judges a set (d88::Likeness).
       for (size_t i = 1; i < list.size() && refusal.empty(); ++i) {
-        if (d88::SameDisk(list[0].c_str(), list[i].c_str())) {
+        const char* const pair[] = {list[i].c_str(), list[0].c_str()};
+        d88::D88File both;
+        Prepare(both);
+        const d88::Admission twice = d88::Admit(both, pair, 2);
+        if (d88::SameDisk(list[0].c_str(), list[i].c_str()) ||
+            (twice.refused == 1 && twice.Refusal().refused == d88::Refused::kSameDisk)) {
           refusal = messages::Words(messages::Id::kRefuseSameDisk, {list[i]});
         }
       }
