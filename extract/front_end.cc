@@ -246,7 +246,7 @@ int AskOrder(Run& run, NativeChar** args, int count) {
     if (typed.empty()) {
       Text again;
       Say(messages::Put(again, messages::Id::kOrderNotUnderstood,
-                        {words, std::to_string(files), ExampleOrder(files)})
+                        {platform::ShownUtf8(words), std::to_string(files), ExampleOrder(files)})
           << "\n");
       continue;
     }

@@ -252,7 +252,7 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, cons
       Put(text, Id::kNoOrderGiven);
       break;
     case Why::kFolderBusy:
-      Put(text, Id::kFolderBusy, {refusal.detail});
+      Put(text, Id::kFolderBusy, {platform::ShownUtf8(refusal.detail)});
       break;
     case Why::kOutputIsInput:
       if (name(refusal.file).Utf8() == refusal.detail) {
@@ -274,7 +274,7 @@ std::string RefusalWords(const Program& program, const Refusal& refusal,
   Text text;
   Described(text, program, refusal, [&inputs](int32_t file) {
     const auto index = static_cast<size_t>(file);
-    return Text() << Utf8Text{index < inputs.size() ? inputs[index] : ""};
+    return Text() << Utf8Text{index < inputs.size() ? platform::ShownUtf8(inputs[index]) : ""};
   });
   std::string words = text.Utf8();
   if (!words.empty() && words.back() == '\n') words.pop_back();

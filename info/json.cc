@@ -4,6 +4,7 @@
 
 #include "info/listing.h"
 #include "platform/cp932.h"
+#include "platform/utf8.h"
 
 namespace info {
 namespace {
@@ -11,33 +12,10 @@ namespace {
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 // The length of the valid UTF-8 sequence at the start of `text`, or 0 when
-// it does not start with one (a stray continuation byte, an overlong form,
-// a surrogate, a code point past U+10FFFF, a sequence cut short).
+// it does not start with one.
 size_t Utf8Length(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  size_t length = 0;
-  unsigned char low = 0x80;  // the range of the second byte
-  unsigned char high = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong form
-    if (lead == 0xED) high = 0x9F;  // no surrogate
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // no overlong form
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
+  const platform::Utf8Char ch = platform::DecodeUtf8(text);
+  return ch.valid ? ch.length : 0;
 }
 
 }  // namespace
@@ -267,6 +245,21 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
                bool tracks) {
   std::string out = "{\n  \"file\": ";
   AppendJsonString(out, file);
+  // A name that is no UTF-8 (a Shift_JIS name on Linux) reads with U+FFFD
+  // in "file": its bytes beside it, so that a script can open the file.
+  bool utf8 = true;
+  for (size_t at = 0; at < file.size() && utf8; at += Utf8Length(file.substr(at))) {
+    utf8 = Utf8Length(file.substr(at)) > 0;
+  }
+  if (!utf8) {
+    out += ",\n  \"file_hex\": \"";
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char ch : file) {
+      out += kHex[static_cast<unsigned char>(ch) >> 4];
+      out += kHex[static_cast<unsigned char>(ch) & 0xF];
+    }
+    out += '"';
+  }
   // The file's own size; of a file of another format, its D88 image's
   // size beside it.
   const d88::FormatRead* read = reader.FileCount() == 1 ? reader.ReadOf(0) : nullptr;

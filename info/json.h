@@ -2,6 +2,7 @@
 //
 //   {
 //     "file": "disk.d88", "file_size": 3330752, "image_count": 4,
+//     (and "file_hex": "8366...", the name's bytes, where it is no UTF-8),
 //     "format": "D88 file", "whole": true,
 //     "summary": "D88 file, 4 disk images, all whole",
 //     "verdicts": [],

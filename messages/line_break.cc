@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "messages/line_break_table.h"
+#include "platform/utf8.h"
 
 namespace messages {
 namespace {
@@ -11,20 +12,9 @@ namespace {
 // The character that begins at byte `at` of UTF-8 text, and its length; a
 // byte that begins none stands for itself.
 char32_t Decode(std::string_view text, size_t at, size_t& length) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (at + length > text.size()) length = 1;
-  if (length == 1) return lead;
-  auto ch = static_cast<char32_t>(lead & (0x7F >> length));
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) {
-      length = 1;
-      return lead;
-    }
-    ch = (ch << 6) | static_cast<char32_t>(next & 0x3F);
-  }
-  return ch;
+  const platform::Utf8Char ch = platform::DecodeUtf8(text.substr(at));
+  length = ch.length;
+  return ch.code;
 }
 
 // Katakana, whose runs are words: the Katakana block, its phonetic

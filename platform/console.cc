@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/cp932.h"
+#include "platform/utf8.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -58,21 +59,63 @@ Text& Text::operator<<(const Text& other) {
   return *this;
 }
 
-NativeString ShownPath(const NativeChar* path) {
-  NativeString out;
-  if (path == nullptr) return out;
-  for (; *path != 0; ++path) {
-    const auto ch = static_cast<uint32_t>(*path);
-    if (ch >= 0x20 && ch != 0x7F) {
-      out += *path;
-      continue;
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+template <typename String>
+void AppendEscaped(String& out, uint32_t byte) {
+  for (const char shown : {'\\', 'x', kHexDigits[(byte >> 4) & 0xF], kHexDigits[byte & 0xF]}) {
+    out += static_cast<typename String::value_type>(shown);
+  }
+}
+
+// A character a terminal obeys rather than shows: C0, DEL and C1.
+bool IsControl(uint32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
+
+}  // namespace
+
+std::string ShownUtf8(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char ch = DecodeUtf8(text.substr(i));
+    if (!ch.valid || IsControl(ch.code)) {
+      for (size_t k = 0; k < ch.length; ++k)
+        AppendEscaped(out, static_cast<unsigned char>(text[i + k]));
+    } else {
+      out.append(text.substr(i, ch.length));
     }
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (const char shown : {'\\', 'x', kDigits[ch >> 4], kDigits[ch & 0xF]}) {
-      out += static_cast<NativeChar>(shown);
+    i += ch.length;
+  }
+  return out;
+}
+
+NativeString ShownPath(const NativeChar* path) {
+  if (path == nullptr) return {};
+#if defined(_WIN32)
+  NativeString out;
+  for (const NativeChar* p = path; *p != 0; ++p) {
+    const auto ch = static_cast<uint32_t>(*p);
+    const bool high = ch >= 0xD800 && ch <= 0xDBFF;
+    const bool low = ch >= 0xDC00 && ch <= 0xDFFF;
+    if (high && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      out += *p++;
+      out += *p;
+    } else if (IsControl(ch)) {
+      AppendEscaped(out, ch);
+    } else if (high || low) {
+      // A surrogate alone is no character: its value, as \uD800.
+      out += L"\\u";
+      for (int shift = 12; shift >= 0; shift -= 4)
+        out += static_cast<wchar_t>(kHexDigits[(ch >> shift) & 0xF]);
+    } else {
+      out += *p;
     }
   }
   return out;
+#else
+  return ShownUtf8(path);
+#endif
 }
 
 Text& Text::operator<<(Path path) {

@@ -152,9 +152,14 @@ const NativeChar* BaseName(const NativeChar* path);
 // telling why, when it cannot.
 bool MoveToFolderOf(const NativeChar* path);
 
-// A path as messages show it: a control character (a line feed, an escape
-// that a terminal would obey) as \xNN, the rest as it is.
+// A path as messages show it: a character that a terminal would obey
+// rather than show (C0 controls such as a line feed or an escape, DEL, and
+// the C1 controls), and each byte that begins no character (a Shift_JIS
+// name on Linux), as \xNN of its bytes; on Windows a lone surrogate as
+// \uDXXX. The rest as it is, so that the stream stays valid text.
 NativeString ShownPath(const NativeChar* path);
+// The same for UTF-8 text, such as a name the page was given.
+std::string ShownUtf8(std::string_view text);
 
 // A path as UTF-8. Windows converts the UTF-16 that the program received;
 // elsewhere a path is bytes and is returned as it is, valid UTF-8 or not.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -50,25 +52,9 @@ char32_t FullWidthKana(char32_t ch) {
 std::u32string FoldedName(std::string_view utf8) {
   std::u32string out;
   for (size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const size_t length = lead < 0x80    ? 1
-                          : lead >= 0xF0 ? 4
-                          : lead >= 0xE0 ? 3
-                          : lead >= 0xC0 ? 2
-                                         : 1;
-    char32_t ch = length == 1 ? lead : static_cast<char32_t>(lead & (0x3F >> (length - 1)));
-    bool valid = (lead < 0x80 || length > 1) && lead < 0xF8 && i + length <= utf8.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      ch = (ch << 6) | static_cast<char32_t>(next & 0x3F);
-    }
-    if (!valid) {
-      ch = lead;
-      i += 1;
-    } else {
-      i += length;
-    }
+    const Utf8Char decoded = DecodeUtf8(utf8.substr(i));
+    char32_t ch = decoded.code;
+    i += decoded.length;
     if (ch >= 0xFF01 && ch <= 0xFF5E) ch -= 0xFEE0;  // full-width ASCII
     if (ch == 0x3000) ch = U' ';                     // the ideographic space
     if ((ch == kVoiced || ch == kSemiVoiced) && !out.empty()) {

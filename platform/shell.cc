@@ -50,7 +50,7 @@ bool IsFile(const NativeChar* arg, bool optionsEnded) {
 bool TakeLayout(const char* name, const NativeChar* text, d88::RawLayout& layout) {
   const std::string words = platform::PathUtf8(text);
   if (d88::ParseLayout(words, layout)) return true;
-  Say(name, messages::Id::kBadLayout, {words});
+  Say(name, messages::Id::kBadLayout, {platform::ShownUtf8(words)});
   return false;
 }
 
@@ -93,7 +93,8 @@ Expanded Expand(const char* name, const NativeChar* arg) {
     if (!others.empty()) {
       std::vector<std::string> names;
       for (const NativeString& other : others) {
-        names.push_back(platform::PathUtf8(platform::BaseName(other.c_str())));
+        names.push_back(
+            platform::PathUtf8(platform::ShownPath(platform::BaseName(other.c_str())).c_str()));
       }
       Say(name, messages::Id::kPassedOver, {platform::Path{arg}, messages::Listed(names)});
     }

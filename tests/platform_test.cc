@@ -97,10 +97,46 @@ TEST(Text, OneEncodingForEachStream) {
   const Text text = Text() << kOpenFailure << "orvencut: cannot open " << Path{"\xFF\xFE.d88"}
                            << "\n";
   EXPECT_EQ(text.InOutputPage(), text.Utf8());
-  EXPECT_EQ(text.InOutputPage().substr(text.InOutputPage().size() - 29),
-            "orvencut: cannot open \xFF\xFE.d88\n");
+  // A Shift_JIS name's bytes, which begin no UTF-8 character, as \xNN: the
+  // stream stays UTF-8.
+  EXPECT_EQ(text.InOutputPage().substr(text.InOutputPage().size() - 35),
+            "orvencut: cannot open \\xFF\\xFE.d88\n");
   EXPECT_EQ(listing.InOutputPage(), "80 \xC3\x97 2 heads\n");
 #endif
+}
+
+// A name as every message shows it: what a terminal would obey, and bytes
+// that begin no character, as \xNN of each byte; every character else as
+// it is.
+TEST(ShownUtf8, ControlsAndBytesThatAreNoCharacterEscaped) {
+  struct Case {
+    const char* name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"disk1.d88", "disk1.d88"},
+      {"\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.d88",
+       "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.d88"},  // ディスク
+      {"junk\x1B]0;PWN\x07\x1B[31m", "junk\\x1B]0;PWN\\x07\\x1B[31m"},
+      {"a\rb\bc\x7F\n", "a\\x0Db\\x08c\\x7F\\x0A"},
+      {"csi\xC2\x9B"
+       "31m",
+       "csi\\xC2\\x9B31m"},     // U+009B, a C1 control, as UTF-8
+      {"raw\x9B", "raw\\x9B"},  // the same as one byte
+      {"\x83\x66\x83\x42.d88",
+       "\\x83"
+       "f\\x83"
+       "B.d88"},                            // Shift_JIS: its trail bytes are ASCII
+      {"\xC0\xAF", "\\xC0\\xAF"},           // an overlong '/'
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+      {"\xC2\xA0nbsp", "\xC2\xA0nbsp"},     // U+00A0 is shown
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShownUtf8(c.name), c.shown) << c.name;
+#if !defined(_WIN32)
+    EXPECT_EQ(ShownPath(c.name), c.shown) << c.name;
+#endif
+  }
 }
 
 TEST(Text, Utf8ForATerminal) {

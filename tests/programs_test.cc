@@ -1590,6 +1590,69 @@ std::string Mojibake(const std::string& text) {
   return "";
 }
 
+// Names of files and folders reach the terminal as text it shows, never as
+// controls it obeys, and the streams stay UTF-8: an escape sequence that
+// sets a window's title, C1 controls, and the bytes of a Shift_JIS name
+// from a Japanese zip, in every message that names a file, in both
+// languages.
+TEST(EndToEndNames, EveryNameShownIsSafeForATerminal) {
+  if (UnderRunner()) GTEST_SKIP() << "names of bytes, on Linux";
+  test::TempDir root;
+  const fs::path odd = root.path() / "odd";
+  const fs::path out = root.path() / "out";
+  fs::create_directories(odd);
+  fs::create_directories(out);
+  const std::string sjis = "\x83\x66\x83\x42\x83\x58\x83\x4E";  // ディスク in Shift_JIS
+  const std::string names[] = {"junk\x1B]0;PWN\x07\x1B[31m\r\b\x7F\n.txt",
+                               "csi\xC2\x9B"
+                               "2J.txt",
+                               "raw\x9B.txt", sjis + ".txt"};
+  for (const std::string& name : names) ASSERT_TRUE(WriteBytes((odd / name).string(), TextFile()));
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_TRUE(WriteBytes((odd / (sjis + std::to_string(i + 1) + ".d88")).string(), Disk(i)));
+  }
+  const std::string disk = "../odd/" + sjis + "1.d88";
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+  } runs[] = {
+      {"orvencut", {"../odd"}},
+      {"orvencut", {"../odd/" + names[0]}},
+      {"orvencut", {"../odd/" + names[1], disk}},
+      {"orvencut", {"--layout", names[0], disk}},
+      {"d88info", {disk, "../odd/" + names[2]}},
+      {"d88info", {"--json", disk}},
+      {"tod88", {"../odd/" + names[3], "-o", "x.d88"}},
+  };
+  for (const char* lang : {"C.UTF-8", "ja_JP.UTF-8"}) {
+    for (const auto& run : runs) {
+      const RunResult got = RunProgram(test::ProgramPath(run.program), run.args, out,
+                                       {.environment = {"LANG=" + std::string(lang)}});
+      const std::string what = std::string(run.program) + " " + run.args[0] + " in " + lang;
+      for (const std::string* stream : {&got.out, &got.err}) {
+        std::vector<char32_t> characters;
+        ASSERT_TRUE(Characters(*stream, characters)) << what << ": no UTF-8: " << *stream;
+        for (const char32_t ch : characters) {
+          const bool control = (ch < 0x20 && ch != '\n' && ch != '\r') || (ch >= 0x7F && ch < 0xA0);
+          EXPECT_FALSE(control) << what << ": a raw control U+" << std::hex
+                                << static_cast<uint32_t>(ch) << " in " << *stream;
+        }
+      }
+    }
+  }
+  // The JSON names the file's bytes, so that a script can open it.
+  const RunResult json = RunProgram(test::ProgramPath("d88info"), {"--json", disk}, out);
+  EXPECT_NE(json.out.find("\"file_hex\": \"2e2e2f6f64642f8366834283588"
+                          "34e312e643838\""),
+            std::string::npos)
+      << json.out;
+  // Under a name of controls, the file is still named, escaped.
+  const RunResult missing =
+      RunProgram(test::ProgramPath("orvencut"), {"../odd/gone\x1B[2J.d88"}, out);
+  EXPECT_NE(missing.err.find("cannot open ../odd/gone\\x1B[2J.d88"), std::string::npos)
+      << missing.err;
+}
+
 void WriteSet(const fs::path& folder, const std::vector<size_t>& images) {
   fs::create_directories(folder);
   for (size_t i = 0; i < images.size(); ++i) {

@@ -607,24 +607,39 @@ for (const browserKind of BROWSERS) {
         return bytes;
       };
       const numbered = [
-        { name: 'a.d88', bytes: renamed(2, 'DISK 2') },
-        { name: 'b.d88', bytes: renamed(1, 'DISK 1') },
-        { name: 'c.d88', bytes: renamed(3, 'DISK 3') },
-        { name: 'd.d88', bytes: renamed(4, 'DISK 4') },
+        { name: 'first.d88', bytes: renamed(2, 'DISK 2') },
+        { name: 'second.d88', bytes: renamed(1, 'DISK 1') },
+        { name: 'third.d88', bytes: renamed(3, 'DISK 3') },
+        { name: 'fourth.d88', bytes: renamed(4, 'DISK 4') },
       ];
       await page.click('#clear');
       await choose(page, numbered);
       assert.equal(await page.$eval('#order-ok', (button) => button.hidden), true);
       assert.match(
         await page.$eval('#order-words', (words) => words.textContent),
-        /^the order of the file names is not the order that the disks' own names give; no file written\n {4}in the order of the file names: a\.d88 "DISK 2", b\.d88 "DISK 1", /,
+        /^the numbers in the names put the disks in another order than the one given; no file written\n {4}in the order given: first\.d88 "DISK 2", fourth\.d88 "DISK 4", second\.d88 "DISK 1", /,
       );
       const before_ = await counter(page, 'inspections');
       await page.click('#order-disks');
       await waitFor(page, 'inspections', before_);
-      assert.deepEqual(await names(), ['b.d88', 'a.d88', 'c.d88', 'd.d88']);
+      assert.deepEqual(await names(), ['second.d88', 'first.d88', 'third.d88', 'fourth.d88']);
       const inOrder = [numbered[1], numbered[0], numbered[2], numbered[3]];
       assertSameRun(await runInPage(page, 'orvencut'), runNative('orvencut', inOrder), 'the disks in their names\' order');
+      // Put out of the numbers' order by hand, the set is refused as the
+      // programs refuse it, both orders named.
+      await page.click('#file-list button[aria-label="Move first.d88 up"]');
+      await until(page, () => document.querySelector('#file-list .name').textContent === 'first.d88');
+      const refused = await runInPage(page, 'orvencut');
+      assert.equal(refused.status, 1);
+      assert.match(refused.words, /in the order of their numbers: second\.d88 "DISK 1", first\.d88 "DISK 2"/);
+      assert.deepEqual(refused.files, {});
+
+      // Names whose digits are full width and half width, mixed, sort as
+      // their numbers; the disks then need no other order.
+      const widths = ['\uFF11', '2', '\uFF13', '4'].map((digit, i) => ({ name: `\u30C7\u30A3\u30B9\u30AF${digit}.d88`, bytes: disk(i + 1).bytes }));
+      await page.click('#clear');
+      await choose(page, [widths[3], widths[1], widths[0], widths[2]]);
+      assert.deepEqual(await names(), widths.map((file) => file.name));
       await assertCalm(page);
     });
 
