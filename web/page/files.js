@@ -292,16 +292,20 @@ export function showFiles() {
     }
   }
   $('joined').textContent = joined;
-  // Several files in the order of their names: the user confirms it, or,
-  // where the disks' own names number them otherwise, takes their order.
-  const unsure = usable.length > 1 && !state.orderConfirmed && !!summary && !state.reading;
-  const against = unsure && state.order && state.order.disk_order.length > 0;
-  $('order-check').hidden = !unsure;
+  // Several files in the order of their names: the user confirms it. Where
+  // the numbers in the names of the disks or of the files say another
+  // order, in whatever order the files are, the C++'s words say both, one
+  // click takes the numbers' order, and no run is offered that the
+  // programs would refuse.
+  const known = usable.length > 1 && !!summary && !state.reading;
+  const unsure = known && !state.orderConfirmed;
+  const against = known && !!state.order && state.order.words !== '';
+  $('order-check').hidden = !unsure && !against;
   $('order-words').textContent = against ? state.order.words : unsure ? t('order.names') : '';
   $('order-ok').hidden = against;
-  $('order-disks').hidden = !against;
+  $('order-disks').hidden = !against || state.order.disk_order.length === 0;
   showLayouts(usable);
-  for (const { name } of state.programs) $(`run-${name}`).disabled = !summary || state.reading || unsure;
+  for (const { name } of state.programs) $(`run-${name}`).disabled = !summary || state.reading || unsure || against;
   // What each program will read, so that a set in the wrong order shows
   // before the click.
   $('plan-line').textContent =

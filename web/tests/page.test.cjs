@@ -381,14 +381,22 @@ for (const browserKind of BROWSERS) {
         await page.$eval('#plan-line', (element) => element.textContent),
         'orvencut reads image 1 "PROGRAM" and image 3 "DATA"; telpcut reads image 0 "SYSTEM".',
       );
-      const order = [disk(1), disk(3), disk(2), disk(4)];
-      const got = await runInPage(page, 'orvencut');
-      assertSameRun(got, runNative('orvencut', order), 'disk3 before disk2');
-      const rows = await page.$$eval('#outputs li', (items) => items.map((item) => item.textContent));
-      assert.equal(rows[0], 'DRIVER.BIN 14,320 bytes ← image 1 "PROGRAM" (disk3.d88)');
-      assert.equal(rows[1], 'MDAT1 2,816 bytes ← image 3 "DATA" (disk4.d88)');
-      // The images orvencut reads are marked on their tabs.
-      assert.deepEqual(await page.$$eval('[role="tab"].reads', (tabs) => tabs.map((tab) => tab.textContent)), ['1 PROGRAM', '3 DATA']);
+      // The numbers in the file names say another order: the page says
+      // both before any run, as the programs would refuse it, and offers
+      // the numbers' order.
+      assert.match(
+        await page.$eval('#order-words', (words) => words.textContent),
+        /^the numbers in the names put the disks in another order than the one given; no file written\n {4}in the order given: disk1\.d88 "SYSTEM", disk3\.d88 "PROGRAM", /,
+      );
+      assert.equal(await page.$eval('#run-orvencut', (button) => button.disabled), true);
+      const refused = runNative('orvencut', [disk(1), disk(3), disk(2), disk(4)]);
+      assert.equal(refused.status, 1);
+      assert.match(refused.stderr, /in the order of their numbers: disk1\.d88 "SYSTEM", disk2\.d88 "DRIVER"/);
+      const before_ = await counter(page, 'inspections');
+      await page.click('#order-disks');
+      await waitFor(page, 'inspections', before_);
+      assert.deepEqual((await listed(page)).map((file) => file.name), ['disk1.d88', 'disk2.d88', 'disk3.d88', 'disk4.d88']);
+      assert.equal(await page.$eval('#order-check', (check) => check.hidden), true);
       await assertCalm(page);
     });
 
@@ -625,14 +633,13 @@ for (const browserKind of BROWSERS) {
       assert.deepEqual(await names(), ['second.d88', 'first.d88', 'third.d88', 'fourth.d88']);
       const inOrder = [numbered[1], numbered[0], numbered[2], numbered[3]];
       assertSameRun(await runInPage(page, 'orvencut'), runNative('orvencut', inOrder), 'the disks in their names\' order');
-      // Put out of the numbers' order by hand, the set is refused as the
-      // programs refuse it, both orders named.
+      // Put out of the numbers' order by hand, the set shows both orders, as
+      // the programs would refuse it, and no run is offered.
       await page.click('#file-list button[aria-label="Move first.d88 up"]');
       await until(page, () => document.querySelector('#file-list .name').textContent === 'first.d88');
-      const refused = await runInPage(page, 'orvencut');
-      assert.equal(refused.status, 1);
-      assert.match(refused.words, /in the order of their numbers: second\.d88 "DISK 1", first\.d88 "DISK 2"/);
-      assert.deepEqual(refused.files, {});
+      await until(page, () => !document.getElementById('order-check').hidden);
+      assert.match(await page.$eval('#order-words', (words) => words.textContent), /in the order of their numbers: second\.d88 "DISK 1", first\.d88 "DISK 2"/);
+      assert.equal(await page.$eval('#run-orvencut', (button) => button.disabled), true);
 
       // Names whose digits are full width and half width, mixed, sort as
       // their numbers; the disks then need no other order.
