@@ -23,6 +23,7 @@
 #include "messages/line_break.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "platform/interrupt.h"
 #include "platform/main.h"
 #include "platform/shell.h"
 
@@ -115,6 +116,11 @@ int Convert(const Options& options) {
       case d88::Refused::kUnreadable:
         return Say(Id::kUnreadable,
                    {path, messages::UnreadableWords(reader.Files().Read(admission.refused))}, true);
+      case d88::Refused::kReadError:
+        return Say(Id::kReadError,
+                   {path, d88::Thousands(verdict.failure.offset),
+                    messages::ErrorWords(verdict.failure.error)},
+                   true);
       case d88::Refused::kNoImage:
         return Say(Id::kNoImageInIt, {path}, true);
       case d88::Refused::kNotDisk:
@@ -172,7 +178,26 @@ int Convert(const Options& options) {
           true);
     }
   }
+  // From the temporary file to its name, an interruption removes what is
+  // written and ends the run as it would have.
+  platform::InterruptWatch watch;
   platform::OutputFile output;
+  const auto stopped = [&]() -> std::optional<int> {
+    d88::ReadFailure failure;
+    if (const int32_t file = reader.Files().FirstReadFailure(failure); file >= 0) {
+      output.Discard();
+      return Say(messages::Id::kReadError,
+                 {Path{options.files[static_cast<size_t>(file)]}, d88::Thousands(failure.offset),
+                  messages::ErrorWords(failure.error)},
+                 true);
+    }
+    if (platform::InterruptWatch::Interrupted()) {
+      output.Discard();
+      Say(messages::Id::kInterruptedNone, {});
+      platform::InterruptWatch::EndAsInterrupted();
+    }
+    return std::nullopt;
+  };
   if (!output.Create(options.out)) {
     const int error = errno;
     return Say(messages::Id::kCannotName, {out, messages::ErrorWords(error)});
@@ -215,6 +240,7 @@ int Convert(const Options& options) {
     for (int64_t at = 0; at < held;) {
       const int64_t want = std::min<int64_t>(static_cast<int64_t>(chunk.size()), held - at);
       const int64_t got = reader.ReadBytes(i, start + at, chunk.data(), want);
+      if (const std::optional<int> stop = stopped()) return *stop;
       if (got <= 0) break;
       if (at == 0) {
         std::copy_n(header.bytes, std::min<int64_t>(got, d88::D88Header::kSize), chunk.data());
@@ -227,6 +253,7 @@ int Convert(const Options& options) {
       written += got;
     }
   }
+  if (const std::optional<int> stop = stopped()) return *stop;
   if (!output.Commit(options.force)) {
     const int error = errno;
     const std::string why =

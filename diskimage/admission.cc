@@ -100,6 +100,18 @@ void Refuse(Admission& admission, int32_t file, Refused why, int32_t other = -1)
 // What each file of the open set is, and the first that stops it.
 void Judge(D88File& reader, Admission& admission, const platform::NativeChar* const* paths) {
   const auto count = static_cast<int32_t>(admission.files.size());
+  // A file the system could not read is said as that, before anything its
+  // bytes seem to say.
+  const auto readError = [&] {
+    ReadFailure failure;
+    const int32_t file =
+        reader.ReadOf(0) != nullptr ? reader.Files().FirstReadFailure(failure) : -1;
+    if (file < 0) return false;
+    Refuse(admission, file, Refused::kReadError);
+    admission.files[static_cast<size_t>(file)].failure = failure;
+    return true;
+  };
+  if (readError()) return;
   for (int32_t image = 0; image < reader.ImageCount(); ++image) {
     FileVerdict& verdict = admission.files[static_cast<size_t>(reader.FileOfImage(image))];
     if (verdict.images++ == 0) verdict.firstImage = image;
@@ -145,7 +157,7 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
     }
   }
   // One disk twice in other bytes: dumped twice, or in two formats.
-  if (count < 2) return;
+  if (readError() || count < 2) return;
   std::vector<Sample> samples;
   for (int32_t image = 0; image < reader.ImageCount(); ++image) {
     samples.push_back(SampleOf(reader, image));
@@ -161,6 +173,7 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
       return;
     }
   }
+  readError();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ enum class Refused : uint8_t {
   kNone,
   kCannotOpen,  // it does not open: `error` (an errno value) says why
   kUnreadable,  // a format read here that cannot be read: the reader's Read(file) says why
+  kReadError,   // the system failed to read it: `failure` says where and why
   kNoImage,     // it holds no complete image header
   kNotDisk,     // it is no D88 image, nor a format read here: `identity` says what it is
   kGivenTwice,  // the same name as file `other`, given before it
@@ -68,7 +69,8 @@ struct FileVerdict {
   // kSameDisk: how alike their disks are, where they are not the same bytes
   // (sampled 0 where they are).
   Likeness likeness;
-  int error = 0;  // kCannotOpen
+  int error = 0;        // kCannotOpen
+  ReadFailure failure;  // kReadError
 };
 
 struct Admission {

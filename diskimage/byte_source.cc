@@ -36,7 +36,10 @@ ReadResult FileSource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
   // A read that fails after some bytes gives those; the next read, from
   // where it stopped, fails.
   const int64_t got = file_.ReadAt(offset, dest, size);
-  if (got < 0) return {0, true};
+  if (got < 0) {
+    if (!failure_.Failed()) failure_ = {offset, errno};
+    return {0, true};
+  }
   return {got, false};
 }
 

@@ -20,6 +20,15 @@ struct ReadResult {
   bool failed = false;
 };
 
+// The first read of a file that the system failed: where, and why (an
+// errno value). None where `offset` is -1.
+struct ReadFailure {
+  int64_t offset = -1;
+  int error = 0;
+
+  bool Failed() const { return offset >= 0; }
+};
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -66,6 +75,7 @@ class FileSource final : public ByteSource {
     file_.Close();
     first_.clear();
     firstRead_ = false;
+    failure_ = {};
   }
   bool IsOpen() const { return file_.IsOpen(); }
 
@@ -79,9 +89,13 @@ class FileSource final : public ByteSource {
   // Its first bytes (up to 1 KiB), read once: enough to tell most files
   // apart.
   const std::vector<uint8_t>& First();
+  // The first read that failed since it was opened, if one did: a read
+  // error is the file's, whatever read it.
+  const ReadFailure& Failure() const { return failure_; }
 
  private:
   platform::File file_;
+  ReadFailure failure_;
   std::vector<uint8_t> first_;
   bool firstRead_ = false;
 };

@@ -168,6 +168,19 @@ int32_t FileSet::FirstChanged(const platform::PathRef* paths) const {
   return -1;
 }
 
+int32_t FileSet::FirstReadFailure(ReadFailure& failure) const {
+  for (int32_t i = 0; i < PartCount(); ++i) {
+    for (const FileSource* file : {static_cast<const FileSource*>(&files_[i]),
+                                   static_cast<const FileSource*>(keptFiles_[i].get())}) {
+      if (file != nullptr && file->Failure().Failed()) {
+        failure = file->Failure();
+        return i;
+      }
+    }
+  }
+  return -1;
+}
+
 bool SameDisk(platform::PathRef a, platform::PathRef b) {
   FileSource x;
   FileSource y;

@@ -75,6 +75,9 @@ class FileSet final : public JoinedSource {
   // writing changed (a copy still writing it); -1 where none is. What is
   // no regular file (a pipe) was read whole as it opened.
   int32_t FirstChanged(const platform::PathRef* paths) const;
+  // The first of the files whose reading the system failed (a bad block, a
+  // drive gone), and where and why in `failure`; -1 where none did.
+  int32_t FirstReadFailure(ReadFailure& failure) const;
 
   // The layout that a raw sector image of its size is read as, from the
   // next Open on, whatever the table of sizes says; nullptr for none.

@@ -163,6 +163,11 @@ int Admit(Run& run, NativeChar** args, int count) {
                             .identity = {.what = read.what},
                             .damage = read.damage});
       }
+      case d88::Refused::kReadError:
+        return Refuse(run, {.why = Refusal::Why::kReadError,
+                            .file = file,
+                            .error = verdict.failure.error,
+                            .offset = verdict.failure.offset});
       case d88::Refused::kNoImage:
         return Refuse(run, {.why = Refusal::Why::kNoImage, .file = file});
       case d88::Refused::kNotDisk:

@@ -107,19 +107,23 @@ struct Refusal {
     // The numbers of the disks' names and those of the files' names
     // contradict one another: no order fits them all (`held`).
     kOrderConflicting,
-    kNoOrderGiven,   // asked for the files' order, the user gave none
-    kFolderBusy,     // another run still writes in the folder the files go to
-    kOutputIsInput,  // `detail`, a file the run would write, is `file`, a file read
-    kInputChanged,   // `file` changed while it was read: nothing replaced
+    kNoOrderGiven,      // asked for the files' order, the user gave none
+    kFolderBusy,        // another run still writes in the folder the files go to
+    kFolderUnlockable,  // the folder the files go to cannot be locked: `error` (an errno value)
+    kOutputIsInput,     // `detail`, a file the run would write, is `file`, a file read
+    kInputChanged,      // `file` changed while it was read: nothing replaced
+    kReadError,         // the system failed to read `file` at `offset`: `error` (an errno value)
   };
   Why why = Why::kNone;
   int32_t file = -1;  // the file it is about, in the order read; -1: the files joined
   int32_t other = -1;
   int32_t count = 0;
   int error = 0;
+  int64_t offset = -1;  // kReadError
   d88::Identity identity{};
   d88::FormatDamage damage{};
-  std::string detail{};  // kFolderBusy: the folder; kOutputIsInput: the file written
+  std::string
+      detail{};  // kFolderBusy, kFolderUnlockable: the folder; kOutputIsInput: the file written
   std::vector<std::vector<HeldImage>> held{};  // each file's images, in the order read
   std::vector<int32_t> order{};
   NumberedDisks disks{};     // kSetCount: the disks missing, where their names tell

@@ -15,6 +15,7 @@
 #include "extract/words.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
+#include "platform/commit.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
 
@@ -140,29 +141,70 @@ std::vector<CutResult> ReadPlan(Run& run) {
 // does not let go.
 bool TakeFolder(Run& run, std::vector<CutResult>& results) {
   using namespace std::chrono_literals;
+  using Take = platform::FolderLock::Take;
   constexpr auto kStep = 50ms;
   constexpr auto kLongest = 60s;
-  for (auto waited = 0ms; !run.lock.TryTake(); waited += kStep) {
+  const auto refuse = [&](Refusal refusal, const std::string& reason) {
+    for (CutResult& result : results) result.output.reset();
+    for (FileReport& file : run.report.files) {
+      file.reason = messages::Words(messages::Id::kFolderCouldNotTake, {reason});
+    }
+    refusal.detail = platform::PathUtf8(run.folder.c_str());
+    Refuse(run, refusal);
+    return false;
+  };
+  for (auto waited = 0ms;; waited += kStep) {
+    const Take take = run.lock.TryTake();
+    if (take == Take::kTaken) return true;
+    if (take == Take::kCannot) {
+      const int error = errno;
+      return refuse({.why = Refusal::Why::kFolderUnlockable, .error = error},
+                    messages::ErrorWords(error));
+    }
     if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
     if (waited == 0ms) Say(WaitingLine(run.program, run.folder.c_str()));
     if (waited >= kLongest) {
-      for (CutResult& result : results) result.output.reset();
-      for (FileReport& file : run.report.files) {
-        file.reason = messages::Words(messages::Id::kFolderCouldNotTake,
-                                      {messages::Words(messages::Id::kFolderBusyReason)});
-      }
-      Refuse(run,
-             {.why = Refusal::Why::kFolderBusy, .detail = platform::PathUtf8(run.folder.c_str())});
-      return false;
+      return refuse({.why = Refusal::Why::kFolderBusy},
+                    messages::Words(messages::Id::kFolderBusyReason));
     }
     std::this_thread::sleep_for(kStep);
   }
-  return true;
+}
+
+// A run cut short in this folder (killed, or the power lost, while it
+// named its files) is finished or undone before this one writes, and the
+// temporary files of runs no longer alive go; each said in a line. Where
+// another run holds the folder, it is left to it.
+void RecoverFolder(Run& run) {
+  if (run.lock.TryTake() != platform::FolderLock::Take::kTaken) return;
+  std::vector<std::string> names;
+  for (const std::string& name : OutputNames(run.program)) {
+    names.push_back(name);
+    names.push_back(name + ".partial");
+  }
+  const platform::Recovery recovery = platform::RecoverFolder(names);
+  run.lock.Release();
+  Say(RecoveryLines(run.program, recovery));
+}
+
+// Where one file could not be given its name: every temporary file goes,
+// every earlier file stays, and the run says which file and why. Returns
+// false: nothing was written.
+bool NoneNamed(Run& run, std::vector<CutResult>& results, const std::string& why) {
+  for (CutResult& result : results) result.output.reset();
+  run.lock.Release();
+  for (FileReport& file : run.report.files) {
+    file.writtenAs.clear();
+    if (file.reason.empty()) file.reason = why;
+  }
+  Say(NotReplacedLine(run.program, run.folder.c_str(), why));
+  return false;
 }
 
 // Gives every file written under a temporary name its own name, now that all
-// are complete; or, where one could not be written, removes them all and
-// says why, once. Returns false when nothing was written.
+// are complete, all of them or none; or, where one could not be written,
+// removes them all and says why, once. Returns false when nothing was
+// written.
 bool CommitAll(Run& run, std::vector<CutResult>& results) {
   if (!run.failure.name.empty()) {
     for (CutResult& result : results) result.output.reset();  // every temporary file goes
@@ -187,29 +229,41 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
     Refuse(run, {.why = Refusal::Why::kInputChanged, .file = changed});
     return false;
   }
+  // A file that holds bytes not read from the disk image never replaces
+  // an earlier file of its name, which may well be whole: it goes beside
+  // it as NAME.partial.
+  std::vector<platform::Naming> namings;
   for (size_t i = 0; i < results.size(); ++i) {
     CutResult& result = results[i];
     if (result.output == nullptr) continue;
-    if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
-    // A file that holds bytes not read from the disk image never replaces
-    // an earlier file of its name, which may well be whole: it goes beside
-    // it as NAME.partial.
     FileReport& file = run.report.files[i];
-    std::string as;
-    if (file.notRead > 0 && platform::Exists(result.name.c_str())) as = result.name + ".partial";
-    int error = as.empty() ? 0 : platform::WhyNotReplaceable(as.c_str());
-    if (error == 0 && result.output->Commit(as.empty() ? nullptr : as.c_str())) {
-      file.writtenAs = as;
-      result.committed = true;
-      continue;
+    if (file.notRead > 0 && platform::Exists(result.name.c_str())) {
+      file.writtenAs = result.name + ".partial";
     }
-    if (error == 0) error = errno;
-    result.output.reset();
-    const std::string& named = as.empty() ? result.name : as;
-    file.reason = messages::Words(messages::Id::kCouldNotName, {messages::ErrorWords(error)});
-    Say(CannotNameLine(run.program, run.folder.c_str(), named, error));
+    const std::string& named = file.writtenAs.empty() ? result.name : file.writtenAs;
+    if (const int why = platform::WhyNotReplaceable(named.c_str()); why != 0) {
+      return NoneNamed(
+          run, results,
+          messages::Words(
+              messages::Id::kCannotReplace,
+              {named, messages::Words(why == EISDIR ? messages::Id::kFolderHasName
+                                                    : messages::Id::kReadOnlyHasName)}));
+    }
+    namings.push_back({named, result.output->Temporary()});
+  }
+  if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
+  // All at once, or none: whatever stops one file, every earlier file stays.
+  platform::NamingFailure failure;
+  if (!platform::NameAll(namings, failure)) {
+    return NoneNamed(run, results, NotReplacedWords(failure.name, failure.error));
+  }
+  for (CutResult& result : results) {
+    if (result.output == nullptr) continue;
+    result.output->Named();
+    result.committed = true;
   }
   run.lock.Release();
+  if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
   return true;
 }
 
@@ -262,7 +316,8 @@ platform::Text Run::Shown(int32_t file) const {
 int Refuse(Run& run, const Refusal& refusal, const Text& more) {
   run.report.refusal = refusal;
   Text text;
-  if (refusal.why == Refusal::Why::kCannotOpen || refusal.why == Refusal::Why::kUnreadable) {
+  if (refusal.why == Refusal::Why::kCannotOpen || refusal.why == Refusal::Why::kUnreadable ||
+      refusal.why == Refusal::Why::kReadError) {
     text << kOpenFailure;
   }
   text << run.program.name << ": ";
@@ -298,7 +353,19 @@ int CutFiles(Run& run) {
     run.report.disks = MissingDisks(program, reader, names);
   }
   if (const Refusal refusal = OutputIsInput(run); refusal) return Refuse(run, refusal);
+  RecoverFolder(run);
   std::vector<CutResult> results = ReadPlan(run);
+  // A sector the system could not read is no sector dumped badly: nothing
+  // is written from a set that cannot be read.
+  d88::ReadFailure failure;
+  if (const int32_t file = reader.Files().FirstReadFailure(failure);
+      file >= 0 && reader.ReadOf(0) != nullptr) {
+    results.clear();
+    return Refuse(run, {.why = Refusal::Why::kReadError,
+                        .file = file,
+                        .error = failure.error,
+                        .offset = failure.offset});
+  }
   int64_t fromFile = 0;
   for (const CutResult& result : results) fromFile += result.facts.fromFile;
   // A set from which the plan reads nothing would only give files of zeros

@@ -1,6 +1,7 @@
 #include "extract/words.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -254,12 +255,21 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, cons
     case Why::kFolderBusy:
       Put(text, Id::kFolderBusy, {platform::ShownUtf8(refusal.detail)});
       break;
+    case Why::kFolderUnlockable:
+      Put(text, Id::kFolderUnlockable,
+          {platform::ShownUtf8(refusal.detail), messages::ErrorWords(refusal.error)});
+      break;
     case Why::kOutputIsInput:
       if (name(refusal.file).Utf8() == refusal.detail) {
         Put(text, Id::kCutOutputIsRead, {refusal.detail});
       } else {
         Put(text, Id::kCutOutputIsInput, {refusal.detail, name(refusal.file)});
       }
+      break;
+    case Why::kReadError:
+      Put(text, Id::kReadErrorNothingWritten,
+          {name(refusal.file), d88::Thousands(refusal.offset),
+           messages::ErrorWords(refusal.error)});
       break;
     case Why::kInputChanged:
       Put(text, Id::kInputChanged, {name(refusal.file)});
@@ -363,16 +373,33 @@ Text CannotWriteLines(const Program& program, const platform::NativeChar* folder
   return text;
 }
 
-Text CannotNameLine(const Program& program, const platform::NativeChar* folder,
-                    const std::string& file, int error) {
+Text RecoveryLines(const Program& program, const platform::Recovery& recovery) {
   Text text;
-  text << program.name << ": ";
-  if (folder[0] == 0) {
-    Put(text, Id::kCannotName, {file, messages::ErrorWords(error)});
-  } else {
-    Put(text, Id::kCannotNameIn, {file, platform::Path{folder}, messages::ErrorWords(error)});
+  using Journal = platform::Recovery::Journal;
+  if (recovery.journal != Journal::kNone) {
+    Put(text << program.name << ": ",
+        recovery.journal == Journal::kFinished ? Id::kCutShortFinished : Id::kCutShortUndone)
+        << "\n";
   }
-  return text << "\n";
+  if (recovery.temporaries > 0) {
+    Put(text << program.name << ": ", Id::kStaleTemporaries, recovery.temporaries,
+        {std::to_string(recovery.temporaries)})
+        << "\n";
+  }
+  return text;
+}
+
+std::string NotReplacedWords(const std::string& file, int error) {
+  if (error == EBUSY) return messages::Words(Id::kHeldOpen, {file});
+  return messages::Words(Id::kCannotReplace, {file, messages::ErrorWords(error)});
+}
+
+Text NotReplacedLine(const Program& program, const platform::NativeChar* folder,
+                     const std::string& why) {
+  Text text;
+  text << program.name << ": " << Utf8Text{why};
+  if (folder[0] != 0) Put(text << " ", Id::kInFolder, {platform::Path{folder}});
+  return Put(text << "; ", Id::kNoFileReplaced) << "\n";
 }
 
 Text InterruptedLine(const Program& program, const std::vector<std::string>& named) {

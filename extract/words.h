@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "extract/front_end.h"
+#include "platform/commit.h"
 #include "platform/console.h"
 
 namespace extract {
@@ -75,15 +76,22 @@ std::string NoBytesReason(const Program& program, d88::D88File& reader, int32_t 
 // The lines said while the files are written and named, `folder` being
 // where they go (empty: the current folder, as the messages do not name
 // it): waiting for another run that writes in it; a file that could not be
-// written (none is then written; `drop` adds what to do on Windows); a
-// file that could not be given its name (`error`, an errno value); and a
-// run interrupted, the files already named being `named`.
+// written (none is then written; `drop` adds what to do on Windows); and
+// a run interrupted, the files already named being `named` (all of them or
+// none).
 platform::Text WaitingLine(const Program& program, const platform::NativeChar* folder);
 platform::Text CannotWriteLines(const Program& program, const platform::NativeChar* folder,
                                 const std::string& file, const std::string& why, bool drop);
-platform::Text CannotNameLine(const Program& program, const platform::NativeChar* folder,
-                              const std::string& file, int error);
 platform::Text InterruptedLine(const Program& program, const std::vector<std::string>& named);
+// What a run found of runs cut short in its folder, a line each: a naming
+// finished or undone, temporary files of runs no longer alive removed.
+platform::Text RecoveryLines(const Program& program, const platform::Recovery& recovery);
+// Where one file of the run could not take its name, none did: why, as a
+// file's reason ("MDAT5 is open in another program"; `error` an errno
+// value), and as the run's line.
+std::string NotReplacedWords(const std::string& file, int error);
+platform::Text NotReplacedLine(const Program& program, const platform::NativeChar* folder,
+                               const std::string& why);
 
 // What the run says of a file, or of a run of files: a progress line for
 // standard output ("MDAT1 is created."), then lines for standard error.

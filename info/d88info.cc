@@ -83,6 +83,15 @@ enum class Outcome : uint8_t {
   kNot,      // not listed, said on standard error
 };
 
+// What a listing came to: where the system failed a read of the file
+// under it, that, said as a read error, whatever the listing showed.
+Outcome Listed(d88::D88File& reader, const Path& path, Outcome listed) {
+  d88::ReadFailure failure;
+  if (reader.ReadOf(0) == nullptr || reader.Files().FirstReadFailure(failure) < 0) return listed;
+  Say(Id::kReadError, {path, d88::Thousands(failure.offset), messages::ErrorWords(failure.error)});
+  return Outcome::kNot;
+}
+
 // Lists one file, as text or JSON, after the files before it (`firstDone`).
 // The lines of the file and its images are added to `summaries`.
 Outcome Inspect(const NativeChar* file, const Options& options, bool& firstDone,
@@ -101,6 +110,10 @@ Outcome Inspect(const NativeChar* file, const Options& options, bool& firstDone,
       return Outcome::kNot;
     case d88::Refused::kUnreadable:
       Say(Id::kUnreadable, {path, messages::UnreadableWords(reader.Files().Read(0))});
+      return Outcome::kNot;
+    case d88::Refused::kReadError:
+      Say(Id::kReadError, {path, d88::Thousands(verdict.failure.offset),
+                           messages::ErrorWords(verdict.failure.error)});
       return Outcome::kNot;
     case d88::Refused::kNotDisk:
       // A file that is no D88 file at all would list as tracks of garbage.
@@ -129,7 +142,7 @@ Outcome Inspect(const NativeChar* file, const Options& options, bool& firstDone,
     if (separate) WriteJson(Utf8() << ",\n");
     info::WriteJson(reader, platform::PathUtf8(file), options.only,
                     [](const std::string& piece) { WriteJson(Utf8() << piece); });
-    return listed;
+    return Listed(reader, path, listed);
   }
   // The file and its images at a glance, then each image in full.
   std::string head = separate ? "\n" : "";
@@ -154,14 +167,14 @@ Outcome Inspect(const NativeChar* file, const Options& options, bool& firstDone,
   if (last == survey.images - 1) head += info::TailLine(survey);
   Write(Utf8() << head);
   summaries += head;
-  if (options.summary) return listed;
+  if (options.summary) return Listed(reader, path, listed);
   for (int32_t i = first; i <= last; ++i) {
     std::string& listing = listings[static_cast<size_t>(i - first)];
     if (listing.empty()) listing = info::TextListing(info::ListImage(reader, i), reader.FileSize());
     Write(Utf8() << "\n" << listing);
     std::string().swap(listing);
   }
-  return listed;
+  return Listed(reader, path, listed);
 }
 
 int Finished(int status) {

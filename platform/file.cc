@@ -332,6 +332,17 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+bool SyncFile(int fd) {
+#if defined(_WIN32)
+  return _commit(fd) == 0;
+#elif defined(__EMSCRIPTEN__)
+  (void)fd;
+  return true;
+#else
+  return fsync(fd) == 0 || errno == EINVAL;  // a file system that keeps nothing to flush
+#endif
+}
+
 int CloseFile(int fd) {
 #if defined(_WIN32)
   return _close(fd);
@@ -357,7 +368,9 @@ bool Output::Write(const char* name, const uint8_t* data, size_t size) {
     temporary_[0] = '\0';
     return false;
   }
-  const bool written = WriteAll(fd, data, size);
+  // On the disk before it is named: a power loss never leaves a short file
+  // under a good name.
+  const bool written = WriteAll(fd, data, size) && SyncFile(fd);
   const int error = errno;
   const bool closed = CloseFile(fd) == 0;
   if (written && closed) return true;
@@ -440,9 +453,12 @@ bool OutputFile::Commit(bool replace) {
     errno = EBADF;
     return false;
   }
+  const bool synced = SyncFile(fd_);
+  const int error = errno;
   const int closed = CloseFile(fd_);
   fd_ = -1;
-  bool named = closed == 0;
+  bool named = synced && closed == 0;
+  if (!synced) errno = error;
 #if defined(_WIN32)
   // Without MOVEFILE_REPLACE_EXISTING, a file of the name stays as it is.
   if (named &&
@@ -494,8 +510,8 @@ void OutputFile::Discard() {
 
 #if defined(_WIN32)
 
-bool FolderLock::TryTake() {
-  if (handle_ != nullptr) return true;
+FolderLock::Take FolderLock::TryTake() {
+  if (handle_ != nullptr) return Take::kTaken;
   constexpr wchar_t kName[] = L".d88cut.lock";
   // Shared with no one, and removed when the last handle closes: when the
   // run ends, however it ends.
@@ -503,13 +519,17 @@ bool FolderLock::TryTake() {
                                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
     handle_ = handle;
-    return true;
+    return Take::kTaken;
   }
   const DWORD error = GetLastError();
   // Another run holds it, or has just let it go and the file is not gone
-  // yet; a folder that takes no files is said by the files' own writes.
-  if (error == ERROR_SHARING_VIOLATION) return false;
-  return !(error == ERROR_ACCESS_DENIED && GetFileAttributesW(kName) != INVALID_FILE_ATTRIBUTES);
+  // yet.
+  if (error == ERROR_SHARING_VIOLATION) return Take::kBusy;
+  if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(kName) != INVALID_FILE_ATTRIBUTES) {
+    return Take::kBusy;
+  }
+  errno = ErrnoOf(error);
+  return Take::kCannot;
 }
 
 void FolderLock::Release() {
@@ -520,22 +540,28 @@ void FolderLock::Release() {
 #elif defined(__EMSCRIPTEN__)
 
 // The page runs one program at a time in a file system of its own.
-bool FolderLock::TryTake() { return true; }
+FolderLock::Take FolderLock::TryTake() { return Take::kTaken; }
 void FolderLock::Release() {}
 
 #else
 
-bool FolderLock::TryTake() {
-  if (fd_ >= 0) return true;
-  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;
+FolderLock::Take FolderLock::TryTake() {
+  if (fd_ >= 0) return Take::kTaken;
+  // The folder itself, or, where it cannot be read, a file in it that
+  // every run of the folder locks alike.
+  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+    fd = open(".d88cut.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  }
+  if (fd < 0) return Take::kCannot;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     fd_ = fd;
-    return true;
+    return Take::kTaken;
   }
   const int error = errno;
   close(fd);
-  return error != EWOULDBLOCK;
+  errno = error;
+  return error == EWOULDBLOCK ? Take::kBusy : Take::kCannot;
 }
 
 void FolderLock::Release() {

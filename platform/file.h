@@ -104,9 +104,9 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  // Writes `size` bytes to a new temporary file beside `name`. False, with
-  // errno telling why, when it cannot be created or written whole; nothing
-  // is then left behind.
+  // Writes `size` bytes to a new temporary file beside `name`, flushed to
+  // the disk. False, with errno telling why, when it cannot be created or
+  // written whole; nothing is then left behind.
   bool Write(const char* name, const uint8_t* data, size_t size);
   // Gives the temporary file its name, replacing a file of that name, or
   // the name `as` in its place (a plain ASCII file name too). False, with
@@ -114,6 +114,11 @@ class Output {
   bool Commit(const char* as = nullptr);
   // Removes the temporary file, if one is there.
   void Discard();
+  // The temporary file's name while there is one (empty after Commit).
+  const char* Temporary() const { return temporary_; }
+  // The temporary file has been given its name by other means (NameAll):
+  // nothing is left to remove.
+  void Named() { temporary_[0] = '\0'; }
 
  private:
   char name_[64] = {};
@@ -158,8 +163,10 @@ class OutputFile {
 // Keeps other runs of the programs from giving files their names in the
 // current folder while this one gives its files theirs, so that a folder
 // never holds the files of two runs mixed: on Linux a lock on the folder
-// itself, on Windows a hidden file, .d88cut.lock, that no other run may
-// open and that goes with the run that made it, however the run ends.
+// itself, or, where the folder can be written but not read (a drop box,
+// mode 0333), on a file in it, .d88cut.lock, that stays; on Windows a
+// hidden file, .d88cut.lock, that no other run may open and that goes with
+// the run that made it, however the run ends.
 class FolderLock {
  public:
   FolderLock() = default;
@@ -167,10 +174,12 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
-  // False while another run holds the lock. True when it is this run's,
-  // and where the folder cannot be locked at all (a file system without
-  // locks): the run then goes on as a run did before there were locks.
-  bool TryTake();
+  enum class Take : uint8_t {
+    kTaken,   // the lock is this run's
+    kBusy,    // another run holds it
+    kCannot,  // the folder cannot be locked (errno says why): no run should write there
+  };
+  Take TryTake();
   void Release();
 
  private:

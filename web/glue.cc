@@ -304,6 +304,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
   const d88::Admission admission = d88::Admit(reader, &first, 1);
   switch (admission.files[0].refused) {
     case d88::Refused::kCannotOpen:
+    case d88::Refused::kReadError:
       refusal = messages::Words(messages::Id::kRefuseUnreadable);
       break;
     case d88::Refused::kNoImage:
