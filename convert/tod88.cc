@@ -21,6 +21,7 @@
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
 #include "messages/line_break.h"
+#include "platform/commit.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
@@ -319,6 +320,22 @@ int Run(int argc, NativeChar** argv) {
   if (static_cast<int32_t>(options.files.size()) > d88::D88File::kMaxFiles) {
     return Say(messages::Id::kTooManyAtOnce,
                {std::to_string(options.files.size()), std::to_string(d88::D88File::kMaxFiles)});
+  }
+  // A naming cut short here is finished or undone, and what earlier runs
+  // that were stopped left beside the output goes.
+  shell::RecoverFolder("tod88");
+  const platform::NativeString folder(
+      options.out, static_cast<size_t>(platform::BaseName(options.out) - options.out));
+  const std::string base = platform::PathUtf8(platform::BaseName(options.out));
+#if defined(_WIN32)
+  const NativeChar* here = L".";
+#else
+  const NativeChar* here = ".";
+#endif
+  if (const int32_t removed =
+          platform::RemoveStaleTemporaries(folder.empty() ? here : folder.c_str(), {base});
+      removed > 0) {
+    shell::Say("tod88", messages::Id::kStaleTemporaries, removed, {std::to_string(removed)});
   }
   return Convert(options);
 }

@@ -120,6 +120,7 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
     FileVerdict& verdict = admission.files[static_cast<size_t>(file)];
     if (verdict.firstImage >= 0) verdict.identity = Identify(reader, verdict.firstImage);
   }
+  if (readError()) return;
   // A file of another format that cannot be read as one would be read as
   // the D88 file it is not.
   for (int32_t file = 0; file < count; ++file) {

@@ -18,6 +18,7 @@
 #include "platform/commit.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
+#include "platform/shell.h"
 
 namespace extract {
 namespace {
@@ -171,20 +172,22 @@ bool TakeFolder(Run& run, std::vector<CutResult>& results) {
   }
 }
 
-// A run cut short in this folder (killed, or the power lost, while it
-// named its files) is finished or undone before this one writes, and the
-// temporary files of runs no longer alive go; each said in a line. Where
-// another run holds the folder, it is left to it.
-void RecoverFolder(Run& run) {
-  if (run.lock.TryTake() != platform::FolderLock::Take::kTaken) return;
-  std::vector<std::string> names;
+// Where a file the run would write, under its name or as NAME.partial, is
+// a file of the set, under any name: the refusal, before anything is
+// written.
+Refusal OutputIsInput(Run& run) {
   for (const std::string& name : OutputNames(run.program)) {
-    names.push_back(name);
-    names.push_back(name + ".partial");
+    for (const std::string& output : {name, name + ".partial"}) {
+      platform::File file;
+      if (!platform::Exists(output.c_str()) || !file.Open(output.c_str())) continue;
+      for (int32_t input = 0; input < run.reader.Files().PartCount(); ++input) {
+        if (file.Identity().SameAs(run.reader.Files().IdentityOf(input))) {
+          return {.why = Refusal::Why::kOutputIsInput, .file = input, .detail = output};
+        }
+      }
+    }
   }
-  const platform::Recovery recovery = platform::RecoverFolder(names);
-  run.lock.Release();
-  Say(RecoveryLines(run.program, recovery));
+  return {};
 }
 
 // Where one file could not be given its name: every temporary file goes,
@@ -217,6 +220,16 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
     return false;
   }
   if (!TakeFolder(run, results)) return false;
+  // Looked at while the folder is this run's: on Windows a file that one
+  // run holds open, even to look at it, another cannot replace.
+  if (const Refusal refusal = OutputIsInput(run); refusal) {
+    for (CutResult& result : results) result.output.reset();
+    run.lock.Release();
+    const std::string why = RefusalWords(run.program, refusal, run.report.inputs);
+    for (FileReport& file : run.report.files) file.reason = why;
+    Refuse(run, refusal);
+    return false;
+  }
   // A file of the set that changed while it was read gave bytes of two
   // disks, or of none whole: nothing is replaced.
   std::vector<platform::PathRef> paths(run.order.begin(), run.order.end());
@@ -265,24 +278,6 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
   run.lock.Release();
   if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
   return true;
-}
-
-// Where a file the run would write, under its name or as NAME.partial, is
-// a file of the set, under any name: the refusal, before anything is
-// written.
-Refusal OutputIsInput(Run& run) {
-  for (const std::string& name : OutputNames(run.program)) {
-    for (const std::string& output : {name, name + ".partial"}) {
-      platform::File file;
-      if (!platform::Exists(output.c_str()) || !file.Open(output.c_str())) continue;
-      for (int32_t input = 0; input < run.reader.Files().PartCount(); ++input) {
-        if (file.Identity().SameAs(run.reader.Files().IdentityOf(input))) {
-          return {.why = Refusal::Why::kOutputIsInput, .file = input, .detail = output};
-        }
-      }
-    }
-  }
-  return {};
 }
 
 // What the run knows of a file before it is given its name.
@@ -352,8 +347,12 @@ int CutFiles(Run& run) {
     for (const platform::NativeChar* path : run.shown) names.push_back(platform::PathUtf8(path));
     run.report.disks = MissingDisks(program, reader, names);
   }
-  if (const Refusal refusal = OutputIsInput(run); refusal) return Refuse(run, refusal);
-  RecoverFolder(run);
+  std::vector<std::string> names;
+  for (const std::string& name : OutputNames(program)) {
+    names.push_back(name);
+    names.push_back(name + ".partial");
+  }
+  shell::RecoverFolder(program.name, names);
   std::vector<CutResult> results = ReadPlan(run);
   // A sector the system could not read is no sector dumped badly: nothing
   // is written from a set that cannot be read.

@@ -373,22 +373,6 @@ Text CannotWriteLines(const Program& program, const platform::NativeChar* folder
   return text;
 }
 
-Text RecoveryLines(const Program& program, const platform::Recovery& recovery) {
-  Text text;
-  using Journal = platform::Recovery::Journal;
-  if (recovery.journal != Journal::kNone) {
-    Put(text << program.name << ": ",
-        recovery.journal == Journal::kFinished ? Id::kCutShortFinished : Id::kCutShortUndone)
-        << "\n";
-  }
-  if (recovery.temporaries > 0) {
-    Put(text << program.name << ": ", Id::kStaleTemporaries, recovery.temporaries,
-        {std::to_string(recovery.temporaries)})
-        << "\n";
-  }
-  return text;
-}
-
 std::string NotReplacedWords(const std::string& file, int error) {
   if (error == EBUSY) return messages::Words(Id::kHeldOpen, {file});
   return messages::Words(Id::kCannotReplace, {file, messages::ErrorWords(error)});

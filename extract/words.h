@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "extract/front_end.h"
-#include "platform/commit.h"
 #include "platform/console.h"
 
 namespace extract {
@@ -83,9 +82,6 @@ platform::Text WaitingLine(const Program& program, const platform::NativeChar* f
 platform::Text CannotWriteLines(const Program& program, const platform::NativeChar* folder,
                                 const std::string& file, const std::string& why, bool drop);
 platform::Text InterruptedLine(const Program& program, const std::vector<std::string>& named);
-// What a run found of runs cut short in its folder, a line each: a naming
-// finished or undone, temporary files of runs no longer alive removed.
-platform::Text RecoveryLines(const Program& program, const platform::Recovery& recovery);
 // Where one file of the run could not take its name, none did: why, as a
 // file's reason ("MDAT5 is open in another program"; `error` an errno
 // value), and as the run's line.

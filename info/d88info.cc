@@ -241,6 +241,7 @@ int Run(int argc, NativeChar** argv) {
   // their names, the others named in a line; on Windows a pattern that the
   // shell left alone stands for the files it matches. Each in the order of
   // the names.
+  shell::RecoverFolder("d88info");
   std::vector<platform::NativeString> files;
   int status = 0;
   for (const NativeChar* file : options.files) {

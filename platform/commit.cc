@@ -259,26 +259,35 @@ Recovery RecoverFolder(const std::vector<std::string>& names) {
     }
   }
   // The temporaries that runs no longer alive left.
-  std::vector<NativeString> files;
+  std::vector<std::string> all = {kJournal};
+  all.insert(all.end(), names.begin(), names.end());
 #if defined(_WIN32)
-  const bool listed = FilesIn(L".", files);
+  recovery.temporaries = RemoveStaleTemporaries(L".", all);
 #else
-  const bool listed = FilesIn(".", files);
+  recovery.temporaries = RemoveStaleTemporaries(".", all);
 #endif
-  if (!listed) return recovery;
-  std::vector<std::string> prefixes = {std::string(kJournal) + ".tmp-"};
-  for (const std::string& name : names) prefixes.push_back(name + ".tmp-");
+  return recovery;
+}
+
+int32_t RemoveStaleTemporaries(const NativeChar* folder, const std::vector<std::string>& names) {
+  std::vector<NativeString> files;
+  if (!FilesIn(folder, files)) return 0;
+  int32_t removed = 0;
   for (const NativeString& path : files) {
     const std::string file = PathUtf8(BaseName(path.c_str()));
-    for (const std::string& prefix : prefixes) {
-      const int pid = PidIn(file, prefix);
+    for (const std::string& name : names) {
+      const int pid = PidIn(file, name + ".tmp-");
       if (pid < 0 || ProcessAlive(pid)) continue;
-      Remove(file);
-      ++recovery.temporaries;
+#if defined(_WIN32)
+      _wremove(path.c_str());
+#else
+      std::remove(path.c_str());
+#endif
+      ++removed;
       break;
     }
   }
-  return recovery;
+  return removed;
 }
 
 }  // namespace platform

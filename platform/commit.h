@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/main.h"
+
 namespace platform {
 
 struct Naming {
@@ -60,6 +62,10 @@ struct Recovery {
 // the temporaries of `names` that runs no longer alive left; a live run's
 // files are never touched. Call it while holding the folder's lock.
 Recovery RecoverFolder(const std::vector<std::string>& names);
+
+// Removes, in `folder`, the temporary files NAME.tmp-PID-N of each NAME of
+// `names` (UTF-8) that runs no longer alive left; how many.
+int32_t RemoveStaleTemporaries(const NativeChar* folder, const std::vector<std::string>& names);
 
 // True while process `pid` is alive (or may be: another user's).
 bool ProcessAlive(int pid);

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "diskimage/file_set.h"
+#include "platform/commit.h"
 #include "platform/cp932.h"
+#include "platform/file.h"
 #include "platform/folder.h"
 
 namespace shell {
@@ -110,6 +112,22 @@ Expanded Expand(const char* name, const NativeChar* arg) {
   InNameOrder(expanded.files);
   expanded.fromNames = expanded.files.size() > 1;
   return expanded;
+}
+
+void RecoverFolder(const char* name, const std::vector<std::string>& names) {
+  platform::FolderLock lock;
+  if (lock.TryTake() != platform::FolderLock::Take::kTaken) return;
+  const platform::Recovery recovery = platform::RecoverFolder(names);
+  lock.Release();
+  using Journal = platform::Recovery::Journal;
+  if (recovery.journal != Journal::kNone) {
+    Say(name, recovery.journal == Journal::kFinished ? messages::Id::kCutShortFinished
+                                                     : messages::Id::kCutShortUndone);
+  }
+  if (recovery.temporaries > 0) {
+    Say(name, messages::Id::kStaleTemporaries, recovery.temporaries,
+        {std::to_string(recovery.temporaries)});
+  }
 }
 
 int Farewell(const char* name, int status, Text lines) {

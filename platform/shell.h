@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "diskimage/formats/formats.h"
@@ -72,6 +73,13 @@ struct Expanded {
 };
 // The other files of a folder are named in a line of the program's.
 Expanded Expand(const char* name, const NativeChar* arg);
+
+// A run cut short in the current folder (killed, or the power lost, while
+// it named its files) is finished or undone, and the temporary files of
+// `names` (NAME.tmp-PID-N) that runs no longer alive left are removed, each
+// said in a line; where another run holds the folder, it is left to it.
+// Every program does so before its own work.
+void RecoverFolder(const char* name, const std::vector<std::string>& names = {});
 
 // How every program ends: a note where characters of a name could not be
 // shown, then, in a window of its own (a double-click or a drop), `lines`,

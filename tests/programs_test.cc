@@ -988,6 +988,18 @@ std::string Stray(const std::string& file, const std::string& what) {
   return "orvencut: warning: ../in/" + file + ": " + what + "\n";
 }
 
+// Paths with spaces as the programs quote them in a command line they
+// advise: in single quotes for a POSIX shell, in double quotes on Windows.
+std::string Quoted(const std::vector<std::string>& paths) {
+  const char* quote = UnderRunner() ? "\"" : "'";
+  std::string line;
+  for (const std::string& path : paths) {
+    if (!line.empty()) line += ' ';
+    line.append(quote).append(path).append(quote);
+  }
+  return line;
+}
+
 // Disk `image` of the sample set under another disk name.
 Bytes Renamed(size_t image, const std::string& name) {
   DiskImage disk = OrvencutSampleImages()[image];
@@ -1042,14 +1054,17 @@ const SetCase kSets[] = {
      "    in the order of their numbers: ../in/disk 1.d88 \"SYSTEM\", ../in/disk 2.d88 "
      "\"PROGRAM\", ../in/disk 3.d88 \"DATA\", ../in/disk 10.d88 \"DRIVER\"\n"
      "orvencut: hint: give the files in the order of their numbers, as in\n"
-     "    orvencut '../in/disk 1.d88' '../in/disk 2.d88' '../in/disk 3.d88' '../in/disk 10.d88'\n" +
+     "    orvencut " +
+         Quoted({"../in/disk 1.d88", "../in/disk 2.d88", "../in/disk 3.d88", "../in/disk 10.d88"}) +
+         "\n" +
          std::string(UnderRunner() ? "    or double-click orvencut.exe and drag the files into "
                                      "its window one at a time, in disk order\n"
                                    : "") +
          "orvencut: where the numbers in the names are wrong, --keep-order reads the files in the "
          "order given, as in\n"
-         "    orvencut --keep-order '../in/disk 1.d88' '../in/disk 10.d88' '../in/disk 2.d88' "
-         "'../in/disk 3.d88'\n"},
+         "    orvencut --keep-order " +
+         Quoted({"../in/disk 1.d88", "../in/disk 10.d88", "../in/disk 2.d88", "../in/disk 3.d88"}) +
+         "\n"},
     {"a stray byte at the end of each file shifts nothing",
      &kOrvencut,
      [] { return SetOfFour({0x1A}); },
@@ -1457,6 +1472,170 @@ TEST_F(EndToEndFolder, ADiskThatChangesWhileItIsReadReplacesNothing) {
                          "orvencut: ../in/set.d88 changed while it was read (a copy still writing "
                          "it?); no file replaced: run again once it is whole\n");
   EXPECT_TRUE(RegularFiles(out) == earlier) << "no temporary file is left, and nothing replaced";
+}
+
+// The folder's files, but for the lock file that a run may leave.
+std::map<std::string, Bytes> FolderFiles(const fs::path& folder) {
+  std::map<std::string, Bytes> files = RegularFiles(folder);
+  files.erase(".d88cut.lock");
+  return files;
+}
+
+// A folder that can be written but not listed (a drop box, mode 0333):
+// the lock is a file in it, and two runs at once still never mix.
+TEST_F(EndToEndFolder, TwoRunsInAFolderThatCannotBeListedNeverMix) {
+  if (UnderRunner()) GTEST_SKIP() << "modes of Linux";
+  const bool asNobody = geteuid() == 0;  // root lists any folder
+  const std::vector<DiskImage> sample = OrvencutSampleImages();
+  ASSERT_TRUE(WriteBytes((in / "other.d88").string(),
+                         EncodeFile({sample[0], sample[3], sample[2], sample[1]})));
+  const std::map<std::string, Bytes> first = Fresh();
+  const std::map<std::string, Bytes> second = Fresh("other.d88");
+  std::string program = test::ProgramPath("orvencut");
+  if (asNobody) {
+    // The build folder may lie where nobody cannot reach it; the temp root is open to all.
+    const fs::path copy = root.path() / "orvencut";
+    fs::copy_file(program, copy);
+    program = copy.string();
+    fs::permissions(root.path(),
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::add);
+  }
+  fs::create_directories(root.path() / "b");
+  fs::create_directory_symlink(out, root.path() / "b" / "out");
+  fs::permissions(out, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                           fs::perms::group_exec | fs::perms::others_write |
+                           fs::perms::others_exec);
+  for (int i = 0; i < 20; ++i) {
+    RunResult other;
+    const RunResult got =
+        RunProgram(program, {"../in/set.d88"}, out,
+                   {.asNobody = asNobody, .whileRunning = [&](int, const fs::path&) {
+                      other = RunProgram(program, {"../in/other.d88"}, root.path() / "b" / "out",
+                                         {.asNobody = asNobody});
+                    }});
+    ASSERT_EQ(got.status, 0) << got.err;
+    ASSERT_EQ(other.status, 0) << other.err;
+    fs::permissions(out, fs::perms::owner_all, fs::perm_options::add);
+    const std::map<std::string, Bytes> files = FolderFiles(out);
+    fs::permissions(out, fs::perms::owner_read, fs::perm_options::remove);
+    ASSERT_TRUE(files == first || files == second) << "the files of both runs, mixed, at try " << i;
+  }
+  fs::permissions(out, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// strace, where it runs here: it makes the k-th call of a system call fail,
+// or kills the program there (its -e inject), on the static programs alike.
+bool HasStrace() {
+  static const bool has = std::system("strace -f -o /dev/null true >/dev/null 2>&1") == 0;
+  return has;
+}
+
+RunResult Injected(const std::string& inject, const std::string& program,
+                   const std::vector<std::string>& args, const fs::path& folder) {
+  std::vector<std::string> words = {
+      "-f", "-o", "/dev/null", "-e", "inject=" + inject, test::ProgramPath(program)};
+  words.insert(words.end(), args.begin(), args.end());
+  return RunProgram("strace", words, folder);
+}
+
+// Whatever fails or stops a run while it writes and names its files, the
+// folder holds every earlier file or every new one, never some of each and
+// no temporary file, after the run or, for a run killed, after the next;
+// and every failure is said. Each fault at each call, one after another,
+// until the run passes it.
+TEST_F(EndToEndFolder, AllOrNoneWhateverStopsTheNaming) {
+  if (UnderRunner() || !HasStrace()) GTEST_SKIP() << "strace's faults, on Linux";
+  const std::map<std::string, Bytes> fresh = Fresh();
+  const struct {
+    const char* what;
+    const char* inject;  // strace's, with the call's number after "when="
+    bool killed;
+  } faults[] = {
+      {"a rename that fails", "rename:error=EIO:when=", false},
+      {"a rename on another file system", "rename:error=EXDEV:when=", false},
+      {"a flush that fails", "fsync:error=EIO:when=", false},
+      {"a write that fails", "write:error=ENOSPC:when=", false},
+      {"a kill at a rename", "rename:signal=SIGKILL:when=", true},
+      {"a kill at a flush, while the temporaries are written", "fsync:signal=SIGKILL:when=", true},
+  };
+  for (const auto& fault : faults) {
+    for (int call = 1; call < 60; ++call) {
+      for (const auto& entry : fs::directory_iterator(out)) fs::remove(entry.path());
+      EarlierFiles(out);
+      const std::string at = std::string(fault.what) + " at call " + std::to_string(call);
+      const RunResult got =
+          Injected(fault.inject + std::to_string(call), "orvencut", {"../in/set.d88"}, out);
+      std::map<std::string, Bytes> files = FolderFiles(out);
+      if (got.status == 0) {
+        // Past the last such call: the run went through.
+        EXPECT_TRUE(files == fresh) << at;
+        break;
+      }
+      if (fault.killed) {
+        // The next run of any of the programs here finishes or undoes the
+        // naming; a cutter's removes the temporaries too.
+        const RunResult next =
+            RunProgram(test::ProgramPath("d88info"), {"-s", "../in/set.d88"}, out);
+        files = FolderFiles(out);
+        for (auto it = files.begin(); it != files.end();) {
+          it = it->first.find(".tmp-") != std::string::npos ? files.erase(it) : std::next(it);
+        }
+        EXPECT_TRUE(files == earlier || files == fresh) << at << ": a mix after the next run\n"
+                                                        << next.err;
+        const RunResult again = RunProgram(test::ProgramPath("orvencut"), {"../in/set.d88"}, out);
+        EXPECT_EQ(again.status, 0) << at << again.err;
+        EXPECT_TRUE(FolderFiles(out) == fresh) << at << ": not whole after a run more\n"
+                                               << again.err;
+        continue;
+      }
+      EXPECT_EQ(got.status, 1) << at;
+      EXPECT_FALSE(got.err.empty()) << at << ": the failure is said";
+      EXPECT_TRUE(files == earlier) << at << ": replaced, or left, a file\n" << got.err;
+    }
+  }
+}
+
+// A read of the disk that the system fails is said as a read error, with
+// the file and the byte, and nothing is written: at each read in turn.
+TEST_F(EndToEndFolder, AReadErrorIsSaidAsOneAndWritesNothing) {
+  if (UnderRunner() || !HasStrace()) GTEST_SKIP() << "strace's faults, on Linux";
+  const std::string said = "orvencut: cannot read ../in/set.d88 at byte ";
+  for (int call = 1; call < 100; ++call) {
+    const std::string at = "a read failing at call " + std::to_string(call);
+    const RunResult got = Injected("pread64:error=EIO:when=" + std::to_string(call), "orvencut",
+                                   {"../in/set.d88"}, out);
+    if (got.status == 0) break;
+    EXPECT_EQ(got.status, 1) << at;
+    EXPECT_NE(got.err.find(said), std::string::npos) << at << ": " << got.err;
+    EXPECT_NE(got.err.find(": Input/output error; no file written\n"), std::string::npos) << at;
+    EXPECT_TRUE(FolderFiles(out) == earlier) << at;
+  }
+  // d88info and tod88 say it too, with status 1, and tod88 writes nothing.
+  const std::map<std::string, Bytes> before = FolderFiles(out);
+  for (int call = 1; call < 100; ++call) {
+    const RunResult info = Injected("pread64:error=EIO:when=" + std::to_string(call), "d88info",
+                                    {"../in/set.d88"}, out);
+    const RunResult converted = Injected("pread64:error=EIO:when=" + std::to_string(call), "tod88",
+                                         {"../in/set.d88", "-o", "copy.d88"}, out);
+    if (info.status == 0 && converted.status == 0) break;
+    const std::string at = " at call " + std::to_string(call);
+    if (info.status != 0) {
+      EXPECT_NE(info.err.find("d88info: cannot read ../in/set.d88 at byte "), std::string::npos)
+          << "d88info" << at << ": " << info.err;
+    }
+    if (converted.status != 0) {
+      EXPECT_NE(converted.err.find("tod88: cannot read ../in/set.d88 at byte "), std::string::npos)
+          << "tod88" << at << ": " << converted.err;
+      EXPECT_FALSE(fs::exists(out / "copy.d88")) << "tod88" << at;
+    } else {
+      EXPECT_TRUE(test::ReadAll(out / "copy.d88") == test::ReadAll(in / "set.d88"))
+          << "tod88" << at;
+    }
+    fs::remove(out / "copy.d88");
+    EXPECT_TRUE(FolderFiles(out) == before) << at << ": a temporary file left";
+  }
 }
 
 // Two runs that write the same files in one folder at the same time: the
