@@ -1537,7 +1537,11 @@ RunResult Injected(const std::string& inject, const std::string& program,
   std::vector<std::string> words = {
       "-f", "-o", "/dev/null", "-e", "inject=" + inject, test::ProgramPath(program)};
   words.insert(words.end(), args.begin(), args.end());
-  return RunProgram("strace", words, folder);
+  // LeakSanitizer cannot work under ptrace: a sanitized program's leak
+  // check stays off here (the other tests keep it).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+  return RunProgram("strace", words, folder, {.environment = {"ASAN_OPTIONS=" + options}});
 }
 
 // Whatever fails or stops a run while it writes and names its files, the

@@ -140,6 +140,31 @@ for given in 'disk*.d88' "$(printf 'Z:%s\\set' "${pages//\//\\}")"; do
 done
 rm -rf "$pages"
 
+# A file of the run held open by another program (an editor, an emulator):
+# nothing is replaced, and the file is named with what to do.
+echo "run_under_wine: a file held open by another program"
+cmake --build "$windows" --target hold_open >/dev/null
+held=$(mktemp -d)
+"$native/sampledisk/make_sample_disks" "$held" >/dev/null
+mkdir "$held/out"
+# Earlier files that differ from the run's: the disks in another order.
+(cd "$held/out" && "$wine" "$D88_ORVENCUT" --keep-order ../disk1.d88 ../disk3.d88 ../disk2.d88 \
+  ../disk4.d88 >/dev/null 2>&1 </dev/null)
+before=$(cd "$held/out" && md5sum DRIVER.BIN MDAT*)
+(cd "$held/out" && "$wine" "$windows/tests/windows/hold_open.exe" MDAT5 </dev/null >/dev/null 2>&1 &)
+for ((i = 0; i < 300; i++)); do [[ -f $held/out/HELD.txt ]] && break; sleep 0.2; done
+[[ -f $held/out/HELD.txt ]] || { echo "run_under_wine: hold_open.exe did not hold MDAT5" >&2; exit 1; }
+said=$(cd "$held/out" && { "$wine" "$D88_ORVENCUT" ../disk1.d88 ../disk2.d88 ../disk3.d88 ../disk4.d88 2>&1 </dev/null && echo "status 0"; } | tr -d '\r')
+touch "$held/out/RELEASE.txt"
+if [[ $said == *"status 0"* || $said != *"orvencut: MDAT5 is open in another program"* ||
+  $before != "$(cd "$held/out" && md5sum DRIVER.BIN MDAT*)" ]]; then
+  echo "run_under_wine: a file held open: a file replaced, or not said:" >&2
+  echo "$said" >&2
+  exit 1
+fi
+echo "run_under_wine: a file held open by another program replaces nothing, and is named"
+rm -rf "$held"
+
 echo "run_under_wine: the programs in a real Wine console (tmux)"
 # The console shows text in the terminal's character set: UTF-8.
 LANG=C.UTF-8 LC_ALL=C.UTF-8 D88_MAKE_SAMPLES=$native/sampledisk/make_sample_disks tests/wine_console.sh
