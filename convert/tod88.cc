@@ -26,7 +26,7 @@
 #include "platform/file.h"
 #include "platform/interrupt.h"
 #include "platform/main.h"
-#include "platform/shell.h"
+#include "cli/shell.h"
 
 namespace {
 

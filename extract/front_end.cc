@@ -18,7 +18,7 @@
 #include "messages/line_break.h"
 #include "platform/console.h"
 #include "platform/folder.h"
-#include "platform/shell.h"
+#include "cli/shell.h"
 
 namespace extract {
 namespace {

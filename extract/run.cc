@@ -18,7 +18,7 @@
 #include "platform/commit.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
-#include "platform/shell.h"
+#include "cli/shell.h"
 
 namespace extract {
 namespace {

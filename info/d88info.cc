@@ -38,7 +38,7 @@
 #include "messages/line_break.h"
 #include "platform/console.h"
 #include "platform/main.h"
-#include "platform/shell.h"
+#include "cli/shell.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/shell.h"
+#include "cli/shell.h"
 
 #include <algorithm>
 #include <cstdio>

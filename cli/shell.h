@@ -3,7 +3,7 @@
 // error, the files typed or dragged into the window of a double-click, a
 // folder or a pattern as the files it stands for, the order of names, and
 // the farewell that keeps a window of its own open. Its words come from the
-// catalog, so it stands above messages/ and diskimage/, not in `platform`.
+// catalog: it stands above messages/ and diskimage/, below the programs.
 #pragma once
 
 #include <cstdint>
