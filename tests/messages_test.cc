@@ -123,7 +123,7 @@ TEST(Catalog, TheTableIsThePoFiles) {
 TEST(Catalog, EveryMessageUsed) {
   std::string code;
   for (const char* folder :
-       {"diskimage", "extract", "info", "convert", "messages", "platform", "web"}) {
+       {"diskimage", "cli", "extract", "info", "convert", "messages", "platform", "web"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(
              std::filesystem::path(D88_MESSAGE_SOURCES).parent_path() / folder)) {
       const std::string name = entry.path().filename().string();
