@@ -1642,6 +1642,31 @@ TEST_F(EndToEndFolder, AReadErrorIsSaidAsOneAndWritesNothing) {
   }
 }
 
+// tod88 stopped by a signal while it writes removes what it wrote and ends
+// as the signal would have ended it: at each write in turn.
+TEST_F(EndToEndFolder, Tod88InterruptedLeavesNothing) {
+  if (UnderRunner() || !HasStrace()) GTEST_SKIP() << "strace's faults, on Linux";
+  const std::map<std::string, Bytes> before = FolderFiles(out);
+  for (const char* signal : {"SIGINT", "SIGTERM"}) {
+    for (int call = 1; call < 80; ++call) {
+      const RunResult got =
+          Injected("write:signal=" + std::string(signal) + ":when=" + std::to_string(call), "tod88",
+                   {"../in/set.d88", "-o", "copy.d88"}, out);
+      const std::string at = std::string(signal) + " at write " + std::to_string(call);
+      if (fs::exists(out / "copy.d88")) {
+        EXPECT_TRUE(test::ReadAll(out / "copy.d88") == test::ReadAll(in / "set.d88")) << at;
+        fs::remove(out / "copy.d88");
+        if (got.status == 0) break;  // past the last write
+      } else {
+        EXPECT_NE(got.status, 0) << at;
+        EXPECT_NE(got.err.find("tod88: interrupted; no file replaced"), std::string::npos)
+            << at << ": " << got.err;
+      }
+      EXPECT_TRUE(FolderFiles(out) == before) << at << ": a temporary file left";
+    }
+  }
+}
+
 // Two runs that write the same files in one folder at the same time: the
 // folder ends with every file of one run, never some of each.
 TEST_F(EndToEndFolder, TwoRunsAtOnceLeaveTheFilesOfOne) {
