@@ -1532,6 +1532,27 @@ bool HasStrace() {
   return has;
 }
 
+// True where `program` is linked statically, as the programs ship: the
+// dynamic loader of a sanitized build reads its libraries with the same
+// calls that a fault is injected into.
+bool Static(const std::string& program) {
+  const Bytes elf = test::ReadAll(test::ProgramPath(program));
+  if (elf.size() < 64 || elf[4] != 2) return false;  // ELF64 only
+  const auto le = [&](size_t at, int bytes) {
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | elf[at + static_cast<size_t>(i)];
+    return value;
+  };
+  const uint64_t table = le(0x20, 8);
+  const uint64_t size = le(0x36, 2);
+  for (uint64_t i = 0; i < le(0x38, 2); ++i) {
+    const uint64_t at = table + i * size;
+    if (at + 4 > elf.size()) return false;
+    if (le(at, 4) == 3) return false;  // PT_INTERP: a dynamic loader
+  }
+  return true;
+}
+
 RunResult Injected(const std::string& inject, const std::string& program,
                    const std::vector<std::string>& args, const fs::path& folder) {
   std::vector<std::string> words = {
@@ -1605,6 +1626,7 @@ TEST_F(EndToEndFolder, AllOrNoneWhateverStopsTheNaming) {
 // the file and the byte, and nothing is written: at each read in turn.
 TEST_F(EndToEndFolder, AReadErrorIsSaidAsOneAndWritesNothing) {
   if (UnderRunner() || !HasStrace()) GTEST_SKIP() << "strace's faults, on Linux";
+  if (!Static("orvencut")) GTEST_SKIP() << "a dynamic loader's reads would fail first";
   const std::string said = "orvencut: cannot read ../in/set.d88 at byte ";
   for (int call = 1; call < 100; ++call) {
     const std::string at = "a read failing at call " + std::to_string(call);
