@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/shell.h"
 #include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
 #include "diskimage/identify.h"
@@ -21,12 +22,12 @@
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
 #include "messages/line_break.h"
+#include "messages/numbers.h"
 #include "platform/commit.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
 #include "platform/main.h"
-#include "cli/shell.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ int Convert(const Options& options) {
                    {path, messages::UnreadableWords(reader.Files().Read(admission.refused))}, true);
       case d88::Refused::kReadError:
         return Say(Id::kReadError,
-                   {path, d88::Thousands(verdict.failure.offset),
+                   {path, messages::Thousands(verdict.failure.offset),
                     messages::ErrorWords(verdict.failure.error)},
                    true);
       case d88::Refused::kNoImage:
@@ -141,9 +142,9 @@ int Convert(const Options& options) {
     const d88::FormatRead* read = reader.ReadOf(file);
     if (read == nullptr || read->fittingCount < 2) continue;
     return Say(messages::Id::kLayoutUndecided,
-               {Path{options.files[static_cast<size_t>(file)]}, d88::LayoutWords(*read->fitting[0]),
-                d88::LayoutWords(*read->fitting[1]), d88::LayoutText(*read->fitting[0]),
-                d88::LayoutText(*read->fitting[1])},
+               {Path{options.files[static_cast<size_t>(file)]},
+                messages::LayoutWords(*read->fitting[0]), messages::LayoutWords(*read->fitting[1]),
+                d88::LayoutText(*read->fitting[0]), d88::LayoutText(*read->fitting[1])},
                true);
   }
   // The images: of one file, those up to the last D88 image (what comes
@@ -188,8 +189,8 @@ int Convert(const Options& options) {
     if (const int32_t file = reader.Files().FirstReadFailure(failure); file >= 0) {
       output.Discard();
       return Say(messages::Id::kReadError,
-                 {Path{options.files[static_cast<size_t>(file)]}, d88::Thousands(failure.offset),
-                  messages::ErrorWords(failure.error)},
+                 {Path{options.files[static_cast<size_t>(file)]},
+                  messages::Thousands(failure.offset), messages::ErrorWords(failure.error)},
                  true);
     }
     if (platform::InterruptWatch::Interrupted()) {
@@ -264,7 +265,7 @@ int Convert(const Options& options) {
   const int32_t copied = last - first + 1;
   Text created = Utf8();
   messages::Put(created, messages::Id::kCreatedImages, copied,
-                {out, std::to_string(copied), d88::Thousands(written)})
+                {out, std::to_string(copied), messages::Thousands(written)})
       << "\n";
   created.WriteTo(stdout);
   // What a file of another format held that the D88 file has no place for.

@@ -201,13 +201,4 @@ bool MightBeFormat(const std::vector<uint8_t>& first, int64_t size);
 // word at a time, for the scans that run to the end of a file of 1 GiB.
 bool AllBytesAre(const uint8_t* bytes, int64_t count, uint8_t value);
 
-// "77 × 2 × 8 × 1,024 (PC-98 2HD)"
-std::string LayoutWords(const RawLayout& layout);
-
-// "1,261,568"
-std::string Thousands(int64_t value);
-// "0x4E": a byte's value as the messages show it, in hex of at least two
-// digits.
-std::string HexNumber(uint32_t value);
-
 }  // namespace d88

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/shell.h"
 #include "diskimage/admission.h"
 #include "diskimage/formats/formats.h"
 #include "extract/disk_order.h"
@@ -16,9 +17,9 @@
 #include "extract/words.h"
 #include "messages/catalog.h"
 #include "messages/line_break.h"
+#include "messages/numbers.h"
 #include "platform/console.h"
 #include "platform/folder.h"
-#include "cli/shell.h"
 
 namespace extract {
 namespace {
@@ -216,8 +217,9 @@ void ChooseLayout(Run& run) {
   line << run.program.name << ": ";
   messages::Put(
       line, messages::Id::kLayoutByPlan,
-      {Path{run.shown[static_cast<size_t>(layout.file)]}, d88::LayoutWords(*layout.fitting[0]),
-       d88::LayoutWords(*layout.fitting[1]), d88::LayoutWords(*layout.chosen), run.program.name});
+      {Path{run.shown[static_cast<size_t>(layout.file)]}, messages::LayoutWords(*layout.fitting[0]),
+       messages::LayoutWords(*layout.fitting[1]), messages::LayoutWords(*layout.chosen),
+       run.program.name});
   Say(line << "\n");
 }
 

@@ -8,6 +8,7 @@
 #include "diskimage/identify.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
+#include "messages/numbers.h"
 
 namespace extract {
 namespace {
@@ -109,7 +110,7 @@ std::string AboutWords(const Program& program) {
     const std::string_view pattern = step.cut.name.pattern;
     if (std::find(patterns.begin(), patterns.end(), pattern) != patterns.end()) continue;
     patterns.push_back(pattern);
-    sizes.push_back(d88::Thousands(step.cut.sliceLength));
+    sizes.push_back(messages::Thousands(step.cut.sliceLength));
   }
   sizes.resize(std::max<size_t>(sizes.size(), 2));
   return messages::Words(program.about, {sizes[0], sizes[1]});

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/shell.h"
 #include "diskimage/admission.h"
 #include "diskimage/identify.h"
 #include "extract/words.h"
@@ -18,7 +19,6 @@
 #include "platform/commit.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
-#include "cli/shell.h"
 
 namespace extract {
 namespace {

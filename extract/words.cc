@@ -10,6 +10,7 @@
 #include "diskimage/identify.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
+#include "messages/numbers.h"
 
 namespace extract {
 namespace {
@@ -34,7 +35,7 @@ std::string DumpedWith(uint8_t status) {
     case d88::kStatusNoDataMark:
       return messages::Words(Id::kStatusNoDataMark);
     default:
-      return messages::Words(Id::kStatusOther, {d88::HexNumber(status)});
+      return messages::Words(Id::kStatusOther, {messages::HexNumber(status)});
   }
 }
 
@@ -99,9 +100,9 @@ std::string StopWords(const ReadStop& stop) {
     case d88::Outcome::kEndsInHeader:
       return messages::Words(Id::kStopEndsInHeader, {c, h, r, std::to_string(stop.track)});
     case d88::Outcome::kEndsInData:
-      return messages::Words(Id::kStopEndsInData, {c, h, r, d88::Thousands(stop.holds)});
+      return messages::Words(Id::kStopEndsInData, {c, h, r, messages::Thousands(stop.holds)});
     case d88::Outcome::kShortSector:
-      return messages::Words(Id::kStopShortSector, {c, h, r, d88::Thousands(stop.holds)});
+      return messages::Words(Id::kStopShortSector, {c, h, r, messages::Thousands(stop.holds)});
     case d88::Outcome::kReadFailed:
       return messages::Words(Id::kStopReadFailed, {c, h, r});
   }
@@ -268,7 +269,7 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, cons
       break;
     case Why::kReadError:
       Put(text, Id::kReadErrorNothingWritten,
-          {name(refusal.file), d88::Thousands(refusal.offset),
+          {name(refusal.file), messages::Thousands(refusal.offset),
            messages::ErrorWords(refusal.error)});
       break;
     case Why::kInputChanged:
@@ -314,7 +315,7 @@ Text StrayBytesLines(const Program& program, d88::D88File& reader, const FileNam
     const int64_t stray = reader.StrayBytes(file);
     if (stray == 0) continue;
     const Text path = name(file);
-    const std::string count = d88::Thousands(stray);
+    const std::string count = messages::Thousands(stray);
     text << program.name << ": ";
     if (stray < d88::D88Header::kSize) {
       Put(text, Id::kStrayTooFew, stray, {path, count}) << "\n";

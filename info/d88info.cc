@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/shell.h"
 #include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
 #include "diskimage/formats/formats.h"
@@ -36,9 +37,9 @@
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
 #include "messages/line_break.h"
+#include "messages/numbers.h"
 #include "platform/console.h"
 #include "platform/main.h"
-#include "cli/shell.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ enum class Outcome : uint8_t {
 Outcome Listed(d88::D88File& reader, const Path& path, Outcome listed) {
   d88::ReadFailure failure;
   if (reader.ReadOf(0) == nullptr || reader.Files().FirstReadFailure(failure) < 0) return listed;
-  Say(Id::kReadError, {path, d88::Thousands(failure.offset), messages::ErrorWords(failure.error)});
+  Say(Id::kReadError,
+      {path, messages::Thousands(failure.offset), messages::ErrorWords(failure.error)});
   return Outcome::kNot;
 }
 
@@ -112,7 +114,7 @@ Outcome Inspect(const NativeChar* file, const Options& options, bool& firstDone,
       Say(Id::kUnreadable, {path, messages::UnreadableWords(reader.Files().Read(0))});
       return Outcome::kNot;
     case d88::Refused::kReadError:
-      Say(Id::kReadError, {path, d88::Thousands(verdict.failure.offset),
+      Say(Id::kReadError, {path, messages::Thousands(verdict.failure.offset),
                            messages::ErrorWords(verdict.failure.error)});
       return Outcome::kNot;
     case d88::Refused::kNotDisk:

@@ -13,14 +13,15 @@
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
 #include "messages/line_break.h"
+#include "messages/numbers.h"
 #include "platform/cp932.h"
 
 namespace info {
 namespace {
 
-using d88::Thousands;  // "1,024"
 using messages::Count;
 using messages::Id;
+using messages::Thousands;  // "1,024"
 using messages::Words;
 
 std::string Number(const char* prefix, int value) { return prefix + std::to_string(value); }
@@ -148,7 +149,7 @@ std::string LayoutText(const Layout& layout) {
 std::string Protection(int32_t writeProtect) {
   if (writeProtect == 0) return Words(Id::kLsNotProtected);
   if (writeProtect == d88::kWriteProtected) return Words(Id::kLsProtected);
-  return Words(Id::kLsProtectByte, {d88::HexNumber(static_cast<uint32_t>(writeProtect))});
+  return Words(Id::kLsProtectByte, {messages::HexNumber(static_cast<uint32_t>(writeProtect))});
 }
 
 std::string ConditionText(const Condition& condition) {
@@ -198,7 +199,7 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
   out += platform::ShownName(image.name);
   out += "\"\n";
   const std::string media =
-      Words(Id::kLsMedia, {d88::HexNumber(static_cast<uint32_t>(image.mediaType))}) + " (" +
+      Words(Id::kLsMedia, {messages::HexNumber(static_cast<uint32_t>(image.mediaType))}) + " (" +
       MediaWords(image.mediaType) + ")";
   out += "  " + Words(Id::kLsComma, {media, TracksText(image)}) + "\n";
   // What the tracks hold, and what the media byte says otherwise, on a line.
@@ -272,7 +273,7 @@ std::string SummaryLine(const ImageListing& image) {
   std::string text =
       d88::IsKnownMedia(image.mediaType)
           ? std::string(MediaName(image.mediaType))
-          : Words(Id::kLsMedia, {d88::HexNumber(static_cast<uint32_t>(image.mediaType))});
+          : Words(Id::kLsMedia, {messages::HexNumber(static_cast<uint32_t>(image.mediaType))});
   const Shape shape = ShapeOf(image);
   const auto then = [&text](const std::string& more) { text = Words(Id::kLsComma, {text, more}); };
   if (shape.formatted == 0) {

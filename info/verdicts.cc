@@ -11,12 +11,13 @@
 #include "info/text_listing.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
+#include "messages/numbers.h"
 
 namespace info {
 namespace {
 
-using d88::Thousands;
 using messages::Id;
+using messages::Thousands;
 using messages::Words;
 
 // The words of a status other than normal that has a name.
@@ -195,12 +196,13 @@ std::vector<Verdict> FileVerdicts(const Survey& survey) {
       break;
     case Survey::Tail::kNoHeader: {
       const std::string words = messages::IdentityWords(survey.tailIdentity);
-      verdicts.push_back({Verdict::Kind::kNoD88Header,
-                          survey.nextHeader >= 0
-                              ? Words(Id::kLsNoHeaderAt, {std::to_string(survey.images),
-                                                          d88::Thousands(survey.tailOffset), words,
-                                                          d88::Thousands(survey.nextHeader)})
-                              : Words(Id::kLsNoHeaderAfter, {bytes, words})});
+      verdicts.push_back(
+          {Verdict::Kind::kNoD88Header,
+           survey.nextHeader >= 0
+               ? Words(Id::kLsNoHeaderAt,
+                       {std::to_string(survey.images), messages::Thousands(survey.tailOffset),
+                        words, messages::Thousands(survey.nextHeader)})
+               : Words(Id::kLsNoHeaderAfter, {bytes, words})});
       break;
     }
   }
@@ -245,20 +247,20 @@ std::vector<Mark> Marks(const d88::SectorHeader& header) {
   const uint8_t status = header.Status();
   if (const std::optional<Id> name = StatusWords(status)) {
     marks.push_back({d88::IsDumpError(status) ? Kind::kError : Kind::kDeleted,
-                     Words(Id::kLsStatus, {Words(*name), d88::HexNumber(status)})});
+                     Words(Id::kLsStatus, {Words(*name), messages::HexNumber(status)})});
   } else if (status != d88::kStatusNormal) {
-    marks.push_back({Kind::kOther, Words(Id::kLsUnknownStatus, {d88::HexNumber(status)})});
+    marks.push_back({Kind::kOther, Words(Id::kLsUnknownStatus, {messages::HexNumber(status)})});
   }
   if (header.DeletedMark() == d88::kDeletedMark) {
     marks.push_back({Kind::kDeleted, Words(Id::kLsDeletedMark)});
   } else if (header.DeletedMark() != 0) {
     marks.push_back(
-        {Kind::kOther, Words(Id::kLsDeletedMarkByte, {d88::HexNumber(header.DeletedMark())})});
+        {Kind::kOther, Words(Id::kLsDeletedMarkByte, {messages::HexNumber(header.DeletedMark())})});
   }
   if (header.Density() == d88::kDensitySingle) {
     marks.push_back({Kind::kOther, Words(Id::kLsSingleDensity)});
   } else if (header.Density() != d88::kDensityDouble && header.Density() != d88::kDensityHigh) {
-    marks.push_back({Kind::kOther, Words(Id::kLsDensity, {d88::HexNumber(header.Density())})});
+    marks.push_back({Kind::kOther, Words(Id::kLsDensity, {messages::HexNumber(header.Density())})});
   }
   const int32_t size = d88::SectorSizeOf(header.Id().n);
   if (header.DataSize() != size) {

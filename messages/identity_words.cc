@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "messages/catalog.h"
+#include "messages/numbers.h"
 #include "platform/cp932.h"
 
 namespace messages {
@@ -139,10 +140,10 @@ std::string FieldWords(const d88::Identity& identity) {
   if (identity.fields & d88::kFieldName) wrong.push_back(Words(Id::kFieldName));
   if (identity.fields & d88::kFieldReserved) wrong.push_back(Words(Id::kFieldReserved));
   if (identity.fields & d88::kFieldProtect) {
-    wrong.push_back(Words(Id::kFieldProtect, {d88::HexNumber(identity.protectByte)}));
+    wrong.push_back(Words(Id::kFieldProtect, {messages::HexNumber(identity.protectByte)}));
   }
   if (identity.fields & d88::kFieldMedia) {
-    wrong.push_back(Words(Id::kFieldMedia, {d88::HexNumber(identity.mediaByte)}));
+    wrong.push_back(Words(Id::kFieldMedia, {messages::HexNumber(identity.mediaByte)}));
   }
   if (identity.fields & d88::kFieldSize) wrong.push_back(Words(Id::kFieldSize));
   if (identity.fields & d88::kFieldRecords) wrong.push_back(Words(Id::kFieldRecords));
@@ -153,7 +154,7 @@ std::string WhatWords(d88::What what) { return Words(WhatId(what)); }
 
 std::string IdentityWords(const d88::Identity& identity) {
   using d88::Kind;
-  const std::string size = identity.size >= 0 ? d88::Thousands(identity.size) : "";
+  const std::string size = identity.size >= 0 ? messages::Thousands(identity.size) : "";
   switch (identity.kind) {
     case Kind::kD88:
       return {};
@@ -169,9 +170,9 @@ std::string IdentityWords(const d88::Identity& identity) {
       return Words(Id::kWordsZeros, {size});
     case Kind::kFill:
       if (identity.layoutCount == 0)
-        return Words(Id::kWordsFill, {size, d88::HexNumber(identity.fill)});
-      return Words(Id::kWordsBlank,
-                   {size, d88::HexNumber(identity.fill), d88::LayoutWords(*identity.layouts[0])});
+        return Words(Id::kWordsFill, {size, messages::HexNumber(identity.fill)});
+      return Words(Id::kWordsBlank, {size, messages::HexNumber(identity.fill),
+                                     messages::LayoutWords(*identity.layouts[0])});
     case Kind::kFormat:
       if (const Id advice = AdviceId(identity.what); advice != Id::kCount) {
         return Words(Id::kWordsIsAdvised, {WhatWords(identity.what), Words(advice)});
@@ -180,9 +181,10 @@ std::string IdentityWords(const d88::Identity& identity) {
     case Kind::kFile:
       return Words(Id::kWordsIs, {WhatWords(identity.what)});
     case Kind::kRaw: {
-      std::string layouts = identity.layoutCount > 0 ? d88::LayoutWords(*identity.layouts[0]) : "";
+      std::string layouts =
+          identity.layoutCount > 0 ? messages::LayoutWords(*identity.layouts[0]) : "";
       for (int32_t i = 1; i < identity.layoutCount; ++i) {
-        layouts = Words(Id::kWordsOr, {layouts, d88::LayoutWords(*identity.layouts[i])});
+        layouts = Words(Id::kWordsOr, {layouts, messages::LayoutWords(*identity.layouts[i])});
       }
       if (identity.boot != d88::Boot::kNone) {
         const Id boot = identity.boot == d88::Boot::kFat ? Id::kBootFat : Id::kBootPc98Ipl;
@@ -333,10 +335,10 @@ std::string FormatWords(const d88::FormatRead& read) {
   if (read.format == d88::Format::kNone) return Words(Id::kLsD88File);
   std::string text = Words(FormatId(read.format));
   if (read.fittingCount > 1) {
-    text = Words(Id::kFormatOfLayouts,
-                 {text, d88::LayoutWords(*read.fitting[0]), d88::LayoutWords(*read.fitting[1])});
-  } else if (!read.layout.empty()) {
-    text = Words(Id::kFormatOfLayout, {text, read.layout});
+    text = Words(Id::kFormatOfLayouts, {text, messages::LayoutWords(*read.fitting[0]),
+                                        messages::LayoutWords(*read.fitting[1])});
+  } else if (read.layout.has_value()) {
+    text = Words(Id::kFormatOfLayout, {text, LayoutWords(*read.layout)});
   }
   // What the file lacks is said as its image's condition.
   const std::string words = NotesWords(read.notes.WithoutDamage());

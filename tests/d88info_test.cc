@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diskimage/identify.h"
+#include "messages/numbers.h"
 #include "sampledisk/sample_disks.h"
 #include "tests/dump_flag_cases.h"
 #include "tests/process.h"
@@ -74,8 +75,9 @@ std::string SampleImage(int index, const std::string& name, size_t diskSize = 83
                         const std::string& formatTail = "") {
   std::string text = "\nimage " + std::to_string(index) + ": \"" + name +
                      "\"\n  media 0x10 (2DD), 160 of 164 tracks present\n  " + kSampleFormat +
-                     formatTail + "\n  disk size " + Thousands(static_cast<int64_t>(diskSize)) +
-                     " bytes, " + protect + "\n";
+                     formatTail + "\n  disk size " +
+                     messages::Thousands(static_cast<int64_t>(diskSize)) + " bytes, " + protect +
+                     "\n";
   for (int t = 0; t < 160; ++t) {
     char line[64];
     std::snprintf(line, sizeof line, "  track %3d (C%d H%d): R1-5 N3\n", t, t / 2, t % 2);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "messages/identity_words.h"
+#include "messages/numbers.h"
 #include "sampledisk/d88_writer.h"
 #include "tests/test_support.h"
 
@@ -408,14 +409,6 @@ TEST(IdentifyTest, LooksAtTheBytesFromTheOffset) {
   const Identity identity = Identify(source, second, source.Size());
   EXPECT_EQ(identity.kind, Kind::kFile);
   EXPECT_EQ(messages::IdentityWords(identity), "it is a PNG image");
-}
-
-TEST(ThousandsTest, GroupsDigits) {
-  EXPECT_EQ(Thousands(0), "0");
-  EXPECT_EQ(Thousands(999), "999");
-  EXPECT_EQ(Thousands(1000), "1,000");
-  EXPECT_EQ(Thousands(1261568), "1,261,568");
-  EXPECT_EQ(Thousands(-1234567), "-1,234,567");
 }
 
 }  // namespace

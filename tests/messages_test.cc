@@ -14,6 +14,7 @@
 
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
+#include "messages/numbers.h"
 #include "messages/po.h"
 
 namespace messages {
@@ -305,6 +306,14 @@ TEST(PageWords, EveryKeyInBothLanguagesAndUsed) {
     const bool countForm = key.ends_with(".one") && words.contains(key.substr(0, key.size() - 4));
     EXPECT_TRUE(used.contains(key) || countForm) << key << " is in the catalog but not in the page";
   }
+}
+
+TEST(ThousandsTest, GroupsDigits) {
+  EXPECT_EQ(Thousands(0), "0");
+  EXPECT_EQ(Thousands(999), "999");
+  EXPECT_EQ(Thousands(1000), "1,000");
+  EXPECT_EQ(Thousands(1261568), "1,261,568");
+  EXPECT_EQ(Thousands(-1234567), "-1,234,567");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "extract/front_end.h"
 #include "extract/programs.h"
+#include "messages/numbers.h"
 #include "sampledisk/format_writers.h"
 #include "sampledisk/sample_disks.h"
 #include "tests/test_support.h"
@@ -183,7 +184,7 @@ TEST(PlanSizes, TheDocumentsStateThePlansSizes) {
     for (const extract::Program* program : programs) {
       for (const extract::PlanStep& step : program->plan) {
         if (step.kind != extract::PlanStep::Kind::kCut) continue;
-        const std::string size = Thousands(step.cut.sliceLength);
+        const std::string size = messages::Thousands(step.cut.sliceLength);
         EXPECT_NE(text.str().find(size), std::string::npos)
             << document << " does not state " << step.cut.name.pattern << "'s " << size << " bytes";
       }

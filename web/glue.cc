@@ -24,6 +24,7 @@
 #include "info/json.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
+#include "messages/numbers.h"
 #include "platform/folder.h"
 #include "sampledisk/sample_disks.h"
 
@@ -347,7 +348,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
     AppendArray(answer.Key("layouts"), layouts,
                 [](info::JsonObject& object, const d88::RawLayout* layout) {
                   object.String("text", d88::LayoutText(*layout))
-                      .String("words", d88::LayoutWords(*layout));
+                      .String("words", messages::LayoutWords(*layout));
                 });
   } else {
     answer.Number("image_count", reader.ImageCount());

@@ -213,7 +213,7 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
     case Format::kRaw:
       ok = ReadRaw(file, identity, model, read.damage);
       read.notes.idsImplied = true;
-      read.layout = LayoutWords(*identity.layouts[0]);
+      read.layout = *identity.layouts[0];
       if (identity.layoutCount > 1) {
         read.fitting[0] = identity.layouts[0];
         read.fitting[1] = identity.layouts[1];

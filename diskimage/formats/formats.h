@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,10 +108,10 @@ struct FormatRead {
   FormatNotes notes;
   // What the file is, as Identify says it (an NFD r0 disk image).
   What what = What::kNone;
-  // A raw image's layout: "77 × 2 × 8 × 1,024 (PC-98 2HD)"; and the
+  // A raw image's layout, as read (77 × 2 × 8 × 1,024, PC-98 2HD); and the
   // layouts its size fits, where more than one does and nothing decided
   // between them (the first is read).
-  std::string layout;
+  std::optional<RawLayout> layout;
   const RawLayout* fitting[2] = {};
   int32_t fittingCount = 0;
   // The file's own size, which its D88 image's differs from; -1 where not

@@ -1,0 +1,19 @@
+// Numbers and layouts as every message shows them, in one place: the
+// programs' words, the listing's and the page's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "diskimage/formats/formats.h"
+
+namespace messages {
+
+// "1,261,568"
+std::string Thousands(int64_t value);
+// "0x4E": a byte's value in hex of at least two digits.
+std::string HexNumber(uint32_t value);
+// "77 × 2 × 8 × 1,024 (PC-98 2HD)"
+std::string LayoutWords(const d88::RawLayout& layout);
+
+}  // namespace messages
