@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "messages/identity_words.h"
-#include "messages/numbers.h"
 #include "sampledisk/d88_writer.h"
 #include "tests/test_support.h"
 
