@@ -14,6 +14,7 @@
 #include "diskimage/formats/formats.h"
 #include "extract/disk_order.h"
 #include "extract/run.h"
+#include "extract/set.h"
 #include "extract/words.h"
 #include "messages/catalog.h"
 #include "messages/line_break.h"

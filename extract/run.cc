@@ -13,6 +13,7 @@
 #include "cli/shell.h"
 #include "diskimage/admission.h"
 #include "diskimage/identify.h"
+#include "extract/set.h"
 #include "extract/words.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"

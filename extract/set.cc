@@ -1,5 +1,7 @@
 // The facts of a set that a run and the page judge it by: each file's
 // images, the order their names give, the disks it lacks, and how a run went.
+#include "extract/set.h"
+
 #include <algorithm>
 #include <string_view>
 

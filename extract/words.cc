@@ -8,6 +8,7 @@
 
 #include "diskimage/admission.h"
 #include "diskimage/identify.h"
+#include "extract/set.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
 #include "messages/numbers.h"

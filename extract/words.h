@@ -22,6 +22,14 @@ void Say(const platform::Text& text);
 // File i of the set as a message names it.
 using FileName = std::function<platform::Text(int32_t)>;
 
+// The words of `report`'s refusal, in English, as standard error says them
+// after "PROGRAM: ", the files named as `report.inputs` holds them; empty
+// where there is none.
+std::string RefusalWords(const Program& program, const RunReport& report);
+// The same for `refusal`, its files named by `inputs` (UTF-8).
+std::string RefusalWords(const Program& program, const Refusal& refusal,
+                         const std::vector<std::string>& inputs);
+
 // "0, 1 and 3"
 std::string Listed(const std::vector<int32_t>& numbers);
 

@@ -10,6 +10,7 @@
 
 #include "extract/front_end.h"
 #include "extract/programs.h"
+#include "extract/words.h"
 #include "messages/numbers.h"
 #include "sampledisk/format_writers.h"
 #include "sampledisk/sample_disks.h"

@@ -12,6 +12,7 @@
 
 #include "extract/front_end.h"
 #include "extract/programs.h"
+#include "extract/words.h"
 #include "sampledisk/sample_disks.h"
 #include "tests/test_support.h"
 

@@ -20,6 +20,8 @@
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
 #include "extract/programs.h"
+#include "extract/set.h"
+#include "extract/words.h"
 #include "info/dump.h"
 #include "info/json.h"
 #include "messages/catalog.h"

@@ -1,0 +1,34 @@
+// The facts of a set that a run and the page judge it by: each file's
+// images, what the numbers in their names say of their order, the disks it
+// lacks (set.cc).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "diskimage/d88_file.h"
+#include "extract/disk_order.h"
+#include "extract/plan.h"
+#include "extract/report.h"
+
+namespace extract {
+
+// What the names of the open `reader`'s disks, or of the files that hold
+// them alone (`names`, as given), tell of the disks of `program`'s set that
+// it lacks.
+NumberedDisks MissingDisks(const Program& program, d88::D88File& reader,
+                           const std::vector<std::string>& names);
+
+// Each file's images in the open `reader`, in the order read.
+std::vector<std::vector<HeldImage>> HeldImages(d88::D88File& reader);
+
+// What the numbers of the open `reader`'s disks say of the order its files
+// are in: those of the disks' own names and those of the files' names
+// (`names`, as given), each read as a series (SeriesNumbers).
+OrderEvidence WeighSetOrder(d88::D88File& reader, const std::vector<std::string>& names);
+// The same as the refusal of a run of files in that order: kOrderContradicts
+// (`order` the files in the numbers' order) or kOrderConflicting; none where
+// the numbers agree with it.
+Refusal OrderRefusal(d88::D88File& reader, const std::vector<std::string>& names);
+
+}  // namespace extract
