@@ -179,6 +179,15 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
 
 }  // namespace
 
+Identity Identify(D88File& reader, int32_t index) {
+  if (reader.Source() == nullptr || index < 0 || index >= reader.ImageCount()) return {};
+  return Identify(
+      [&reader, index](int64_t at, uint8_t* dest, int64_t size) {
+        return reader.ReadBytes(index, at, dest, size);
+      },
+      reader.ImageOffset(index), reader.ImageEnd(index));
+}
+
 Likeness CompareImages(D88File& reader, int32_t a, int32_t b) {
   return Alike(SampleOf(reader, a), SampleOf(reader, b));
 }

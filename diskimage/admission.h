@@ -81,6 +81,10 @@ struct Admission {
   const FileVerdict& Refusal() const { return files[static_cast<size_t>(refused)]; }
 };
 
+// What image `index` of the open `reader` is, within its file (identify.h),
+// read through the reader's buffer, which holds its header as often as not.
+Identity Identify(D88File& reader, int32_t index);
+
 // How many of the images that `reader` indexes are the disks its files
 // hold. Of one file: those up to the last that is a D88 image, an entry
 // that is no D88 header before it (a header inside another image, where a

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "diskimage/d88_file.h"
 #include "diskimage/identify_parts.h"
 
 namespace d88 {
@@ -407,15 +406,8 @@ Identity Identify(ByteSource& source, int64_t offset, int64_t end) {
       offset, end);
 }
 
-Identity Identify(D88File& reader, int32_t index) {
-  if (reader.Source() == nullptr || index < 0 || index >= reader.ImageCount()) return {};
-  // Through the reader's buffer, which holds the header already as often
-  // as not.
-  return Identified(
-      [&reader, index](int64_t at, uint8_t* dest, int64_t size) {
-        return reader.ReadBytes(index, at, dest, size);
-      },
-      reader.ImageOffset(index), reader.ImageEnd(index));
+Identity Identify(const identify::Reader& read, int64_t offset, int64_t end) {
+  return Identified(read, offset, end);
 }
 
 bool AllBytesAre(const uint8_t* bytes, int64_t count, uint8_t value) {

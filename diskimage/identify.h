@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,6 @@
 #include "diskimage/d88_format.h"
 
 namespace d88 {
-
-class D88File;
 
 enum class Kind : uint8_t {
   kD88,         // a D88 image header, as a D88 writer makes one
@@ -177,9 +176,10 @@ struct Identity {
 // What the bytes at `offset` of `source` are, up to `end`, the end of the
 // file that holds them (-1 where not known).
 Identity Identify(ByteSource& source, int64_t offset, int64_t end);
-// The same for image `index` of the open `reader`, within its file, read
-// through the reader's buffer.
-Identity Identify(D88File& reader, int32_t index);
+// The same for the bytes that `read` gives: `size` bytes at `offset`, how
+// many it got (the reader's own buffer, admission.h's Identify).
+Identity Identify(const std::function<int64_t(int64_t offset, uint8_t* dest, int64_t size)>& read,
+                  int64_t offset, int64_t end);
 
 // Bytes after a file's last image that pad it to some size and hold no
 // disk: an end mark (0x1A) or none, then nothing but one fill value (0x00,
