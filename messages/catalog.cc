@@ -111,7 +111,7 @@ platform::Text& Fill(platform::Text& text, std::string_view words,
     done = at + 3;
     const auto index = static_cast<size_t>(words[at + 1] - '1');
     const Arg* arg = index < args.size() ? &args.begin()[index] : nullptr;
-    const bool plain = arg != nullptr && arg->pieces_ == nullptr && !arg->isPath_ && !arg->own_;
+    const bool plain = arg != nullptr && arg->pieces_ == nullptr && !arg->isPath_;
     if (plain && before.size() > 1 && before.back() == ' ' && WideFirst(arg->text_) &&
         WideLast(before.substr(0, before.size() - 1))) {
       before.remove_suffix(1);
@@ -123,8 +123,6 @@ platform::Text& Fill(platform::Text& text, std::string_view words,
       text << *arg->pieces_;
     } else if (arg->isPath_) {
       text << arg->path_;
-    } else if (arg->own_) {
-      text << arg->text_;
     } else {
       text << platform::Utf8Text{arg->text_};
     }

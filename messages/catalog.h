@@ -46,8 +46,8 @@ std::string_view Form(Id id, Language language, int64_t count = 1);
 // Whether message `id` is worded by a count.
 bool Counts(Id id);
 
-// What fills a place: text in UTF-8, bytes in the Text's own encoding (a
-// disk name in the cutters' Shift_JIS), a path, or a Text of such pieces.
+// What fills a place: text in UTF-8, a path, or a Text of pieces made
+// apart (a disk name in the cutters' Shift_JIS among them).
 class Arg {
  public:
   Arg(std::string_view utf8) : text_(utf8) {}               // NOLINT: any text
@@ -56,11 +56,6 @@ class Arg {
   Arg(platform::Path path) : path_(path), isPath_(true) {}  // NOLINT
   // Pieces made apart, in the encoding of the Text they go into.
   Arg(const platform::Text& text) : pieces_(&text) {}  // NOLINT
-  static Arg Own(std::string_view bytes) {
-    Arg arg(bytes);
-    arg.own_ = true;
-    return arg;
-  }
 
  private:
   friend platform::Text& Fill(platform::Text&, std::string_view, std::initializer_list<Arg>);
@@ -68,7 +63,6 @@ class Arg {
   platform::Path path_{nullptr};
   const platform::Text* pieces_ = nullptr;
   bool isPath_ = false;
-  bool own_ = false;
 };
 
 // Appends message `id` in the current language to `text`, each {n} filled

@@ -76,7 +76,6 @@ class DiskModel final : public ByteSource {
   void Finish(int64_t fileSize);
 
   // --- What the model holds ----------------------------------------------------
-  int32_t RecordCount() const { return static_cast<int32_t>(records_.size()); }
   int32_t LeftOut() const { return leftOut_; }
   int32_t TrackCount() const;  // tracks that hold a record
   // The D88 image's size as its header says it, and the bytes served, fewer
