@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,30 @@ const Damage kDamages[] = {
      "", "1 sector whose data do not match their CRC, kept as read with a data CRC error"},
 };
 
+// Each row's damage as the reader keeps it, the fact its words are made of.
+const std::map<std::string, ::d88::Damage> kDamageOf = {
+    {"an FDI header of no floppy's geometry", ::d88::Damage::kGeometry},
+    {"an FDI cut short", ::d88::Damage::kNone},
+    {"a DIM of an unknown media type", ::d88::Damage::kDimMediaType},
+    {"an NFD r0 sector of a size past any", ::d88::Damage::kSizeCodeTooLarge},
+    {"an NFD r0 header size past the end", ::d88::Damage::kHeaderSizePastEnd},
+    {"an NFD r1 track past the end", ::d88::Damage::kTrackPastEnd},
+    {"an NFD r1 count of sectors past any", ::d88::Damage::kTrackTooMany},
+    {"a Virtual98 sector outside the file", ::d88::Damage::kSectorOutside},
+    {"an IMD comment that never ends", ::d88::Damage::kCommentNeverEnds},
+    {"an IMD track header of nonsense", ::d88::Damage::kTrackHeader},
+    {"an IMD cut short in a track header", ::d88::Damage::kNone},
+    {"a TeleDisk sector of an unknown encoding", ::d88::Damage::kSectorUndecodable},
+    {"a TeleDisk sector whose data block holds its encoding alone", ::d88::Damage::kNone},
+    {"TeleDisk compressed the old way", ::d88::Damage::kOldCompression},
+    {"a TeleDisk cut short", ::d88::Damage::kNone},
+    {"an NFD r1 sector read again by two retries", ::d88::Damage::kNone},
+    {"a TeleDisk header whose CRC does not match", ::d88::Damage::kHeaderCrc},
+    {"a TeleDisk comment whose CRC does not match", ::d88::Damage::kCommentCrc},
+    {"a TeleDisk track header whose CRC does not match", ::d88::Damage::kNone},
+    {"a TeleDisk sector header with flags TeleDisk never sets", ::d88::Damage::kNone},
+    {"a TeleDisk sector whose data do not match its CRC", ::d88::Damage::kNone}};
+
 class DamageTest : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamageTest, SaysWhatIsWrong) {
@@ -337,6 +362,7 @@ TEST_P(DamageTest, SaysWhatIsWrong) {
   ReadBack(c.bytes(), read);
   EXPECT_EQ(messages::UnreadableWords(read), c.words);
   EXPECT_EQ(messages::NotesWords(read.notes), c.notes);
+  EXPECT_EQ(read.damage.what, kDamageOf.at(c.what)) << "the damage as data";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DamageTest, ::testing::ValuesIn(kDamages), test::NameFromWhat());
