@@ -27,8 +27,14 @@ bool IsHelpOption(const NativeChar* arg) {
     if (IsArgument(arg, word)) return true;
   }
 #if defined(_WIN32)
+  // Windows' switches are case-blind: /H and /HELP too.
   for (const char* word : {"/?", "/h", "/help"}) {
-    if (IsArgument(arg, word)) return true;
+    const NativeChar* at = arg;
+    for (; *word != '\0'; ++at, ++word) {
+      const NativeChar lower = *at >= L'A' && *at <= L'Z' ? static_cast<NativeChar>(*at + 32) : *at;
+      if (lower != static_cast<unsigned char>(*word)) break;
+    }
+    if (*word == '\0' && *at == 0) return true;
   }
 #endif
   return false;

@@ -6,7 +6,8 @@
 # in " ..." for any line that begins as it does. A command whose block shows
 # no lines is only run.
 #
-# Usage: tests/readme_examples.sh BUILD README
+# Usage: tests/readme_examples.sh BUILD README [LANG]   (C.UTF-8 by default;
+# ja_JP.UTF-8 for README.ja.md, whose examples show the Japanese)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 readme=$2
@@ -17,7 +18,11 @@ trap 'rm -rf "$work"' EXIT
 "$build/sampledisk/make_sample_disks" "$work" >/dev/null
 "$build/sampledisk/make_examples" "$work" >/dev/null
 export PATH="$build/extract:$build/info:$build/convert:$PATH"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The programs take their language from the first of LC_ALL, LC_MESSAGES
+# and LANG that is set; only LANG names it here, and no shell needs that
+# locale installed for it.
+unset LC_ALL LC_MESSAGES
+export LANG=${3:-C.UTF-8}
 
 # matches EXPECTED ACTUAL: the lines of ACTUAL are those of EXPECTED.
 matches() {
@@ -31,7 +36,7 @@ matches() {
       while (i < n && want[i] == "...") { skipping = 1; i++ }
       if (i >= n) next
       w = want[i]
-      if (w ~ / \.\.\.$/) { ok = index($0, substr(w, 1, length(w) - 3)) == 1 } else { ok = $0 == w }
+      if (w ~ / \.\.\.$/) { ok = index($0, substr(w, 1, length(w) - 4)) == 1 } else { ok = $0 == w }
       if (ok) { i++; skipping = 0; next }
       if (!skipping) { bad = 1; exit }
     }
