@@ -117,7 +117,7 @@ Id AdviceId(d88::What what) {
     case What::kMfi:
     case What::kDcp:
     case What::kDip:
-      return Id::kAdviseFloptool;
+      return Id::kAdviseNoTool;
     case What::kTransCopy:
     case What::kPsi:
       return Id::kAdvisePce;

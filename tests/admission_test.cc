@@ -263,7 +263,8 @@ struct RealCase {
 };
 
 const RealCase kReal[] = {
-    {"an 86F image", "sector_test_360k.86f", "86Box floppy image (86F); convert it"},
+    {"an 86F image", "sector_test_360k.86f",
+     "86Box floppy image (86F); no tool that Debian packages converts it"},
     {"a TransCopy image", "sector_test_360k.tc", "TransCopy image; convert it"},
     {"an HFE image", "sector_test_360k.hfe", "HFE disk image; it holds the disk's signal"},
     {"a PSI image", "sector_test_360k.psi", "PCE PSI sector image; convert it"},

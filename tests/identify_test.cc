@@ -151,9 +151,11 @@ struct IdentifyCase {
 const std::string kSignal =
     "it holds the disk's signal, not its sectors: decode it into an IMD file with greaseweazle "
     "(gw convert) or HxC Floppy Emulator's software, then give that file";
+// Debian's floptool reads these but writes no format read here, and guesses
+// the geometry of the raw images it writes: no command is advised.
 const std::string kFloptool =
-    "convert it into a D88 file with MAME's floptool (floptool flopconvert auto d88 IN OUT), then "
-    "give that file";
+    "no tool that Debian packages converts it into a format read here: save it as a D88, IMD or "
+    "raw image with the program that made it, then give that file";
 const std::string kPce = "convert it into an IMD file with PCE's psi tool, then give that file";
 const std::string kPri =
     "decode it into a PSI image with PCE's pri tool, and that into an IMD file with PCE's psi "
