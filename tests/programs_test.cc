@@ -1591,6 +1591,7 @@ RunResult Injected(const std::string& inject, const std::string& program,
 // until the run passes it.
 TEST_F(EndToEndFolder, AllOrNoneWhateverStopsTheNaming) {
   if (UnderRunner() || !HasStrace()) GTEST_SKIP() << "strace's faults, on Linux";
+  if (!Static("orvencut")) GTEST_SKIP() << "a sanitizer's runtime makes calls of its own";
   const std::map<std::string, Bytes> fresh = Fresh();
   const struct {
     const char* what;
@@ -1645,7 +1646,7 @@ TEST_F(EndToEndFolder, AllOrNoneWhateverStopsTheNaming) {
 // the file and the byte, and nothing is written: at each read in turn.
 TEST_F(EndToEndFolder, AReadErrorIsSaidAsOneAndWritesNothing) {
   if (UnderRunner() || !HasStrace()) GTEST_SKIP() << "strace's faults, on Linux";
-  if (!Static("orvencut")) GTEST_SKIP() << "a dynamic loader's reads would fail first";
+  if (!Static("orvencut")) GTEST_SKIP() << "a sanitizer's loader reads with the same calls";
   const std::string said = "orvencut: cannot read ../in/set.d88 at byte ";
   for (int call = 1; call < 100; ++call) {
     const std::string at = "a read failing at call " + std::to_string(call);
@@ -1687,6 +1688,7 @@ TEST_F(EndToEndFolder, AReadErrorIsSaidAsOneAndWritesNothing) {
 // as the signal would have ended it: at each write in turn.
 TEST_F(EndToEndFolder, Tod88InterruptedLeavesNothing) {
   if (UnderRunner() || !HasStrace()) GTEST_SKIP() << "strace's faults, on Linux";
+  if (!Static("tod88")) GTEST_SKIP() << "a sanitizer's runtime makes calls of its own";
   const std::map<std::string, Bytes> before = FolderFiles(out);
   for (const char* signal : {"SIGINT", "SIGTERM"}) {
     for (int call = 1; call < 80; ++call) {
