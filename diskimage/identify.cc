@@ -292,6 +292,12 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     for (const Signature& signature : kSignatures) {
       if (head.Holds(signature.offset, signature.bytes)) {
         identity.what = signature.what;
+        // A file of a format read here holds a disk of a few sectors in
+        // fewer bytes than a D88 header: it is read as that format.
+        if (signature.format != Format::kNone) {
+          identity.kind = signature.kind;
+          identity.format = signature.format;
+        }
         break;
       }
     }

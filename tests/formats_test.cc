@@ -37,6 +37,17 @@ Bytes ReadBack(const Bytes& bytes, FormatRead& read) {
   return served;
 }
 
+// A disk of one sector of 128 bytes: its IMD and TeleDisk files are
+// shorter than a D88 image's header.
+DiskImage OneSmallSector() {
+  DiskImage disk;
+  SectorRecord record;
+  record.id = {0, 0, 1, 0};
+  record.data.assign(128, 0x41);
+  disk.tracks[0] = {record};
+  return disk;
+}
+
 struct RoundTrip {
   const char* what;
   std::function<Bytes(const DiskImage&)> write;
@@ -71,6 +82,12 @@ const RoundTrip kRoundTrips[] = {
      [] { return Marked(); }, Format::kTeleDisk, "TeleDisk image", kMedia2D},
     {"TeleDisk, compressed", [](const DiskImage& image) { return WriteTeleDisk(image, true); },
      [] { return Marked(); }, Format::kTeleDiskCompressed, "TeleDisk image (compressed)", kMedia2D},
+    // Files of a disk of one small sector, shorter than a D88 header.
+    {"one sector in an IMD of 62 bytes", WriteImd, OneSmallSector, Format::kImd, "IMD image",
+     kMedia1D},
+    {"one sector in a TeleDisk of 61 bytes",
+     [](const DiskImage& image) { return WriteTeleDisk(image, false); }, OneSmallSector,
+     Format::kTeleDisk, "TeleDisk image", kMedia1D},
     {"an 80-track disk in IMD", WriteImd, [] { return StandardImage(0, "", 80, 5, 3); },
      Format::kImd, "IMD image", kMedia2DD},
     {"a one-sided disk in NFD r1", WriteNfd1,
