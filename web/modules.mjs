@@ -2,7 +2,8 @@
 // what it uses of the others, and inlined as one script: a page opened from
 // a file may not load modules. Joining them here keeps what makes them
 // modules, checked before anything is written:
-//   - every import names a module of the page and an export of it;
+//   - every import names a module of the page and an export of it, and
+//     no module imports one that imports it, however far down;
 //   - a module uses another's top-level name only where it imports it, and
 //     never assigns to what it imports;
 //   - no two modules declare the same top-level name (they share one scope
@@ -228,7 +229,14 @@ function freeNames(ast) {
 export function pageModules(entry, acorn) {
   const modules = new Map(); // path -> parsed
   const order = [];
+  // The modules being loaded, from the entry down: one that imports one of
+  // them imports in a circle, which the page's floors forbid.
+  const loading = [];
   const load = (path, from) => {
+    if (loading.includes(path)) {
+      const circle = [...loading.slice(loading.indexOf(path)), path].map((p) => basename(p));
+      throw new Error(`an import circle: ${circle.join(' -> ')}`);
+    }
     if (modules.has(path)) return;
     let parsed;
     try {
@@ -237,7 +245,9 @@ export function pageModules(entry, acorn) {
       throw new Error(`${from ? `${from}: ` : ''}${path}: ${error.message}`);
     }
     modules.set(path, parsed);
+    loading.push(path);
     for (const { from: imported } of parsed.imports) load(imported, path);
+    loading.pop();
     order.push(parsed);
   };
   load(entry);

@@ -5,7 +5,7 @@ import { Cancelled, ask, restartWorker } from './bridge.js';
 import { chained, count, fileNameElement, say, size, t, tn } from './words.js';
 import { setFiles, setLabel, state } from './state.js';
 import { showDisk, showOutline } from './map.js';
-import { showRun, wordsShown } from './run.js';
+import { redraw } from './views.js';
 
 // A file as the list holds it, not yet read.
 function newEntry(file, id = state.nextFileId++) {
@@ -34,7 +34,7 @@ async function sameFile(entry, file, id) {
 
 async function addFiles(fileList) {
   state.started = performance.now();
-  await wordsShown;
+  await state.wordsShown;
   const files = [...fileList];
   $('files').value = '';
   // A file is the one chosen before only where it is the same file: the
@@ -145,7 +145,7 @@ function changed(focusEntry, step) {
   $('outline').value = '';
   showOutline();
   say('');
-  showRun();
+  redraw('run');
   inspect().then(() => {
     if (step) {
       // The same button of the file moved, or where it went as far as it
@@ -233,13 +233,6 @@ async function inspect() {
   count('inspections');
 }
 
-// Reads image `index` whole, unless it is read already.
-export async function loadImage(index, progress) {
-  if (state.documents.has(index)) return;
-  const files = setFiles();
-  const answer = await ask({ op: 'inspect', files, label: setLabel(files), image: index }, progress);
-  state.documents.set(index, answer.document);
-}
 
 export function showFiles() {
   const list = $('file-list');

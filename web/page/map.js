@@ -4,7 +4,7 @@ import { $ } from './base.js';
 import { Cancelled, ask } from './bridge.js';
 import { chained, diskName, listed, number, say, t, tn } from './words.js';
 import { setFiles, state } from './state.js';
-import { loadImage } from './files.js';
+import { loadImage } from './reads.js';
 
 export function showDisk() {
   const images = state.summary && !state.reading ? state.summary.images : [];

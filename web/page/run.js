@@ -1,13 +1,13 @@
 // --- Cutting --------------------------------------------------------------------------
 
 import { $ } from './base.js';
-import { Cancelled, ask, startWorker } from './bridge.js';
-import { chained, count, listed, number, say, showPageWords, t, tn, usePageWords } from './words.js';
+import { Cancelled, ask } from './bridge.js';
+import { chained, count, listed, number, say, t, tn } from './words.js';
 import { setFiles, state } from './state.js';
 import { selectImage, showDetail, showDisk, showOutline } from './map.js';
-import { showFiles } from './files.js';
+import { drawsAs } from './views.js';
 
-async function run(program) {
+export async function run(program) {
   if (state.running || !state.summary) return;
   const generation = state.generation;
   state.running = true;
@@ -225,51 +225,4 @@ $('zip').addEventListener('click', () => {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 });
 
-startWorker();
-
-// The page's words come first: the worker answers in order, so every
-// answer after them is shown in them. Without a worker there are no words
-// but this.
-export const wordsShown = ask({ op: 'words' }).then(
-  (words) => {
-    usePageWords(words);
-    document.documentElement.lang = t('lang');
-    showPageWords();
-    showDisk();
-    showDetail();
-  },
-  (error) => say(`The page could not start its worker: ${error.message}`),
-);
-
-// The programs, as the worker tells them: a Run button and a line for each,
-// and a choice in the outline's list. Files chosen before this answer are
-// read after it, for the worker answers in order.
-ask({ op: 'programs' }).then(
-  (programs) => {
-    state.programs = programs;
-    state.reads = Object.fromEntries(programs.map(({ name }) => [name, new Map()]));
-    for (const { name, brief } of programs) {
-      const button = document.createElement('button');
-      button.className = 'primary';
-      button.id = `run-${name}`;
-      button.disabled = true;
-      button.textContent = t('run', name);
-      button.addEventListener('click', () => run(name));
-      $('runs').append(button);
-      const line = document.createElement('p');
-      line.className = 'hint';
-      line.textContent = t('run.brief', name, brief);
-      $('briefs').append(line);
-      $('outline').append(new Option(name, name));
-    }
-    showFiles();
-  },
-  (error) => say(t('error.start', error.message)),
-);
-// The picker offers every kind of file the programs read.
-ask({ op: 'extensions' }).then(
-  (extensions) => {
-    $('files').accept = [...extensions.map((extension) => `.${extension}`), 'application/octet-stream'].join(',');
-  },
-  () => {},
-);
+drawsAs('run', showRun);

@@ -16,6 +16,9 @@ export const state = {
   // The set's order is one the user chose or confirmed; false while it is
   // the order of the file names, as files are added.
   orderConfirmed: true,
+  // The page's words shown, once the worker has given them: files chosen
+  // before are read after.
+  wordsShown: Promise.resolve(),
   order: null, // where the disks' own names number them in another order: {disk_order, words}
   layout: '', // the layout chosen for raw images that fit two; '' where the programs choose
   image: 0, // the image shown

@@ -26,11 +26,12 @@ function written(files) {
   return path.join(dir, 'main.js');
 }
 
-// A module that uses `shown` of b.js, imported, and b.js, which uses a.js's.
+// A module that uses `shown` of b.js, imported, and b.js, which imports
+// nothing.
 const good = {
   'main.js': "import './a.js';\n",
   'a.js': "import { shown } from './b.js';\nexport function say(text) { shown(text); }\nsay('a');\n",
-  'b.js': "import { say } from './a.js';\nexport function shown(text) { console.log(text); }\nconst ok = () => say('b');\n",
+  'b.js': "export function shown(text) { console.log(text); }\nconst ok = () => shown('b');\n",
 };
 
 describe('the page modules', () => {
@@ -43,8 +44,9 @@ describe('the page modules', () => {
 
   const broken = [
     ['a name of another module used without its import', { 'b.js': "export function shown(text) { say(text); }\n" }, /b\.js:1: uses say of a\.js without importing it/],
-    ['an import of a name the module does not export', { 'b.js': "import { sayIt } from './a.js';\nexport function shown() {}\n" }, /b\.js:1: a\.js exports no sayIt/],
-    ['an assignment to a name imported', { 'b.js': "import { say } from './a.js';\nexport function shown() { say = null; }\n" }, /b\.js:2: assigns to say, which it imports/],
+    ['an import circle', { 'b.js': "import { say } from './a.js';\nexport function shown(text) { console.log(text); }\nconst ok = () => say('b');\n" }, /an import circle: a\.js -> b\.js -> a\.js/],
+    ['an import of a name the module does not export', { 'b.js': "import { sayIt } from './c.js';\nexport function shown() {}\n", 'c.js': "export function tell() {}\n" }, /b\.js:1: c\.js exports no sayIt/],
+    ['an assignment to a name imported', { 'b.js': "import { tell } from './c.js';\nexport function shown() { tell = null; }\n", 'c.js': "export function tell() {}\n" }, /b\.js:2: assigns to tell, which it imports/],
     ['one name declared by two modules', { 'b.js': "export function shown() {}\nfunction say() {}\n" }, /both declare say/],
     ['an import of a module that is not there', { 'b.js': "import { x } from './c.js';\nexport function shown() {}\n" }, /c\.js/],
     ['an export list', { 'b.js': "function shown() {}\nexport { shown };\n" }, /export a declaration, not a list/],
