@@ -201,7 +201,13 @@ int Admit(Run& run, NativeChar** args, int count) {
                    .count = reader.ImageCount(),
                    .held = HeldImages(run.reader),
                    .disks = run.report.disks},
-                  SetSize(run.program) > 1 ? JoinHint(run.program) : Text());
+                  SetSize(run.program) > 1 && reader.ImageCount() > SetSize(run.program)
+                      ? ExtraImagesHint(run.program, run.reader,
+                                        [&run](int32_t file) {
+                                          return Quoted(run.shown[static_cast<size_t>(file)]);
+                                        })
+                  : SetSize(run.program) > 1 ? JoinHint(run.program)
+                                             : Text());
   }
   return -1;
 }

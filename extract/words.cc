@@ -144,6 +144,20 @@ Text JoinHint(const Program& program) {
   return hint;
 }
 
+Text ExtraImagesHint(const Program& program, d88::D88File& reader, const FileName& name) {
+  Text hint;
+  hint << program.name << ": ";
+  const std::string disks = std::to_string(SetSize(program));
+  // The first file of several images: its second, as an example.
+  const std::vector<std::vector<HeldImage>> held = HeldImages(reader);
+  for (size_t file = 0; file < held.size(); ++file) {
+    if (held[file].size() < 2) continue;
+    return Put(hint, Id::kOneImageAlone, {disks})
+           << "\n    tod88 --image 1 " << name(static_cast<int32_t>(file)) << " -o image1.d88\n";
+  }
+  return Put(hint, Id::kExtraImagesHint, {disks}) << "\n";
+}
+
 Text MissingLine(const Program& program, const RunReport& report) {
   Text line;
   if (report.disks.missing.empty()) return line;

@@ -52,6 +52,12 @@ std::string SetFacts(const Program& program, int32_t files, int32_t images);
 // kept as separate files, of which only one, or only some, were given.
 platform::Text JoinHint(const Program& program);
 
+// Said where the files hold more images than the program's set: give only
+// the set's disks; where a file holds several, the tod88 command that
+// writes one of its images alone (its file named by `name`, as a command
+// line takes it).
+platform::Text ExtraImagesHint(const Program& program, d88::D88File& reader, const FileName& name);
+
 // "PROGRAM: the names number the disks given 2: disks 1, 3 and 4 of 4 are
 // missing", as a line of the run's own; nothing where the names tell
 // nothing.

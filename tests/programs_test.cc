@@ -1130,7 +1130,7 @@ const SetCase kSets[] = {
                     {"PROGRAM.d88", "image 2 \"PROGRAM\""},
                     {"DATA.d88", "image 3 \"DATA\""},
                     {"EXTRA.d88", "image 4 (no name)"}}) +
-         JoinHint()},
+         "orvencut: hint: give only the 4 disks of the set, each once, in disk order\n"},
     {"a file that holds a disk and its copy: the set is refused", &kOrvencut,
      [] {
        return NamedFiles{{"sys2.d88", WithTail(Disk(0), Disk(0))},
@@ -1145,7 +1145,9 @@ const SetCase kSets[] = {
                     {"disk2.d88", "image 2 \"DRIVER\""},
                     {"disk3.d88", "image 3 \"PROGRAM\""},
                     {"disk4.d88", "image 4 \"DATA\""}}) +
-         JoinHint()},
+         "orvencut: hint: give only the 4 disks of the set, each once, in disk order; tod88 writes "
+         "one image of a file alone, as in\n"
+         "    tod88 --image 1 ../in/sys2.d88 -o image1.d88\n"},
     {"telpcut reads one disk: two files are refused", &kTelpcut,
      [] {
        return NamedFiles{{"other.d88", EncodeFile(TelpcutSampleImages())}, {"a.d88", Disk(1)}};
@@ -1313,6 +1315,44 @@ const SetCase kSets[] = {
                                : ""),
      .asFolder = true},
 };
+
+// Advice works: each command line a refusal advises runs as printed, in
+// the folder the refused run ran in, and cuts or writes what it says.
+TEST(EndToEndAdvice, TheCommandsARefusalAdvisesRun) {
+  if (UnderRunner()) GTEST_SKIP() << "the commands are a POSIX shell's";
+  test::TempDir root;
+  const fs::path in = root.path() / "in";
+  const fs::path out = root.path() / "out";
+  fs::create_directories(in);
+  fs::create_directories(out);
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_TRUE(WriteBytes((in / ("disk " + std::to_string(i + 1) + ".d88")).string(), Disk(i)));
+  }
+  ASSERT_TRUE(WriteBytes((in / "sys2.d88").string(), WithTail(Disk(0), Disk(0))));
+  const std::vector<std::vector<std::string>> refused = {
+      {"../in/disk 2.d88", "../in/disk 1.d88", "../in/disk 3.d88", "../in/disk 4.d88"},
+      {"../in/sys2.d88", "../in/disk 2.d88", "../in/disk 3.d88", "../in/disk 4.d88"},
+  };
+  int commands = 0;
+  for (const std::vector<std::string>& args : refused) {
+    const RunResult got = RunProgram(test::ProgramPath("orvencut"), args, out);
+    ASSERT_EQ(got.status, 1) << got.err;
+    std::istringstream lines(got.err);
+    for (std::string line; std::getline(lines, line);) {
+      for (const std::string program : {"orvencut", "tod88"}) {
+        const std::string lead = "    " + program + " ";
+        if (line.compare(0, lead.size(), lead) != 0) continue;
+        const std::string command = "cd '" + out.string() + "' && PATH='" +
+                                    fs::path(test::ProgramPath(program)).parent_path().string() +
+                                    ":'\"$PATH\" " + line.substr(4) + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << line;
+        ++commands;
+      }
+    }
+  }
+  EXPECT_EQ(commands, 3) << "the order's two commands and tod88's";
+  EXPECT_TRUE(fs::exists(out / "image1.d88"));
+}
 
 class SetTest : public ::testing::TestWithParam<SetCase> {
  protected:
