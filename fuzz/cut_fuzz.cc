@@ -44,6 +44,9 @@ const fs::path& Work() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
+  // libFuzzer's own paths are relative to the folder it started in: the
+  // run goes into the fuzzer's folder, and back.
+  static const fs::path home = fs::current_path();
   const fs::path& work = Work();
   const uint8_t control = data[size - 1];
   const extract::Program& program = (control & 1) != 0 ? extract::Telpcut() : extract::Orvencut();
@@ -88,6 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(file.written && file.notRead == 0, "status 0: every file written whole");
     }
   }
-  fs::current_path(work);
+  fs::current_path(home);
   return 0;
 }

@@ -40,6 +40,8 @@ const fs::path& Work() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // libFuzzer's own paths are relative to the folder it started in.
+  static const fs::path home = fs::current_path();
   const fs::path& work = Work();
   fs::current_path(work);
   std::FILE* file = std::fopen("in.dsk", "wb");
@@ -67,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fs::remove("out.d88");
   }
+  fs::current_path(home);
   return 0;
 }
