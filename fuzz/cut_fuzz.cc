@@ -5,8 +5,6 @@
 // run writes into a folder of its own, and must end with status 0 or 1,
 // every file it writes whole and of the plan's length, and no temporary
 // file, lock or journal left behind.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,38 +14,18 @@
 
 #include "extract/front_end.h"
 #include "extract/programs.h"
-
-namespace {
+#include "fuzz/fuzz_folder.h"
 
 namespace fs = std::filesystem;
-
-void Check(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
-
-// A folder of the fuzzer's own, the current one from the first input on.
-const fs::path& Work() {
-  static const fs::path work = [] {
-    char name[] = "/tmp/cut_fuzz-XXXXXX";
-    const char* made = mkdtemp(name);
-    Check(made != nullptr, "a folder to work in");
-    fs::create_directories(fs::path(made) / "out");
-    return fs::path(made);
-  }();
-  return work;
-}
-
-}  // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   // libFuzzer's own paths are relative to the folder it started in: the
   // run goes into the fuzzer's folder, and back.
   static const fs::path home = fs::current_path();
-  const fs::path& work = Work();
+  const fs::path& work = fuzz::WorkFolder("cut_fuzz");
+  fs::create_directories(work / "out");
   const uint8_t control = data[size - 1];
   const extract::Program& program = (control & 1) != 0 ? extract::Telpcut() : extract::Orvencut();
   const size_t files = 1 + ((control >> 1) & 3);

@@ -3,8 +3,6 @@
 // fuzzer's folder. It must end with status 0 or 1, leave no temporary
 // file, and where it writes, write a D88 file that the reader opens and
 // that holds, where the status is 0, as many disk images as the input.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,36 +11,17 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
+#include "fuzz/fuzz_folder.h"
 #include "info/listing.h"
 #include "platform/main.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-void Check(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
-
-const fs::path& Work() {
-  static const fs::path work = [] {
-    char name[] = "/tmp/tod88_fuzz-XXXXXX";
-    const char* made = mkdtemp(name);
-    Check(made != nullptr, "a folder to work in");
-    return fs::path(made);
-  }();
-  return work;
-}
-
-}  // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // libFuzzer's own paths are relative to the folder it started in.
   static const fs::path home = fs::current_path();
-  const fs::path& work = Work();
+  const fs::path& work = fuzz::WorkFolder("tod88_fuzz");
   fs::current_path(work);
   std::FILE* file = std::fopen("in.dsk", "wb");
   Check(file != nullptr, "the input is written");
