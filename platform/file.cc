@@ -454,11 +454,11 @@ bool OutputFile::Commit(bool replace) {
     return false;
   }
   const bool synced = SyncFile(fd_);
-  const int error = errno;
+  const int syncError = errno;
   const int closed = CloseFile(fd_);
   fd_ = -1;
   bool named = synced && closed == 0;
-  if (!synced) errno = error;
+  if (!synced) errno = syncError;
 #if defined(_WIN32)
   // Without MOVEFILE_REPLACE_EXISTING, a file of the name stays as it is.
   if (named &&
