@@ -84,13 +84,13 @@ Text OrderAdvice(Run& run, const Refusal& refusal) {
   if (refusal.why == Refusal::Why::kOrderContradicts && refusal.certain) {
     messages::Put(advice << name << ": ", messages::Id::kOrderAdvice)
         << "\n    " << CommandLine(run, refusal.order, nullptr) << "\n";
-  } else {
-    messages::Put(advice << name << ": ", refusal.why == Refusal::Why::kOrderConflicting
-                                              ? messages::Id::kOrderConflictHint
-                                              : messages::Id::kOrderUncertain)
-        << "\n";
+  } else if (refusal.why != Refusal::Why::kOrderConflicting) {
+    messages::Put(advice << name << ": ", messages::Id::kOrderUncertain) << "\n";
+  } else if (run.fromNames) {
+    // Typed, the line after this one says what to type.
+    messages::Put(advice << name << ": ", messages::Id::kOrderConflictHint) << "\n";
   }
-  if (platform::kWindows) {
+  if (platform::kWindows && !advice.Empty()) {
     messages::Put(advice << "    ", messages::Id::kOrderAdviceWindows, {name}) << "\n";
   }
   if (!run.fromNames) {
