@@ -66,7 +66,16 @@ function report(what, value, unit, target) {
 async function measure(kind, files) {
   const browser = await kind.launch();
   const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
+  // Puppeteer sends a screen orientation override beside the size, which
+  // Firefox ESR 140 (Debian 12's bookworm main) does not know: there the
+  // size alone is set, as the page tests set it.
+  const size = { width: 1280, height: 800 };
+  try {
+    await page.setViewport(size);
+  } catch (error) {
+    if (!String(error).includes('setScreenOrientationOverride')) throw error;
+    await page.mainFrame().browsingContext.setViewport({ viewport: size, devicePixelRatio: null });
+  }
   const blank = contentProcesses(kind.content);
   await page.goto(pathToFileURL(pagePath).href);
   await new Promise((resolve) => setTimeout(resolve, 1000)); // the worker compiles meanwhile, as while a user chooses
