@@ -154,9 +154,12 @@ before=$(cd "$held/out" && md5sum DRIVER.BIN MDAT*)
 (cd "$held/out" && "$wine" "$windows/tests/windows/hold_open.exe" MDAT5 </dev/null >/dev/null 2>&1 &)
 for ((i = 0; i < 300; i++)); do [[ -f $held/out/HELD.txt ]] && break; sleep 0.2; done
 [[ -f $held/out/HELD.txt ]] || { echo "run_under_wine: hold_open.exe did not hold MDAT5" >&2; exit 1; }
-said=$(cd "$held/out" && { "$wine" "$D88_ORVENCUT" ../disk1.d88 ../disk2.d88 ../disk3.d88 ../disk4.d88 2>&1 </dev/null && echo "status 0"; } | tr -d '\r')
+status=0
+said=$(cd "$held/out" && "$wine" "$D88_ORVENCUT" ../disk1.d88 ../disk2.d88 ../disk3.d88 ../disk4.d88 2>&1 </dev/null) ||
+  status=$?
+said=${said//$'\r'/}
 touch "$held/out/RELEASE.txt"
-if [[ $said == *"status 0"* || $said != *"orvencut: MDAT5 is open in another program"* ||
+if ((status != 1)) || [[ $said != *"orvencut: MDAT5 is open in another program"* ||
   $before != "$(cd "$held/out" && md5sum DRIVER.BIN MDAT*)" ]]; then
   echo "run_under_wine: a file held open: a file replaced, or not said:" >&2
   echo "$said" >&2
