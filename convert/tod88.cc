@@ -268,6 +268,27 @@ int Convert(const Options& options) {
                 {out, std::to_string(copied), messages::Thousands(written)})
       << "\n";
   created.WriteTo(stdout);
+  // Disk images that the file holds past the 64 of a D88 file, or after
+  // bytes that are no image, are not in the directory, so not written: said,
+  // and the status says so too.
+  const bool more = survey.tail == info::Survey::Tail::kPast64 ||
+                    survey.tail == info::Survey::Tail::kPast2GiB ||
+                    (survey.tail == info::Survey::Tail::kNoHeader && survey.nextHeader >= 0);
+  if (more && options.only < 0) {
+    for (const info::Verdict& verdict : info::FileVerdicts(survey)) {
+      if (verdict.kind != info::Verdict::Kind::kAfterLastImage &&
+          verdict.kind != info::Verdict::Kind::kNoD88Header) {
+        continue;
+      }
+      Text warning = Utf8();
+      messages::Put(warning << "tod88: ", messages::Id::kNotCopied,
+                    {Path{options.files[0]}, verdict.text})
+          << "\n";
+      warning.WriteTo(stderr);
+      status = 1;
+      break;
+    }
+  }
   // What a file of another format held that the D88 file has no place for.
   for (int32_t file = 0; file < count; ++file) {
     const d88::FormatRead* read = reader.ReadOf(file);

@@ -406,6 +406,39 @@ const Safety kSafety[] = {
      "written\n",
      [](const Bytes&) { return Bytes(); },
      false},
+    // Disks that the directory does not reach are said, not dropped in
+    // silence.
+    {"images past the 64th",
+     [] {
+       std::vector<DiskImage> images;
+       for (int32_t i = 0; i < 65; ++i) {
+         std::string name = "I";
+         name += std::to_string(i);
+         images.push_back(StandardImage(i, name, 1, 1, 1));
+       }
+       return EncodeFile(images);
+     },
+     {"in.d88", "-o", "out.d88"},
+     1,
+     "tod88: warning: in.d88: 1,232 bytes after the last image, past the 64 images a D88 file "
+     "holds; not written\n",
+     [](const Bytes& in) { return Bytes(in.begin(), in.end() - 1232); },
+     false},
+    {"an image after bytes that are no image",
+     [] {
+       Bytes bytes = EncodeImage(StandardImage(0, "A", 1, 1, 1));
+       bytes.resize(bytes.size() + 100, 0x5A);
+       const Bytes next = EncodeImage(StandardImage(1, "B", 1, 1, 1));
+       bytes.insert(bytes.end(), next.begin(), next.end());
+       return bytes;
+     },
+     {"in.d88", "-o", "out.d88"},
+     1,
+     "tod88: warning: in.d88: image 1 at offset 1,232 is no D88 header (its disk name, reserved "
+     "bytes, write-protect byte 0x5A, media byte 0x5A, disk size and first sector headers make "
+     "no sense for a D88 image); a D88 header follows at offset 1,332; not written\n",
+     [](const Bytes& in) { return Bytes(in.begin(), in.begin() + 1232); },
+     false},
     {"a disk size of 0 is written with the size it has",
      [] {
        Bytes disk = Sample();
