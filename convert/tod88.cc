@@ -271,10 +271,13 @@ int Convert(const Options& options) {
   // Disk images that the file holds past the 64 of a D88 file, or after
   // bytes that are no image, are not in the directory, so not written: said,
   // and the status says so too.
+  // Bytes too few for an image are said too, the status left as it is:
+  // they hold no disk.
   const bool more = survey.tail == info::Survey::Tail::kPast64 ||
                     survey.tail == info::Survey::Tail::kPast2GiB ||
                     (survey.tail == info::Survey::Tail::kNoHeader && survey.nextHeader >= 0);
-  if (more && options.only < 0) {
+  const bool stray = survey.tail == info::Survey::Tail::kTooFew;
+  if ((more || stray) && options.only < 0) {
     for (const info::Verdict& verdict : info::FileVerdicts(survey)) {
       if (verdict.kind != info::Verdict::Kind::kAfterLastImage &&
           verdict.kind != info::Verdict::Kind::kNoD88Header) {
@@ -285,7 +288,7 @@ int Convert(const Options& options) {
                     {Path{options.files[0]}, verdict.text})
           << "\n";
       warning.WriteTo(stderr);
-      status = 1;
+      if (more) status = 1;
       break;
     }
   }

@@ -439,6 +439,17 @@ const Safety kSafety[] = {
      "no sense for a D88 image); a D88 header follows at offset 1,332; not written\n",
      [](const Bytes& in) { return Bytes(in.begin(), in.begin() + 1232); },
      false},
+    {"a stray byte after the image is said, the image written whole",
+     [] {
+       Bytes bytes = Sample();
+       bytes.push_back('x');
+       return bytes;
+     },
+     {"in.d88", "-o", "out.d88"},
+     0,
+     "tod88: warning: in.d88: 1 byte after the last image, too few for another; not written\n",
+     [](const Bytes& in) { return Bytes(in.begin(), in.end() - 1); },
+     false},
     {"a disk size of 0 is written with the size it has",
      [] {
        Bytes disk = Sample();
