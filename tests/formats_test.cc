@@ -61,6 +61,10 @@ struct RoundTrip {
 const RoundTrip kRoundTrips[] = {
     {"raw", WriteRaw, Plain2HD, Format::kRaw,
      "raw sector image of 77 \u00D7 2 \u00D7 8 \u00D7 1,024 (PC-98 2HD), IDs implied", kMedia2HD},
+    // 4,096 bytes a track fit a double-density track: the 77 cylinders say 2HD.
+    {"raw 2HD of 16 sectors of 256 bytes", WriteRaw, [] { return StandardImage(0, "", 77, 16, 1); },
+     Format::kRaw, "raw sector image of 77 \u00D7 2 \u00D7 16 \u00D7 256 (2HD), IDs implied",
+     kMedia2HD},
     {"FDI", [](const DiskImage& image) { return WriteFdi(image); }, Plain2HD, Format::kFdi,
      "FDI image, IDs implied", kMedia2HD},
     {"DIM", [](const DiskImage& image) { return WriteDim(image); }, Plain2HD, Format::kDim,

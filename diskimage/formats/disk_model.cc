@@ -7,7 +7,8 @@ namespace d88 {
 namespace {
 
 // The media byte that fits the records' geometry: 2HD where a track holds
-// more data than a double-density track can; else by the cylinders the
+// more data than a double-density track can, or the disk has the 77
+// cylinders of high-density disks on two sides; else by the cylinders the
 // tracks reach (a 40-track disk is 2D or 1D, an 80-track one 2DD or 1DD)
 // and whether any track lies on head 1.
 uint8_t MediaFor(const std::vector<ModelRecord>& records) {
@@ -19,7 +20,11 @@ uint8_t MediaFor(const std::vector<ModelRecord>& records) {
     twoSided = twoSided || record.track % 2 == 1;
     lastCylinder = std::max(lastCylinder, record.track / 2);
   }
-  if (*std::max_element(std::begin(trackBytes), std::end(trackBytes)) > kDoubleDensityTrack) {
+  // 77 cylinders are the high-density disks' own (PC-98's and the 8-inch
+  // disks' 2HD), whatever their sectors hold: 16 or 26 of 256 bytes fit a
+  // double-density track, and the disk is 2HD all the same.
+  if (*std::max_element(std::begin(trackBytes), std::end(trackBytes)) > kDoubleDensityTrack ||
+      (lastCylinder == 76 && twoSided)) {
     return kMedia2HD;
   }
   const bool eighty = lastCylinder >= 50;
