@@ -89,16 +89,23 @@ void InNameOrder(std::vector<NativeChar*>& paths) { SortByName(paths); }
 Expanded Expand(const char* name, const NativeChar* arg) {
   Expanded expanded;
   expanded.files = platform::Matches(arg);
+  std::vector<NativeString> unread;
   std::vector<NativeString> others;
   if (expanded.files.empty() && platform::IsFolder(arg) &&
-      d88::DiskFilesIn(arg, expanded.files, others)) {
-    if (!others.empty()) {
-      std::vector<std::string> names;
-      for (const NativeString& other : others) {
-        names.push_back(
-            platform::PathUtf8(platform::ShownPath(platform::BaseName(other.c_str())).c_str()));
+      d88::DiskFilesIn(arg, expanded.files, unread, others)) {
+    const auto names = [](const std::vector<NativeString>& files) {
+      std::vector<std::string> shown;
+      for (const NativeString& file : files) {
+        shown.push_back(
+            platform::PathUtf8(platform::ShownPath(platform::BaseName(file.c_str())).c_str()));
       }
-      Say(name, messages::Id::kPassedOver, {platform::Path{arg}, messages::Listed(names)});
+      return messages::Listed(shown);
+    };
+    if (!unread.empty()) {
+      Say(name, messages::Id::kPassedOverFormats, {platform::Path{arg}, names(unread)});
+    }
+    if (!others.empty()) {
+      Say(name, messages::Id::kPassedOver, {platform::Path{arg}, names(others)});
     }
     if (expanded.files.empty()) {
       expanded.emptyFolder = true;

@@ -188,14 +188,16 @@ bool SameDisk(platform::PathRef a, platform::PathRef b) {
   return x.Identity().SameAs(y.Identity()) || SameBytes(x, y);
 }
 
-bool HoldsDiskImage(platform::PathRef path) {
+FileKind KindOfFile(platform::PathRef path) {
   FileSource file;
-  if (!file.Open(path)) return true;
+  if (!file.Open(path)) return FileKind::kDisk;
   const Identity identity = Identify(file, 0, file.Size());
-  return identity.IsD88() || identity.format != Format::kNone;
+  if (identity.IsD88() || identity.format != Format::kNone) return FileKind::kDisk;
+  return identity.kind == Kind::kFormat ? FileKind::kUnreadFormat : FileKind::kOther;
 }
 
 bool DiskFilesIn(const platform::NativeChar* folder, std::vector<platform::NativeString>& disks,
+                 std::vector<platform::NativeString>& unread,
                  std::vector<platform::NativeString>& others) {
   std::vector<platform::NativeString> files;
   if (!platform::FilesIn(folder, files)) return false;
@@ -203,7 +205,17 @@ bool DiskFilesIn(const platform::NativeChar* folder, std::vector<platform::Nativ
     return platform::ComesBefore(platform::PathUtf8(a.c_str()), platform::PathUtf8(b.c_str()));
   });
   for (platform::NativeString& file : files) {
-    (HoldsDiskImage(file.c_str()) ? disks : others).push_back(std::move(file));
+    switch (KindOfFile(file.c_str())) {
+      case FileKind::kDisk:
+        disks.push_back(std::move(file));
+        break;
+      case FileKind::kUnreadFormat:
+        unread.push_back(std::move(file));
+        break;
+      case FileKind::kOther:
+        others.push_back(std::move(file));
+        break;
+    }
   }
   return true;
 }

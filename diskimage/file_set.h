@@ -114,16 +114,19 @@ std::string LayoutText(const RawLayout& layout);
 // The same for two files by name; false where either does not open.
 bool SameDisk(platform::PathRef a, platform::PathRef b);
 
-// True when the file `path` holds a disk image, whatever its name: a D88
-// image, or a file of a format read here (formats/formats.h), damaged or
-// not. A file that cannot be opened counts as one, so that whoever opens
-// it says why it cannot.
-bool HoldsDiskImage(platform::PathRef path);
+// What a file in a folder is, whatever its name: a disk image read here (a
+// D88 image, or a file of a format read here, damaged or not; a file that
+// cannot be opened counts as one, so that whoever opens it says why it
+// cannot), a disk image of a format not read here (an 86F, an MFI...), or
+// something else.
+enum class FileKind : uint8_t { kDisk, kUnreadFormat, kOther };
+FileKind KindOfFile(platform::PathRef path);
 
-// The files in `folder` sorted into those that hold a disk image and the
-// others, each list in the order of the names (platform::ComesBefore).
-// False, with errno telling why, when the folder cannot be read.
+// The files in `folder` sorted by KindOfFile, each list in the order of
+// the names (platform::ComesBefore). False, with errno telling why, when the
+// folder cannot be read.
 bool DiskFilesIn(const platform::NativeChar* folder, std::vector<platform::NativeString>& disks,
+                 std::vector<platform::NativeString>& unread,
                  std::vector<platform::NativeString>& others);
 
 }  // namespace d88

@@ -1316,6 +1316,28 @@ const SetCase kSets[] = {
      .asFolder = true},
 };
 
+// A folder's files that are disk images of formats not read here are
+// passed over as such, apart from files that hold no disk image.
+TEST(EndToEndFolders, DiskImagesOfOtherFormatsArePassedOverAsSuch) {
+  test::TempDir root;
+  const fs::path disks = root.path() / "disks";
+  fs::create_directories(disks);
+  fs::create_directories(root.path() / "out");
+  Bytes flux(4000, 0);
+  std::copy_n("86BF", 4, flux.begin());
+  ASSERT_TRUE(WriteBytes((disks / "game.86f").string(), flux));
+  ASSERT_TRUE(WriteBytes((disks / "notes.txt").string(), TextFile()));
+  ASSERT_TRUE(WriteBytes((disks / "disk1.d88").string(), Disk(0)));
+  const RunResult got =
+      RunProgram(test::ProgramPath("d88info"), {"-s", "../disks"}, root.path() / "out");
+  EXPECT_EQ(
+      got.err,
+      WithLineEnds("d88info: warning: ../disks: passed over, as they are disk images of formats "
+                   "not read here (d88info says what converts each): game.86f\n"
+                   "d88info: warning: ../disks: passed over, as they hold no disk image: "
+                   "notes.txt\n"));
+}
+
 // Advice works: each command line a refusal advises runs as printed, in
 // the folder the refused run ran in, and cuts or writes what it says.
 TEST(EndToEndAdvice, TheCommandsARefusalAdvisesRun) {
