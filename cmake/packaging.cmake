@@ -19,7 +19,12 @@ math(EXPR release_day "${CMAKE_MATCH_4}")
 # The documents of every install, and the licence.
 set(documents README.md CHANGELOG.md LICENSE THIRD-PARTY-NOTICES.txt)
 if(WIN32)
-  install(FILES LICENSE THIRD-PARTY-NOTICES.txt DESTINATION .)
+  # With Windows' line ends: Notepad before Windows 10 1809 shows a file of
+  # LF line ends as one long line.
+  foreach(document LICENSE THIRD-PARTY-NOTICES.txt)
+    configure_file(${document} ${CMAKE_CURRENT_BINARY_DIR}/${document} @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${document} DESTINATION .)
+  endforeach()
 else()
   install(FILES ${documents} DESTINATION share/doc/d88cut)
 endif()

@@ -30,6 +30,13 @@ for file in orvencut.exe telpcut.exe d88info.exe tod88.exe d88cut.html README.tx
   disk4.d88; do
   [[ -s $work/$top/$file ]] || fail "the zip holds no $file"
 done
+# Text for Windows' Notepad: every line of the licence and the notices ends
+# in CR LF.
+for file in LICENSE THIRD-PARTY-NOTICES.txt; do
+  if LC_ALL=C grep -q $'[^\r]$' "$work/$top/$file" || LC_ALL=C grep -q '^$' "$work/$top/$file"; then
+    fail "$file in the zip has a line without CR LF"
+  fi
+done
 for program in orvencut telpcut d88info tod88; do
   exe=$work/$top/$program.exe
   [[ -f $exe ]] || continue
