@@ -303,6 +303,23 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     }
     return identity;
   }
+  // Padding, an end mark and then one fill value to the end of the file,
+  // is never a disk, whatever a header made of it would say (one value
+  // throughout, without a mark, is told below).
+  if (end >= 0 && head.bytes[0] == kEndMark) {
+    int64_t marks = 0;
+    while (marks < head.count && head.bytes[marks] == kEndMark) ++marks;
+    const uint8_t fill = marks < head.count ? head.bytes[marks] : 0;
+    const bool filled =
+        (fill == 0x00 || fill == 0xE5 || fill == 0xFF) &&
+        std::all_of(head.bytes + marks, head.bytes + head.count, [fill](uint8_t b) { return b == fill; });
+    if (filled && AllOf(read, offset + head.count, end, fill)) {
+      identity.kind = fill == 0 ? Kind::kZeros : Kind::kFill;
+      identity.fill = fill;
+      identity.endMark = true;
+      return identity;
+    }
+  }
   D88Header header;
   std::copy_n(head.bytes, D88Header::kSize, header.bytes);
   // 0. A D88 image by its structure, whatever its other bytes hold; or one

@@ -149,6 +149,7 @@ struct Identity {
   What what = What::kNone;        // kFormat, kFile, and kShort where it tells
 
   uint8_t fill = 0;  // kFill: the byte value
+  bool endMark = false;  // kZeros, kFill: padding, the fill after an end mark (0x1A)
   // kRaw: the layouts its size fits (where two do and nothing tells them
   // apart, both), and its boot sector, where one tells.
   const RawLayout* layouts[2] = {};

@@ -339,7 +339,7 @@ Text StrayBytesLines(const Program& program, d88::D88File& reader, const FileNam
     const int64_t end = reader.Source()->PartStart(file) + reader.Source()->PartSize(file);
     const d88::Padding padding = d88::PaddingAt(*reader.Source(), reader.StrayOffset(file), end);
     const d88::Identity identity = d88::Identify(*reader.Source(), reader.StrayOffset(file), end);
-    if (identity.kind == d88::Kind::kZeros) {
+    if (identity.kind == d88::Kind::kZeros && !identity.endMark) {
       Put(text, Id::kStrayZeros, stray, {path, count}) << "\n";
     } else if (padding.is) {
       // Its first bytes, as a dump shows them: "1A 00 00 ...".

@@ -167,8 +167,14 @@ std::string IdentityWords(const d88::Identity& identity) {
       }
       return Words(Id::kWordsShort, identity.size, {size});
     case Kind::kZeros:
+      if (identity.endMark) {
+        return Words(Id::kWordsPadding, {size, messages::HexNumber(identity.fill)});
+      }
       return Words(Id::kWordsZeros, {size});
     case Kind::kFill:
+      if (identity.endMark) {
+        return Words(Id::kWordsPadding, {size, messages::HexNumber(identity.fill)});
+      }
       if (identity.layoutCount == 0)
         return Words(Id::kWordsFill, {size, messages::HexNumber(identity.fill)});
       return Words(Id::kWordsBlank, {size, messages::HexNumber(identity.fill),

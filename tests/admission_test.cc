@@ -254,6 +254,35 @@ TEST(ImagesHeldTest, APhantomAtTheEndIsNoDisk) {
   EXPECT_NE(cut.err.find("the file holds image 0, 1 disk;"), std::string::npos) << cut.err;
 }
 
+// Padding after a file's one disk, an end mark and 4,095 zeros, is one rule
+// in every program: never a disk, as it is inside a set.
+TEST(ImagesHeldTest, PaddingAfterTheLastDiskIsNoDisk) {
+  const test::TempDir dir;
+  Bytes file = EncodeImage(OrvencutSampleImages()[0]);
+  file.push_back(0x1A);
+  file.resize(file.size() + 4095, 0);
+  const std::string path = dir.Write("disk.d88", file);
+  const fs::path work = dir.path() / "work";
+  fs::create_directory(work);
+
+  D88File reader;
+  ASSERT_TRUE(reader.Open(path.c_str()));
+  EXPECT_EQ(ImagesHeld(reader), 1);
+  EXPECT_EQ(Identify(reader, 1).kind, Kind::kZeros);
+  EXPECT_TRUE(Identify(reader, 1).endMark);
+
+  const test::RunResult info = test::RunProgram(test::ProgramPath("d88info"), {"-s", path}, work);
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.out.rfind(path + ": D88 file, 1 disk image, whole", 0), 0u) << info.out;
+  EXPECT_NE(info.out.find("4,096 bytes of padding,"), std::string::npos) << info.out;
+  const test::RunResult cut = test::RunProgram(test::ProgramPath("orvencut"), {path}, work);
+  EXPECT_NE(cut.err.find("the file holds image 0, 1 disk;"), std::string::npos) << cut.err;
+  const test::RunResult converted =
+      test::RunProgram(test::ProgramPath("tod88"), {path, "-o", "copy.d88"}, work);
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(converted.out, "copy.d88 is created: 1 disk image, 832,688 bytes\n");
+}
+
 // Images that other people's tools made of the disk's signal, or in a
 // format not read here: named and refused, never read as D88 files.
 struct RealCase {
