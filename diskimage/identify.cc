@@ -310,9 +310,9 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     int64_t marks = 0;
     while (marks < head.count && head.bytes[marks] == kEndMark) ++marks;
     const uint8_t fill = marks < head.count ? head.bytes[marks] : 0;
-    const bool filled =
-        (fill == 0x00 || fill == 0xE5 || fill == 0xFF) &&
-        std::all_of(head.bytes + marks, head.bytes + head.count, [fill](uint8_t b) { return b == fill; });
+    const bool filled = (fill == 0x00 || fill == 0xE5 || fill == 0xFF) &&
+                        std::all_of(head.bytes + marks, head.bytes + head.count,
+                                    [fill](uint8_t b) { return b == fill; });
     if (filled && AllOf(read, offset + head.count, end, fill)) {
       identity.kind = fill == 0 ? Kind::kZeros : Kind::kFill;
       identity.fill = fill;

@@ -148,7 +148,7 @@ struct Identity {
   int64_t size = -1;              // the bytes looked at; -1 where not known
   What what = What::kNone;        // kFormat, kFile, and kShort where it tells
 
-  uint8_t fill = 0;  // kFill: the byte value
+  uint8_t fill = 0;      // kFill: the byte value
   bool endMark = false;  // kZeros, kFill: padding, the fill after an end mark (0x1A)
   // kRaw: the layouts its size fits (where two do and nothing tells them
   // apart, both), and its boot sector, where one tells.
