@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "diskimage/admission.h"
 #include "extract/disk_order.h"
@@ -34,8 +35,8 @@ std::string_view Stem(std::string_view name) {
 
 }  // namespace
 
-OrderEvidence WeighSetOrder(d88::D88File& reader, const std::vector<std::string>& names) {
-  const std::vector<std::vector<HeldImage>> held = HeldImages(reader);
+OrderEvidence WeighSetOrder(const std::vector<std::vector<HeldImage>>& held,
+                            const std::vector<std::string>& names) {
   // By the disks' own names, a series of them (images of all the files).
   std::vector<std::string> diskNames;
   for (const std::vector<HeldImage>& file : held) {
@@ -61,19 +62,20 @@ OrderEvidence WeighSetOrder(d88::D88File& reader, const std::vector<std::string>
 }
 
 Refusal OrderRefusal(d88::D88File& reader, const std::vector<std::string>& names) {
-  const OrderEvidence evidence = WeighSetOrder(reader, names);
+  std::vector<std::vector<HeldImage>> held = HeldImages(reader);
+  const OrderEvidence evidence = WeighSetOrder(held, names);
   switch (evidence.verdict) {
     case OrderEvidence::Verdict::kAgrees:
       return {};
     case OrderEvidence::Verdict::kContradicts:
       return {.why = Refusal::Why::kOrderContradicts,
-              .held = HeldImages(reader),
+              .held = std::move(held),
               .order = evidence.order,
               .certain = evidence.certain};
     case OrderEvidence::Verdict::kConflicting:
       break;
   }
-  return {.why = Refusal::Why::kOrderConflicting, .held = HeldImages(reader)};
+  return {.why = Refusal::Why::kOrderConflicting, .held = std::move(held)};
 }
 
 NumberedDisks MissingDisks(const Program& program, d88::D88File& reader,

@@ -22,10 +22,12 @@ NumberedDisks MissingDisks(const Program& program, d88::D88File& reader,
 // Each file's images in the open `reader`, in the order read.
 std::vector<std::vector<HeldImage>> HeldImages(d88::D88File& reader);
 
-// What the numbers of the open `reader`'s disks say of the order its files
-// are in: those of the disks' own names and those of the files' names
-// (`names`, as given), each read as a series (SeriesNumbers).
-OrderEvidence WeighSetOrder(d88::D88File& reader, const std::vector<std::string>& names);
+// What the numbers of a set's disks (`held`, each file's images, as
+// HeldImages gives them) say of the order its files are in: those of the
+// disks' own names and those of the files' names (`names`, as given), each
+// read as a series (SeriesNumbers).
+OrderEvidence WeighSetOrder(const std::vector<std::vector<HeldImage>>& held,
+                            const std::vector<std::string>& names);
 // The same as the refusal of a run of files in that order: kOrderContradicts
 // (`order` the files in the numbers' order) or kOrderConflicting; none where
 // the numbers agree with it.

@@ -190,11 +190,7 @@ bool NameAll(const std::vector<Naming>& files, NamingFailure& failure) {
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].aside.empty() || Rename(entries[i].name, entries[i].aside)) continue;
     failure = {entries[i].name, errno};
-    for (size_t j = 0; j < i; ++j) {
-      if (!entries[j].aside.empty()) Rename(entries[j].aside, entries[j].name);
-    }
-    Remove(kJournal);
-    SyncFolder();
+    Undo(entries, 0);  // no new file has a name yet
     errno = failure.error;
     return false;
   }

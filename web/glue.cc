@@ -330,8 +330,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
         d88::D88File both;
         Prepare(both);
         const d88::Admission twice = d88::Admit(both, pair, 2);
-        if (d88::SameDisk(list[0].c_str(), list[i].c_str()) ||
-            (twice.refused == 1 && twice.Refusal().refused == d88::Refused::kSameDisk)) {
+        if (twice.refused == 1 && twice.Refusal().refused == d88::Refused::kSameDisk) {
           refusal = messages::Words(messages::Id::kRefuseSameDisk, {platform::ShownUtf8(list[i])});
         }
       }
