@@ -174,8 +174,8 @@ bool TakeFolder(Run& run, std::vector<CutResult>& results) {
 }
 
 // Where a file the run would write, under its name or as NAME.partial, is
-// a file of the set, under any name: the refusal, before anything is
-// written.
+// a file of the set, under any name: the refusal, before any file is
+// replaced.
 Refusal OutputIsInput(Run& run) {
   for (const std::string& name : OutputNames(run.program)) {
     for (const std::string& output : {name, name + ".partial"}) {
@@ -221,27 +221,24 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
     return false;
   }
   if (!TakeFolder(run, results)) return false;
-  // Looked at while the folder is this run's: on Windows a file that one
-  // run holds open, even to look at it, another cannot replace.
-  if (const Refusal refusal = OutputIsInput(run); refusal) {
+  // Where the run is refused now: every temporary file goes, and the
+  // refusal is each file's reason.
+  const auto refused = [&](const Refusal& refusal) {
     for (CutResult& result : results) result.output.reset();
     run.lock.Release();
     const std::string why = RefusalWords(run.program, refusal, run.report.inputs);
     for (FileReport& file : run.report.files) file.reason = why;
     Refuse(run, refusal);
     return false;
-  }
+  };
+  // Looked at while the folder is this run's: on Windows a file that one
+  // run holds open, even to look at it, another cannot replace.
+  if (const Refusal refusal = OutputIsInput(run); refusal) return refused(refusal);
   // A file of the set that changed while it was read gave bytes of two
   // disks, or of none whole: nothing is replaced.
   std::vector<platform::PathRef> paths(run.order.begin(), run.order.end());
   if (const int32_t changed = run.reader.Files().FirstChanged(paths.data()); changed >= 0) {
-    for (CutResult& result : results) result.output.reset();
-    run.lock.Release();
-    const std::string why = messages::Words(messages::Id::kInputChanged,
-                                            {run.report.inputs[static_cast<size_t>(changed)]});
-    for (FileReport& file : run.report.files) file.reason = why;
-    Refuse(run, {.why = Refusal::Why::kInputChanged, .file = changed});
-    return false;
+    return refused({.why = Refusal::Why::kInputChanged, .file = changed});
   }
   // A file that holds bytes not read from the disk image never replaces
   // an earlier file of its name, which may well be whole: it goes beside
