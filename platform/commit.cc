@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/console.h"
+#include "platform/file.h"
 #include "platform/folder.h"
 
 #if defined(_WIN32)
@@ -145,14 +146,6 @@ int PidIn(const std::string& file, const std::string& prefix) {
 }
 
 }  // namespace
-
-int ProcessId() {
-#if defined(_WIN32)
-  return _getpid();
-#else
-  return static_cast<int>(getpid());
-#endif
-}
 
 bool ProcessAlive(int pid) {
   if (pid <= 0) return false;

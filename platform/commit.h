@@ -70,7 +70,4 @@ int32_t RemoveStaleTemporaries(const NativeChar* folder, const std::vector<std::
 // True while process `pid` is alive (or may be: another user's).
 bool ProcessAlive(int pid);
 
-// This process's id.
-int ProcessId();
-
 }  // namespace platform

@@ -290,9 +290,7 @@ bool File::ReadIntoMemory() {
   return true;
 }
 
-namespace {
-
-int CurrentProcess() {
+int ProcessId() {
 #if defined(_WIN32)
   static const int process = _getpid();
 #else
@@ -300,6 +298,8 @@ int CurrentProcess() {
 #endif
   return process;
 }
+
+namespace {
 
 // Creates `path` for writing, failing where it exists.
 int CreateNew(const char* path) {
@@ -360,7 +360,7 @@ bool Output::Write(const char* name, const uint8_t* data, size_t size) {
   // at the same time takes another.
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    std::snprintf(temporary_, sizeof temporary_, "%s.tmp-%d-%d", name, CurrentProcess(), attempt);
+    std::snprintf(temporary_, sizeof temporary_, "%s.tmp-%d-%d", name, ProcessId(), attempt);
     fd = CreateNew(temporary_);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -421,12 +421,11 @@ bool OutputFile::Create(PathRef path) {
   }
   for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
 #if defined(_WIN32)
-    temporary_ =
-        path_ + L".tmp-" + std::to_wstring(CurrentProcess()) + L"-" + std::to_wstring(attempt);
+    temporary_ = path_ + L".tmp-" + std::to_wstring(ProcessId()) + L"-" + std::to_wstring(attempt);
     fd_ = _wopen(temporary_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                  _S_IREAD | _S_IWRITE);
 #else
-    temporary_ = path_ + ".tmp-" + std::to_string(CurrentProcess()) + "-" + std::to_string(attempt);
+    temporary_ = path_ + ".tmp-" + std::to_string(ProcessId()) + "-" + std::to_string(attempt);
     fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 #endif
     if (fd_ < 0 && errno != EEXIST) break;

@@ -190,6 +190,9 @@ class FolderLock {
 #endif
 };
 
+// This process's id, as temporary files and journals name it.
+int ProcessId();
+
 // True when something (a file, a folder) has the name `path`.
 bool Exists(PathRef path);
 
