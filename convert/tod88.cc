@@ -180,6 +180,17 @@ int Convert(const Options& options) {
           true);
     }
   }
+  // An image whose disk size cannot hold its own header would be written
+  // as bytes that no reader takes for an image: nothing is written.
+  for (int32_t i = first; i <= last; ++i) {
+    const info::Condition& condition = survey.conditions[static_cast<size_t>(i)];
+    if (condition.sizeTooSmall) {
+      return Say(
+          messages::Id::kSizeHoldsNoHeader,
+          {std::to_string(i), Path{options.files[static_cast<size_t>(reader.FileOfImage(i))]}},
+          true);
+    }
+  }
   // From the temporary file to its name, an interruption removes what is
   // written and ends the run as it would have.
   platform::InterruptWatch watch;

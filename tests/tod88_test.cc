@@ -439,6 +439,20 @@ const Safety kSafety[] = {
      "no sense for a D88 image); a D88 header follows at offset 1,332; not written\n",
      [](const Bytes& in) { return Bytes(in.begin(), in.begin() + 1232); },
      false},
+    {"an image whose disk size cannot hold its header writes nothing",
+     [] {
+       // Its one track lies inside the header, where the disk size reaches.
+       Bytes disk = Sample();
+       test::Put32(disk, D88Header::kDiskSizeOffset, 176);
+       test::Put32(disk, D88Header::kTrackTableOffset, 0x40);
+       return disk;
+     },
+     {"in.d88", "-o", "out.d88"},
+     1,
+     "tod88: image 0 (in.d88) has a disk size that cannot hold its own header: a D88 file written "
+     "from it would hold no image; nothing written\n",
+     [](const Bytes&) { return Bytes(); },
+     false},
     {"a stray byte after the image is said, the image written whole",
      [] {
        Bytes bytes = Sample();
