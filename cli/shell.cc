@@ -12,12 +12,17 @@
 
 namespace shell {
 
-void Say(const char* name, const Text& text) {
+void Say(const Text& text) {
   if (text.Empty()) return;
   std::fflush(stdout);
-  // The prefix apart: `text` keeps the encoding of its own byte pieces.
-  (Text() << name << ": ").WriteTo(stderr);
   text.WriteTo(stderr);
+}
+
+void Say(const char* name, const Text& text) {
+  if (text.Empty()) return;
+  // The prefix apart: `text` keeps the encoding of its own byte pieces.
+  Say(Text() << name << ": ");
+  Say(text);
 }
 
 void Say(const char* name, messages::Id id, int64_t count,

@@ -24,6 +24,10 @@ using platform::NativeChar;
 using platform::NativeString;
 using platform::Text;
 
+// `text` on standard error, after what standard output holds (so that on
+// a pipe a warning follows the line it is about): the one way the programs
+// say something there. Nothing for an empty text.
+void Say(const Text& text);
 // "NAME: " and `text` on standard error, after what standard output holds
 // (so that on a pipe a warning follows the line it is about). Nothing for
 // an empty text.

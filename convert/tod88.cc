@@ -23,6 +23,7 @@
 #include "messages/identity_words.h"
 #include "messages/line_break.h"
 #include "messages/numbers.h"
+#include "messages/refused_words.h"
 #include "platform/commit.h"
 #include "platform/console.h"
 #include "platform/file.h"
@@ -38,8 +39,7 @@ using platform::Text;
 Text Utf8() { return Text(platform::Encoding::kUtf8); }
 
 int Fail(const Text& text) {
-  std::fflush(stdout);
-  text.WriteTo(stderr);
+  shell::Say(text);
   return 1;
 }
 
@@ -52,12 +52,9 @@ struct Options {
   bool hasLayout = false;
 };
 
-// "tod88: " and the message, on standard error; with `after`, the message
-// ends "; nothing written".
-int Say(messages::Id id, int64_t count, std::initializer_list<messages::Arg> args,
-        bool after = false) {
-  Text words = Utf8();
-  messages::Put(words, id, count, args);
+// "tod88: " and `words`, on standard error; with `after`, they end
+// "; nothing written".
+int Say(const Text& words, bool after) {
   Text text = Utf8();
   text << "tod88: ";
   if (after) {
@@ -66,6 +63,12 @@ int Say(messages::Id id, int64_t count, std::initializer_list<messages::Arg> arg
     text << words;
   }
   return Fail(text << "\n");
+}
+// The same for a message of the catalog.
+int Say(messages::Id id, int64_t count, std::initializer_list<messages::Arg> args,
+        bool after = false) {
+  Text words = Utf8();
+  return Say(messages::Put(words, id, count, args), after);
 }
 int Say(messages::Id id, std::initializer_list<messages::Arg> args, bool after = false) {
   return Say(id, 1, args, after);
@@ -108,33 +111,16 @@ int Convert(const Options& options) {
   reader.Files().UseLayout(options.hasLayout ? &options.layout : nullptr);
   const d88::Admission admission = d88::Admit(reader, options.files.data(), count);
   if (!admission.Admitted()) {
-    using messages::Id;
     const d88::FileVerdict& verdict = admission.Refusal();
-    const auto file = static_cast<size_t>(admission.refused);
-    const Path path{options.files[file]};
-    switch (verdict.refused) {
-      case d88::Refused::kCannotOpen:
-        return Say(Id::kCannotOpen, {path, messages::ErrorWords(verdict.error)});
-      case d88::Refused::kUnreadable:
-        return Say(Id::kUnreadable,
-                   {path, messages::UnreadableWords(reader.Files().Read(admission.refused))}, true);
-      case d88::Refused::kReadError:
-        return Say(Id::kReadError,
-                   {path, messages::Thousands(verdict.failure.offset),
-                    messages::ErrorWords(verdict.failure.error)},
-                   true);
-      case d88::Refused::kNoImage:
-        return Say(Id::kNoImageInIt, {path}, true);
-      case d88::Refused::kNotDisk:
-        return Say(Id::kNotD88, {path, messages::IdentityWords(verdict.identity)}, true);
-      case d88::Refused::kGivenTwice:
-        return Say(Id::kGivenTwice, {path}, true);
-      case d88::Refused::kSameDisk:
-        return Say(Id::kSameDisk, {Path{options.files[static_cast<size_t>(verdict.other)]}, path},
-                   true);
-      case d88::Refused::kNone:
-        break;
-    }
+    const Text file = Text() << Path{options.files[static_cast<size_t>(admission.refused)]};
+    const Text other = verdict.other >= 0
+                           ? Text() << Path{options.files[static_cast<size_t>(verdict.other)]}
+                           : Text();
+    Text words = Utf8();
+    // A file that does not open is all there is to say; any other was
+    // opened, and its refusal ends as every other refusal of tod88 does.
+    return Say(messages::PutRefused(words, verdict, &file, &other),
+               verdict.refused != d88::Refused::kCannotOpen);
   }
   // A raw image whose size fits two layouts is written as neither unless
   // the user says which: the wrong one would give every sector a wrong ID.

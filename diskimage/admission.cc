@@ -127,6 +127,9 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
     const FormatRead* read = reader.ReadOf(file);
     if (read != nullptr && read->format != Format::kNone && read->model == nullptr) {
       Refuse(admission, file, Refused::kUnreadable);
+      FileVerdict& verdict = admission.files[static_cast<size_t>(file)];
+      verdict.identity = {.what = read->what};
+      verdict.damage = read->damage;
       return;
     }
   }

@@ -23,7 +23,7 @@ namespace d88 {
 enum class Refused : uint8_t {
   kNone,
   kCannotOpen,  // it does not open: `error` (an errno value) says why
-  kUnreadable,  // a format read here that cannot be read: the reader's Read(file) says why
+  kUnreadable,  // a format read here that cannot be read: `identity.what` and `damage`
   kReadError,   // the system failed to read it: `failure` says where and why
   kNoImage,     // it holds no complete image header
   kNotDisk,     // it is no D88 image, nor a format read here: `identity` says what it is
@@ -62,15 +62,16 @@ Likeness CompareImages(D88File& reader, int32_t a, int32_t b);
 // What one file given is.
 struct FileVerdict {
   Refused refused = Refused::kNone;
-  Identity identity;        // of its first image, where it has one
+  Identity identity{};      // of its first image, where it has one
   int32_t firstImage = -1;  // its images in the reader's index: firstImage on,
   int32_t images = 0;       // this many (0 past the images the index holds)
   int32_t other = -1;       // kGivenTwice, kSameDisk: the earlier file
   // kSameDisk: how alike their disks are, where they are not the same bytes
   // (sampled 0 where they are).
-  Likeness likeness;
-  int error = 0;        // kCannotOpen
-  ReadFailure failure;  // kReadError
+  Likeness likeness{};
+  int error = 0;          // kCannotOpen
+  ReadFailure failure{};  // kReadError
+  FormatDamage damage{};  // kUnreadable: what stops its format's reader
 };
 
 struct Admission {

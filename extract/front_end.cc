@@ -154,37 +154,13 @@ int Admit(Run& run, NativeChar** args, int count) {
   if (!admission.Admitted()) {
     const d88::FileVerdict& verdict = admission.Refusal();
     const int32_t file = admission.refused;
-    switch (verdict.refused) {
-      case d88::Refused::kCannotOpen:
-        return Refuse(run, {.why = Refusal::Why::kCannotOpen, .file = file, .error = verdict.error},
-                      QuoteHint(run.program, args, count, run.order[static_cast<size_t>(file)]));
-      case d88::Refused::kUnreadable: {
-        const d88::FormatRead& read = reader.Files().Read(file);
-        return Refuse(run, {.why = Refusal::Why::kUnreadable,
-                            .file = file,
-                            .identity = {.what = read.what},
-                            .damage = read.damage});
-      }
-      case d88::Refused::kReadError:
-        return Refuse(run, {.why = Refusal::Why::kReadError,
-                            .file = file,
-                            .error = verdict.failure.error,
-                            .offset = verdict.failure.offset});
-      case d88::Refused::kNoImage:
-        return Refuse(run, {.why = Refusal::Why::kNoImage, .file = file});
-      case d88::Refused::kNotDisk:
-        return Refuse(run,
-                      {.why = Refusal::Why::kNotD88, .file = file, .identity = verdict.identity});
-      case d88::Refused::kGivenTwice:
-        return Refuse(run, {.why = Refusal::Why::kGivenTwice, .file = verdict.other});
-      case d88::Refused::kSameDisk:
-        return Refuse(run, {.why = Refusal::Why::kSameDisk,
-                            .file = verdict.other,
-                            .other = file,
-                            .likeness = verdict.likeness});
-      case d88::Refused::kNone:
-        break;
-    }
+    const Refusal refusal{.why = Refusal::Why::kFileRefused, .file = file, .verdict = verdict};
+    // A name that does not open may be one the shell split or kept whole.
+    const Text hint =
+        verdict.refused == d88::Refused::kCannotOpen
+            ? QuoteHint(run.program, args, count, run.order[static_cast<size_t>(file)])
+            : Text();
+    return Refuse(run, refusal, hint);
   }
   ChooseLayout(run);
   // Several files are the set's disks, all of them and no more: a disk
@@ -227,7 +203,7 @@ void ChooseLayout(Run& run) {
       {Path{run.shown[static_cast<size_t>(layout.file)]}, messages::LayoutWords(*layout.fitting[0]),
        messages::LayoutWords(*layout.fitting[1]), messages::LayoutWords(*layout.chosen),
        run.program.name});
-  Say(line << "\n");
+  shell::Say(line << "\n");
 }
 
 // The files, in run.order, read again in `order` (indices into it).
@@ -259,7 +235,8 @@ int AskOrder(Run& run, NativeChar** args, int count) {
     const std::vector<int32_t> typed = OrderTyped(words, files);
     if (typed.empty()) {
       Text again;
-      Say(messages::Put(again, messages::Id::kOrderNotUnderstood,
+      shell::Say(
+          messages::Put(again, messages::Id::kOrderNotUnderstood,
                         {platform::ShownUtf8(words), std::to_string(files), ExampleOrder(files)})
           << "\n");
       continue;
@@ -274,7 +251,7 @@ int AskOrder(Run& run, NativeChar** args, int count) {
     Text lines;
     messages::Put(lines << run.program.name << ": ", messages::Id::kOrderTypedContradicts) << "\n";
     OrderLines(lines, refusal, [&run](int32_t file) { return run.Shown(file); });
-    Say(lines);
+    shell::Say(lines);
     // The numbers typed next are those of the files as first listed.
     run.order = listed;
     if (const int status = Admit(run, args, count); status >= 0) return status;
@@ -306,7 +283,8 @@ int SettleOrder(Run& run, NativeChar** args, int count) {
   line << run.program.name << ": ";
   const Text listed = FilesAndDisks(
       held, InOrder(held.size()), [&run](int32_t file) { return run.Shown(file); }, true);
-  Say(messages::Put(line, refusal ? messages::Id::kOrderFromNumbers : messages::Id::kOrderFromNames,
+  shell::Say(
+      messages::Put(line, refusal ? messages::Id::kOrderFromNumbers : messages::Id::kOrderFromNames,
                     {listed})
       << "\n");
   if (!platform::InOwnWindow()) return -1;
@@ -364,7 +342,7 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
     messages::Put(
         usage, platform::kWindows ? messages::Id::kUsageAdviceWindows : messages::Id::kUsageAdvice,
         {program.name, messages::Words(program.give)});
-    Say(usage << "\n");
+    shell::Say(usage << "\n");
     return 1;
   }
   // The order given, as `cat` reads files; only a drop, whose order Windows

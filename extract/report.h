@@ -83,12 +83,10 @@ struct Refusal {
   enum class Why : uint8_t {
     kNone,          // the run went ahead
     kTooManyFiles,  // `count` files, more than a set is read from
-    kCannotOpen,    // `file` cannot be opened: `error` (an errno value)
-    kNoImage,       // `file` holds no complete disk image
-    kNotD88,        // `file` does not look like a D88 file: `identity`
-    kUnreadable,  // `file` is of a format read here (`identity.what`), but cannot be read: `damage`
-    kGivenTwice,  // `file` is given twice
-    kSameDisk,    // `file` and `other` are the same disk
+    // `file` (-1: the files joined) is not read: `verdict` says why, as it
+    // says it for every program (the file given twice, the same disk as
+    // its `other`, no D88 file...).
+    kFileRefused,
     kNothingRead,  // the files hold none of the sectors the program reads
     kEmptyFolder,  // `file` is a folder with no disk-image file in it
     kSetCount,     // the files hold `count` images, not the disks of the set (`held`)
@@ -104,23 +102,18 @@ struct Refusal {
     kFolderUnlockable,  // the folder the files go to cannot be locked: `error` (an errno value)
     kOutputIsInput,     // `detail`, a file the run would write, is `file`, a file read
     kInputChanged,      // `file` changed while it was read: nothing replaced
-    kReadError,         // the system failed to read `file` at `offset`: `error` (an errno value)
   };
   Why why = Why::kNone;
   int32_t file = -1;  // the file it is about, in the order read; -1: the files joined
-  int32_t other = -1;
   int32_t count = 0;
-  int error = 0;
-  int64_t offset = -1;  // kReadError
-  d88::Identity identity{};
-  d88::FormatDamage damage{};
+  int error = 0;               // kFolderUnlockable
+  d88::FileVerdict verdict{};  // kFileRefused
   std::string
       detail{};  // kFolderBusy, kFolderUnlockable: the folder; kOutputIsInput: the file written
   std::vector<std::vector<HeldImage>> held{};  // each file's images, in the order read
   std::vector<int32_t> order{};
-  NumberedDisks disks{};     // kSetCount: the disks missing, where their names tell
-  bool certain = false;      // kOrderContradicts
-  d88::Likeness likeness{};  // kSameDisk: how alike, where not the same bytes
+  NumberedDisks disks{};  // kSetCount: the disks missing, where their names tell
+  bool certain = false;   // kOrderContradicts
 
   explicit operator bool() const { return why != Why::kNone; }
 };

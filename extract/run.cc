@@ -94,7 +94,7 @@ struct CutResult {
     }
     results[i].output.reset();
   }
-  Say(InterruptedLine(run.program, named));
+  shell::Say(InterruptedLine(run.program, named));
   platform::InterruptWatch::EndAsInterrupted();
 }
 
@@ -164,7 +164,7 @@ bool TakeFolder(Run& run, std::vector<CutResult>& results) {
                     messages::ErrorWords(error));
     }
     if (platform::InterruptWatch::Interrupted()) EndInterrupted(run, results);
-    if (waited == 0ms) Say(WaitingLine(run.program, run.folder.c_str()));
+    if (waited == 0ms) shell::Say(WaitingLine(run.program, run.folder.c_str()));
     if (waited >= kLongest) {
       return refuse({.why = Refusal::Why::kFolderBusy},
                     messages::Words(messages::Id::kFolderBusyReason));
@@ -201,7 +201,7 @@ bool NoneNamed(Run& run, std::vector<CutResult>& results, const std::string& why
     file.writtenAs.clear();
     if (file.reason.empty()) file.reason = why;
   }
-  Say(NotReplacedLine(run.program, run.folder.c_str(), why));
+  shell::Say(NotReplacedLine(run.program, run.folder.c_str(), why));
   return false;
 }
 
@@ -213,7 +213,7 @@ bool CommitAll(Run& run, std::vector<CutResult>& results) {
   if (!run.failure.name.empty()) {
     for (CutResult& result : results) result.output.reset();  // every temporary file goes
     const std::string& why = run.failure.why;
-    Say(CannotWriteLines(run.program, run.folder.c_str(), run.failure.name, why, run.drop));
+    shell::Say(CannotWriteLines(run.program, run.folder.c_str(), run.failure.name, why, run.drop));
     for (FileReport& file : run.report.files) {
       if (file.reason.empty())
         file.reason = messages::Words(messages::Id::kFolderCouldNotTake, {why});
@@ -309,13 +309,15 @@ platform::Text Run::Shown(int32_t file) const {
 int Refuse(Run& run, const Refusal& refusal, const Text& more) {
   run.report.refusal = refusal;
   Text text;
-  if (refusal.why == Refusal::Why::kCannotOpen || refusal.why == Refusal::Why::kUnreadable ||
-      refusal.why == Refusal::Why::kReadError) {
+  if (refusal.why == Refusal::Why::kFileRefused &&
+      (refusal.verdict.refused == d88::Refused::kCannotOpen ||
+       refusal.verdict.refused == d88::Refused::kUnreadable ||
+       refusal.verdict.refused == d88::Refused::kReadError)) {
     text << kOpenFailure;
   }
   text << run.program.name << ": ";
   Described(text, run.program, refusal, [&run](int32_t file) { return run.Shown(file); });
-  Say(text << more);
+  shell::Say(text << more);
   return 1;
 }
 
@@ -328,9 +330,11 @@ int CutFiles(Run& run) {
   if (run.drop) platform::MoveToFolderOf(run.order[0]);
   run.folder = platform::CurrentFolder();
   if (files > 1) JoinedLine(reader, shown).WriteTo(stdout);
-  Say(StrayBytesLines(program, reader, shown));
+  shell::Say(StrayBytesLines(program, reader, shown));
   if (reader.ImageCount() == 0) {
-    return Refuse(run, {.why = Refusal::Why::kNoImage, .file = files == 1 ? 0 : -1});
+    return Refuse(run, {.why = Refusal::Why::kFileRefused,
+                        .file = files == 1 ? 0 : -1,
+                        .verdict = {.refused = d88::Refused::kNoImage}});
   }
 
   // From the first temporary file to the last name given, an interruption
@@ -358,10 +362,9 @@ int CutFiles(Run& run) {
   if (const int32_t file = reader.Files().FirstReadFailure(failure);
       file >= 0 && reader.ReadOf(0) != nullptr) {
     results.clear();
-    return Refuse(run, {.why = Refusal::Why::kReadError,
+    return Refuse(run, {.why = Refusal::Why::kFileRefused,
                         .file = file,
-                        .error = failure.error,
-                        .offset = failure.offset});
+                        .verdict = {.refused = d88::Refused::kReadError, .failure = failure}});
   }
   int64_t fromFile = 0;
   for (const CutResult& result : results) fromFile += result.facts.fromFile;
@@ -370,7 +373,9 @@ int CutFiles(Run& run) {
   if (fromFile == 0) {
     const int32_t about = files == 1 ? 0 : -1;
     if (const d88::Identity identity = d88::Identify(reader, 0); !identity.IsD88()) {
-      return Refuse(run, {.why = Refusal::Why::kNotD88, .file = about, .identity = identity});
+      return Refuse(run, {.why = Refusal::Why::kFileRefused,
+                          .file = about,
+                          .verdict = {.refused = d88::Refused::kNotDisk, .identity = identity}});
     }
     Text more;
     if (!run.report.missingImages.empty()) {
@@ -395,7 +400,7 @@ int CutFiles(Run& run) {
   // files, if anything.
   for (const RunLine& line : wrote ? FileLines(program, run.report) : std::vector<RunLine>{}) {
     std::fputs(line.progress.c_str(), stdout);
-    Say(line.said);
+    shell::Say(line.said);
   }
   const auto any = [&run](auto holds) {
     return std::any_of(run.report.files.begin(), run.report.files.end(), holds);
@@ -404,11 +409,11 @@ int CutFiles(Run& run) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Text text;
     text << program.name << ": ";
-    Say(messages::Put(text, messages::Id::kCannotWriteOutput, {messages::ErrorWords(errno)})
-        << "\n");
+    shell::Say(messages::Put(text, messages::Id::kCannotWriteOutput, {messages::ErrorWords(errno)})
+               << "\n");
     status = 1;
   }
-  if (wrote) Say(SummaryLines(program, run.report));
+  if (wrote) shell::Say(SummaryLines(program, run.report));
   return status;
 }
 

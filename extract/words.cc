@@ -12,6 +12,7 @@
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
 #include "messages/numbers.h"
+#include "messages/refused_words.h"
 
 namespace extract {
 namespace {
@@ -118,12 +119,6 @@ std::string Names(const std::vector<std::string>& names) {
 
 }  // namespace
 
-void Say(const Text& text) {
-  if (text.Empty()) return;
-  std::fflush(stdout);
-  text.WriteTo(stderr);
-}
-
 std::string Listed(const std::vector<int32_t>& numbers) {
   std::vector<std::string> words;
   for (int32_t number : numbers) words.push_back(std::to_string(number));
@@ -195,8 +190,6 @@ Text& OrderLines(Text& text, const Refusal& refusal, const FileName& name) {
 
 Text& Described(Text& text, const Program& program, const Refusal& refusal, const FileName& name) {
   using Why = Refusal::Why;
-  const std::string error =
-      refusal.why == Why::kCannotOpen ? messages::ErrorWords(refusal.error) : "";
   switch (refusal.why) {
     case Why::kNone:
       return text;
@@ -204,41 +197,26 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, cons
       Put(text, Id::kTooManyFiles,
           {std::to_string(refusal.count), std::to_string(d88::D88File::kMaxFiles)});
       break;
-    case Why::kCannotOpen:
-      Put(text, Id::kCannotOpen, {name(refusal.file), error});
-      break;
-    case Why::kNoImage:
-      if (refusal.file >= 0) {
-        Put(text, Id::kNoImageInIt, {name(refusal.file)});
+    case Why::kFileRefused: {
+      const Text file = refusal.file >= 0 ? name(refusal.file) : Text();
+      const Text other = refusal.verdict.other >= 0 ? name(refusal.verdict.other) : Text();
+      Text words;
+      messages::PutRefused(words, refusal.verdict, refusal.file >= 0 ? &file : nullptr, &other);
+      // Refused after its files were read, a run says that it wrote
+      // nothing: the system failed to read one, or a sample of their
+      // sectors found two of them the same disk.
+      const bool afterReading = refusal.verdict.refused == d88::Refused::kReadError ||
+                                (refusal.verdict.refused == d88::Refused::kSameDisk &&
+                                 refusal.verdict.likeness.sampled > 0);
+      if (afterReading) {
+        Put(text, Id::kNoFileWrittenAfter, {words});
       } else {
-        Put(text, Id::kNoImageJoined);
+        text << words;
       }
       break;
-    case Why::kNotD88:
-      if (refusal.file >= 0) {
-        Put(text, Id::kNotD88, {name(refusal.file), messages::IdentityWords(refusal.identity)});
-      } else {
-        Put(text, Id::kNotD88Joined, {messages::IdentityWords(refusal.identity)});
-      }
-      break;
-    case Why::kUnreadable:
-      Put(text, Id::kUnreadable,
-          {name(refusal.file), messages::UnreadableWords(refusal.identity.what, refusal.damage)});
-      break;
+    }
     case Why::kEmptyFolder:
       Put(text, Id::kEmptyFolder, {name(refusal.file)});
-      break;
-    case Why::kGivenTwice:
-      Put(text, Id::kGivenTwice, {name(refusal.file)});
-      break;
-    case Why::kSameDisk:
-      if (refusal.likeness.sampled > 0) {
-        Put(text, Id::kSameDiskSampled,
-            {name(refusal.file), name(refusal.other), std::to_string(refusal.likeness.equal),
-             std::to_string(refusal.likeness.sampled)});
-      } else {
-        Put(text, Id::kSameDisk, {name(refusal.file), name(refusal.other)});
-      }
       break;
     case Why::kNothingRead:
       if (refusal.file >= 0) {
@@ -281,11 +259,6 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, cons
       } else {
         Put(text, Id::kCutOutputIsInput, {refusal.detail, name(refusal.file)});
       }
-      break;
-    case Why::kReadError:
-      Put(text, Id::kReadErrorNothingWritten,
-          {name(refusal.file), messages::Thousands(refusal.offset),
-           messages::ErrorWords(refusal.error)});
       break;
     case Why::kInputChanged:
       Put(text, Id::kInputChanged, {name(refusal.file)});

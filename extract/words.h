@@ -14,11 +14,6 @@
 
 namespace extract {
 
-// Every message to standard error goes through here. What standard output
-// holds goes first, so that on a pipe each warning follows the progress line
-// of its file, as it does on a terminal.
-void Say(const platform::Text& text);
-
 // File i of the set as a message names it.
 using FileName = std::function<platform::Text(int32_t)>;
 

@@ -38,6 +38,7 @@
 #include "messages/identity_words.h"
 #include "messages/line_break.h"
 #include "messages/numbers.h"
+#include "messages/refused_words.h"
 #include "platform/console.h"
 #include "platform/main.h"
 
@@ -64,10 +65,7 @@ struct Options {
 void Write(const Text& text) { text.WriteTo(stdout); }
 // JSON is UTF-8 on every system, whatever the code page.
 void WriteJson(const Text& text) { text.WriteTo(stdout, Text::Bytes::kUtf8); }
-void Complain(const Text& text) {
-  std::fflush(stdout);  // what came before it, first
-  text.WriteTo(stderr);
-}
+void Complain(const Text& text) { shell::Say(text); }
 // "d88info: " and the message, on standard error; in the form for `count`
 // where it counts.
 void Say(messages::Id id, int64_t count, std::initializer_list<messages::Arg> args) {
@@ -103,29 +101,15 @@ Outcome Inspect(const NativeChar* file, const Options& options, bool& firstDone,
   reader.Files().UseLayout(options.hasLayout ? &options.layout : nullptr);
   const d88::Admission admission = d88::Admit(reader, &file, 1);
   const d88::FileVerdict& verdict = admission.files[0];
-  switch (verdict.refused) {
-    case d88::Refused::kCannotOpen:
-      Say(Id::kCannotOpen, {path, messages::ErrorWords(verdict.error)});
-      return Outcome::kNot;
-    case d88::Refused::kNoImage:
-      Say(Id::kNoImage, {path});
-      return Outcome::kNot;
-    case d88::Refused::kUnreadable:
-      Say(Id::kUnreadable, {path, messages::UnreadableWords(reader.Files().Read(0))});
-      return Outcome::kNot;
-    case d88::Refused::kReadError:
-      Say(Id::kReadError, {path, messages::Thousands(verdict.failure.offset),
-                           messages::ErrorWords(verdict.failure.error)});
-      return Outcome::kNot;
-    case d88::Refused::kNotDisk:
-      // A file that is no D88 file at all would list as tracks of garbage.
-      if (options.force) break;
-      Say(Id::kNotD88, {path, messages::IdentityWords(verdict.identity)});
-      return Outcome::kNot;
-    case d88::Refused::kGivenTwice:
-    case d88::Refused::kSameDisk:
-    case d88::Refused::kNone:
-      break;
+  // A file that is no D88 file at all would list as tracks of garbage:
+  // only with --force. (Each file is admitted on its own.)
+  const bool looked = verdict.refused == d88::Refused::kNone ||
+                      (verdict.refused == d88::Refused::kNotDisk && options.force);
+  if (!looked) {
+    const Text name = Text() << path;
+    Text text = Utf8();
+    Complain(messages::PutRefused(text << "d88info: ", verdict, &name, nullptr) << "\n");
+    return Outcome::kNot;
   }
   const info::Survey survey = info::SurveyFile(reader);
   if (options.only >= survey.images) {

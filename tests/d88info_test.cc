@@ -202,7 +202,7 @@ const InfoCase kInfoCases[] = {
      {"../in/disk.d88"},
      1,
      "",
-     "d88info: ../in/disk.d88 is not a D88 file: no complete disk image\n"},
+     "d88info: ../in/disk.d88 is not a D88 file: no complete disk image in it\n"},
     {"an image the file does not hold",
      Mixed,
      {"../in/disk.d88", "2"},
@@ -1033,7 +1033,7 @@ std::vector<JsonCase> JsonCases() {
        .input = "disk.d88",
        .arg = "../in/disk.d88",
        .status = 1,
-       .err = "d88info: ../in/disk.d88 is not a D88 file: no complete disk image\n"},
+       .err = "d88info: ../in/disk.d88 is not a D88 file: no complete disk image in it\n"},
   };
   // A two-track image whose second track ends after its first record.
   std::string cut =

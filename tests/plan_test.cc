@@ -71,6 +71,7 @@ struct RefusalCase {
   std::vector<std::string> given;                                   // extra names given
   extract::Refusal::Why why;
   std::string words;
+  d88::Refused refused = d88::Refused::kNone;  // kFileRefused: why the file is not read
 };
 
 using test::PrintTo;
@@ -86,33 +87,38 @@ const RefusalCase kRefusals[] = {
     {"a file that is no D88 file",
      {{"photo.png", Png()}},
      {},
-     extract::Refusal::Why::kNotD88,
-     "photo.png does not look like a D88 file: it is a PNG image"},
+     extract::Refusal::Why::kFileRefused,
+     "photo.png does not look like a D88 file: it is a PNG image",
+     d88::Refused::kNotDisk},
     {"a file that does not open",
      {},
      {"gone.d88"},
-     extract::Refusal::Why::kCannotOpen,
-     "cannot open gone.d88: No such file or directory"},
+     extract::Refusal::Why::kFileRefused,
+     "cannot open gone.d88: No such file or directory",
+     d88::Refused::kCannotOpen},
     {"one disk given twice",
      {{"a.d88", EncodeFile({StandardImage(0, "A")})}},
      {"a.d88"},
-     extract::Refusal::Why::kGivenTwice,
-     "a.d88 is given twice"},
+     extract::Refusal::Why::kFileRefused,
+     "a.d88 is given twice",
+     d88::Refused::kGivenTwice},
     {"one disk under two names",
      {{"a.d88", EncodeFile({StandardImage(0, "A")})},
       {"b.d88", EncodeFile({StandardImage(0, "A")})}},
      {},
-     extract::Refusal::Why::kSameDisk,
-     "a.d88 and b.d88 are the same disk"},
+     extract::Refusal::Why::kFileRefused,
+     "a.d88 and b.d88 are the same disk",
+     d88::Refused::kSameDisk},
     {"one disk in two formats, another forgotten",
      {{"disk1.d88", EncodeImage(OrvencutSampleImages()[0])},
       {"disk1.imd", WriteImd(OrvencutSampleImages()[0])},
       {"disk3.d88", EncodeImage(OrvencutSampleImages()[2])},
       {"disk4.d88", EncodeImage(OrvencutSampleImages()[3])}},
      {},
-     extract::Refusal::Why::kSameDisk,
+     extract::Refusal::Why::kFileRefused,
      "disk1.d88 and disk1.imd hold the same disk: 65 of 65 sectors sampled are equal; no file "
-     "written"},
+     "written",
+     d88::Refused::kSameDisk},
     {"a set kept under the name of a file it is cut into",
      {{"MDAT3", EncodeFile(OrvencutSampleImages())}},
      {},
@@ -157,6 +163,7 @@ TEST_P(RefusalTest, KeptAsDataAndSaid) {
   std::filesystem::current_path(earlier);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(report.refusal.why, c.why);
+  EXPECT_EQ(report.refusal.verdict.refused, c.refused);
   EXPECT_EQ(extract::RefusalWords(extract::Orvencut(), report), c.words);
 }
 

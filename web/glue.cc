@@ -27,6 +27,7 @@
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
 #include "messages/numbers.h"
+#include "messages/refused_words.h"
 #include "platform/folder.h"
 #include "sampledisk/sample_disks.h"
 
@@ -305,36 +306,17 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
   const char* first = list.empty() ? "" : list[0].c_str();
   Prepare(reader);
   const d88::Admission admission = d88::Admit(reader, &first, 1);
-  switch (admission.files[0].refused) {
-    case d88::Refused::kCannotOpen:
-    case d88::Refused::kReadError:
-      refusal = messages::Words(messages::Id::kRefuseUnreadable);
-      break;
-    case d88::Refused::kNoImage:
-      refusal = messages::Words(messages::Id::kRefuseNoImage);
-      break;
-    case d88::Refused::kUnreadable:
-      refusal = messages::UnreadableWords(reader.Files().Read(0));
-      break;
-    case d88::Refused::kNotDisk:
-      refusal = messages::Words(messages::Id::kLsNotD88,
-                                {messages::IdentityWords(admission.files[0].identity)});
-      break;
-    case d88::Refused::kGivenTwice:
-    case d88::Refused::kSameDisk:
-    case d88::Refused::kNone:
-      // The same file, the same bytes, or the same disk dumped again or
-      // in another format, as a run judges a set (d88::Likeness).
-      for (size_t i = 1; i < list.size() && refusal.empty(); ++i) {
-        const char* const pair[] = {list[i].c_str(), list[0].c_str()};
-        d88::D88File both;
-        Prepare(both);
-        const d88::Admission twice = d88::Admit(both, pair, 2);
-        if (twice.refused == 1 && twice.Refusal().refused == d88::Refused::kSameDisk) {
-          refusal = messages::Words(messages::Id::kRefuseSameDisk, {platform::ShownUtf8(list[i])});
-        }
-      }
-      break;
+  refusal = messages::RefusedAfterName(admission.files[0], "");
+  // The same file, the same bytes, or the same disk dumped again or in
+  // another format, as a run judges a set (d88::Likeness).
+  for (size_t i = 1; i < list.size() && refusal.empty(); ++i) {
+    const char* const pair[] = {list[i].c_str(), list[0].c_str()};
+    d88::D88File both;
+    Prepare(both);
+    const d88::Admission twice = d88::Admit(both, pair, 2);
+    if (twice.refused == 1 && twice.Refusal().refused == d88::Refused::kSameDisk) {
+      refusal = messages::RefusedAfterName(twice.Refusal(), list[i]);
+    }
   }
   result.clear();
   info::JsonObject answer(result);

@@ -1,0 +1,67 @@
+#include "messages/refused_words.h"
+
+#include "messages/catalog.h"
+#include "messages/identity_words.h"
+#include "messages/numbers.h"
+#include "platform/console.h"
+
+namespace messages {
+
+using d88::Refused;
+using platform::Text;
+
+Text& PutRefused(Text& text, const d88::FileVerdict& verdict, const Text* file, const Text* other) {
+  const Text none;
+  const Text& name = file != nullptr ? *file : none;
+  const Text& earlier = other != nullptr ? *other : none;
+  switch (verdict.refused) {
+    case Refused::kNone:
+      return text;
+    case Refused::kCannotOpen:
+      return Put(text, Id::kCannotOpen, {name, ErrorWords(verdict.error)});
+    case Refused::kUnreadable:
+      return Put(text, Id::kUnreadable,
+                 {name, UnreadableWords(verdict.identity.what, verdict.damage)});
+    case Refused::kReadError:
+      return Put(text, Id::kReadError,
+                 {name, Thousands(verdict.failure.offset), ErrorWords(verdict.failure.error)});
+    case Refused::kNoImage:
+      if (file == nullptr) return Put(text, Id::kNoImageJoined);
+      return Put(text, Id::kNoImageInIt, {name});
+    case Refused::kNotDisk:
+      if (file == nullptr) return Put(text, Id::kNotD88Joined, {IdentityWords(verdict.identity)});
+      return Put(text, Id::kNotD88, {name, IdentityWords(verdict.identity)});
+    case Refused::kGivenTwice:
+      return Put(text, Id::kGivenTwice, {name});
+    case Refused::kSameDisk:
+      if (verdict.likeness.sampled > 0) {
+        return Put(text, Id::kSameDiskSampled,
+                   {earlier, name, std::to_string(verdict.likeness.equal),
+                    std::to_string(verdict.likeness.sampled)});
+      }
+      return Put(text, Id::kSameDisk, {earlier, name});
+  }
+  return text;
+}
+
+std::string RefusedAfterName(const d88::FileVerdict& verdict, const std::string& other) {
+  switch (verdict.refused) {
+    case Refused::kNone:
+      return {};
+    case Refused::kCannotOpen:
+    case Refused::kReadError:
+      return Words(Id::kRefuseUnreadable);
+    case Refused::kNoImage:
+      return Words(Id::kRefuseNoImage);
+    case Refused::kUnreadable:
+      return UnreadableWords(verdict.identity.what, verdict.damage);
+    case Refused::kNotDisk:
+      return Words(Id::kLsNotD88, {IdentityWords(verdict.identity)});
+    case Refused::kGivenTwice:
+    case Refused::kSameDisk:
+      return Words(Id::kRefuseSameDisk, {platform::ShownUtf8(other)});
+  }
+  return {};
+}
+
+}  // namespace messages

@@ -1,0 +1,25 @@
+// A file given that is not read (d88::FileVerdict), worded once for every
+// program and the page. Each program adds only its own extras around it:
+// its name before, "; nothing written" after (tod88), a hint on quoting.
+#pragma once
+
+#include <string>
+
+#include "diskimage/admission.h"
+#include "platform/console.h"
+
+namespace messages {
+
+// "cannot open disk1.d88: No such file or directory", "b.d88 and a.d88
+// hold the same disk: 60 of 64 sectors sampled are equal": appended to
+// `text`. `file` is the refused file's name as shown, or null for the
+// files joined as one; `other` the earlier file's name, for kGivenTwice
+// and kSameDisk.
+platform::Text& PutRefused(platform::Text& text, const d88::FileVerdict& verdict,
+                           const platform::Text* file, const platform::Text* other);
+
+// The same as the page says it after the file's name, which it shows
+// apart: "cannot be read", "is the same disk as disk1.d88" (`other`, UTF-8).
+std::string RefusedAfterName(const d88::FileVerdict& verdict, const std::string& other);
+
+}  // namespace messages
