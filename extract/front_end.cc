@@ -167,11 +167,7 @@ int Admit(Run& run, NativeChar** args, int count) {
   // missing, or one more in a file (a copy, a blank slot), would move the
   // disks after it to the places of others.
   if (files > 1 && reader.ImageCount() != SetSize(run.program)) {
-    run.report.setLacks = reader.ImageCount() < SetSize(run.program);
-    run.report.heldDisks = reader.ImageCount();
-    std::vector<std::string> names;
-    for (const NativeChar* shown : run.shown) names.push_back(platform::PathUtf8(shown));
-    run.report.disks = MissingDisks(run.program, run.reader, names);
+    CountDisks(run, reader.ImageCount());
     return Refuse(run,
                   {.why = Refusal::Why::kSetCount,
                    .count = reader.ImageCount(),

@@ -306,6 +306,15 @@ platform::Text Run::Shown(int32_t file) const {
   return Text() << Path{shown[static_cast<size_t>(file)]};
 }
 
+void CountDisks(Run& run, int32_t held) {
+  run.report.heldDisks = held;
+  run.report.setLacks = held < SetSize(run.program);
+  if (held == SetSize(run.program)) return;
+  std::vector<std::string> names;
+  for (const platform::NativeChar* path : run.shown) names.push_back(platform::PathUtf8(path));
+  run.report.disks = MissingDisks(run.program, run.reader, names);
+}
+
 int Refuse(Run& run, const Refusal& refusal, const Text& more) {
   run.report.refusal = refusal;
   Text text;
@@ -342,13 +351,7 @@ int CutFiles(Run& run) {
   // replaced.
   std::optional<platform::InterruptWatch> watch;
   watch.emplace();
-  run.report.heldDisks = d88::ImagesHeld(reader);
-  run.report.setLacks = run.report.heldDisks < SetSize(program);
-  if (run.report.setLacks) {
-    std::vector<std::string> names;
-    for (const platform::NativeChar* path : run.shown) names.push_back(platform::PathUtf8(path));
-    run.report.disks = MissingDisks(program, reader, names);
-  }
+  CountDisks(run, d88::ImagesHeld(reader));
   std::vector<std::string> names;
   for (const std::string& name : OutputNames(program)) {
     names.push_back(name);

@@ -42,6 +42,10 @@ struct Run {
   platform::Text Shown(int32_t file) const;
 };
 
+// Keeps in the report that the set holds `held` disks, and where that is
+// not the program's set, which are missing where their names tell.
+void CountDisks(Run& run, int32_t held);
+
 // Says why the run writes nothing: for a file that cannot be opened or
 // read, the program's own Shift_JIS line first; then `program: ` and the
 // refusal's words, which the report keeps, then `more`. Returns the exit
