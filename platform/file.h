@@ -90,6 +90,9 @@ class File {
 
   // Reads what is no regular file, from its start, into memory_.
   bool ReadIntoMemory();
+  // Reads up to `size` bytes from where the file stands; how many, 0 at
+  // its end, -1 when the read fails.
+  int64_t ReadOnward(uint8_t* dest, int64_t size);
   // "-": standard input.
   static bool IsStandardInput(PathRef path);
 };
