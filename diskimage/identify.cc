@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diskimage/formats/fdi_format.h"
 #include "diskimage/identify_parts.h"
 
 namespace d88 {
@@ -75,28 +76,30 @@ constexpr Signature kSignatures[] = {
     {0, "\xFE\xFF", Kind::kFile, What::kUtf16Text},
 };
 
-// The PC-98 FDI header (Anex86) and the HDI hard-disk header share a layout:
-// 0, a type, the header's size, the data's size, then the sector size,
-// sectors, heads and cylinders, the data their product.
+// The PC-98 FDI header and the HDI hard-disk header share a layout
+// (fdi_format.h): the data the product of its geometry.
 What FdiOrHdi(const Head& head, int64_t size) {
-  if (head.count < 32 || head.Le32(0) != 0) return What::kNone;
-  const uint64_t headerSize = head.Le32(8);
-  const uint64_t dataSize = head.Le32(12);
-  const uint64_t sectorSize = head.Le32(16);
-  const uint64_t sectors = head.Le32(20);
-  const uint64_t heads = head.Le32(24);
-  const uint64_t cylinders = head.Le32(28);
+  using H = FdiHeader;
+  if (head.count < H::kSize || head.Le32(H::kZeroOffset) != 0) return What::kNone;
+  const uint64_t headerSize = head.Le32(H::kHeaderSizeOffset);
+  const uint64_t dataSize = head.Le32(H::kDataSizeOffset);
+  const uint64_t sectorSize = head.Le32(H::kSectorSizeOffset);
+  const uint64_t sectors = head.Le32(H::kSectorsOffset);
+  const uint64_t heads = head.Le32(H::kHeadsOffset);
+  const uint64_t cylinders = head.Le32(H::kCylindersOffset);
   const bool powerOfTwo =
       sectorSize >= 128 && sectorSize <= 8192 && (sectorSize & (sectorSize - 1)) == 0;
-  if (headerSize < 32 || !powerOfTwo || sectors == 0 || sectors > 255 || heads == 0 || heads > 16 ||
-      cylinders == 0 || cylinders > 4096 || sectorSize * sectors * heads * cylinders != dataSize) {
+  if (headerSize < H::kSize || !powerOfTwo || sectors == 0 || sectors > 255 || heads == 0 ||
+      heads > 16 || cylinders == 0 || cylinders > 4096 ||
+      sectorSize * sectors * heads * cylinders != dataSize) {
     return What::kNone;
   }
   // A file cut short is still one: it must hold the header, not all its data.
   if (size >= 0 && headerSize > static_cast<uint64_t>(size)) return What::kNone;
   // Floppy types of FDI; a hard disk has more cylinders than a floppy.
-  const uint32_t type = head.Le32(4);
-  const bool floppy = type == 0x10 || type == 0x30 || type == 0x90 || cylinders <= 84;
+  const uint32_t type = head.Le32(H::kDriveTypeOffset);
+  const bool floppy =
+      type == H::kType2dd || type == H::kType144 || type == H::kType2hd || cylinders <= 84;
   return floppy ? What::kFdi : What::kHdi;
 }
 
@@ -496,7 +499,8 @@ bool MightBeFormat(const std::vector<uint8_t>& first, int64_t size) {
       return true;
     }
   }
-  if (head.count >= 4 && head.Le32(0) == 0) return true;  // an FDI header, perhaps
+  if (head.count >= 4 && head.Le32(FdiHeader::kZeroOffset) == 0)
+    return true;  // an FDI header, perhaps
   return std::any_of(std::begin(kRawLayouts), std::end(kRawLayouts),
                      [size](const RawLayout& layout) { return layout.Size() == size; });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "diskimage/formats/fdi_format.h"
 #include "diskimage/formats/readers.h"
 
 namespace d88 {
@@ -94,27 +95,19 @@ bool ReadRaw(ByteSource& file, const Identity& identity, DiskModel& model, Forma
 
 // --- FDI (PC-98) ------------------------------------------------------------------------
 //
-//   0x00  4  zero
-//   0x04  4  the drive type (0x10 2DD, 0x30 1.44 MB, 0x90 2HD)
-//   0x08  4  the header's size; the sectors follow it
-//   0x0C  4  the sectors' size in all
-//   0x10  4  bytes a sector
-//   0x14  4  sectors a track
-//   0x18  4  heads
-//   0x1C  4  cylinders
-// then the sectors as a raw image holds them.
+// A header (fdi_format.h), then the sectors as a raw image holds them.
 
 bool ReadFdi(ByteSource& file, DiskModel& model, FormatDamage& damage) {
-  uint8_t header[32];
+  uint8_t header[FdiHeader::kSize];
   if (file.ReadAt(0, header, sizeof header).count != sizeof header) {
     damage = {Damage::kHeaderCutShort};
     return false;
   }
-  const uint32_t headerSize = ReadLe32(header + 0x08);
-  const uint32_t sectorSize = ReadLe32(header + 0x10);
-  const uint32_t sectors = ReadLe32(header + 0x14);
-  const uint32_t heads = ReadLe32(header + 0x18);
-  const uint32_t cylinders = ReadLe32(header + 0x1C);
+  const uint32_t headerSize = ReadLe32(header + FdiHeader::kHeaderSizeOffset);
+  const uint32_t sectorSize = ReadLe32(header + FdiHeader::kSectorSizeOffset);
+  const uint32_t sectors = ReadLe32(header + FdiHeader::kSectorsOffset);
+  const uint32_t heads = ReadLe32(header + FdiHeader::kHeadsOffset);
+  const uint32_t cylinders = ReadLe32(header + FdiHeader::kCylindersOffset);
   if (SizeCode(sectorSize) < 0 || sectors == 0 || sectors > 255 || heads == 0 || heads > 2 ||
       cylinders == 0 || cylinders > 255) {
     damage = {Damage::kGeometry, {cylinders, heads, sectors, sectorSize}};

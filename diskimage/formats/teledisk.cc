@@ -36,19 +36,76 @@
 namespace d88::formats {
 namespace {
 
-constexpr int64_t kHeaderSize = 12;
+// The file's header, as above.
+struct Header {
+  static constexpr int64_t kSize = 12;
+  static constexpr size_t kVersion = 4;
+  static constexpr size_t kDataRate = 5;  // bit 7: FM
+  static constexpr size_t kStepping = 7;  // bit 7: a comment follows
+  static constexpr size_t kCrc = 10;      // of the bytes before it
+  static constexpr uint8_t kFm = 0x80;
+  static constexpr uint8_t kHasComment = 0x80;
+  // Compression before version 2.0 is another method, not read here.
+  static constexpr uint8_t kFirstLzhufVersion = 20;
+};
+
+// The comment's head, before its text.
+struct CommentHead {
+  static constexpr size_t kSize = 10;
+  static constexpr size_t kCrc = 0;     // of the bytes after it and the text
+  static constexpr size_t kLength = 2;  // of the text
+};
+
+// A track's head.
+struct TrackHead {
+  static constexpr size_t kSize = 4;
+  static constexpr size_t kSectors = 0;  // kEnd: the end of the image
+  static constexpr size_t kCylinder = 1;
+  static constexpr size_t kHead = 2;  // bit 0: the side; bit 7: FM
+  static constexpr size_t kCrc = 3;   // the low byte of the CRC of the bytes before it
+  static constexpr uint8_t kEnd = 0xFF;
+  static constexpr uint8_t kFm = 0x80;
+};
+
+// A sector's head, before its data.
+struct SectorHead {
+  static constexpr size_t kSize = 6;
+  static constexpr size_t kId = 0;  // C, H, R, N
+  static constexpr size_t kSizeCode = 3;
+  static constexpr size_t kFlags = 4;
+  static constexpr size_t kCrc = 5;  // the low byte of the CRC of its decoded data
+  static constexpr uint8_t kDataCrcError = 0x02;
+  static constexpr uint8_t kDeleted = 0x04;
+  static constexpr uint8_t kNoData = 0x30;
+  static constexpr uint8_t kUnknown = 0x88;     // bits that mean nothing to TeleDisk
+  static constexpr uint8_t kLargestStored = 7;  // a size code above it stores no data
+};
+
 // A floppy disk holds a few MiB; the stream of one decompressed into
 // memory is allowed up to this much.
 constexpr int64_t kMaxStream = int64_t{6} << 20;
 
 enum class Decoded : uint8_t { kDone, kEnds, kBad };
 
-uint16_t Crc(const uint8_t* data, size_t size, uint16_t crc = 0) {
-  for (size_t i = 0; i < size; ++i) {
-    crc = static_cast<uint16_t>(crc ^ (data[i] << 8));
+// CRC-16, polynomial 0xA097, most significant bit first, a byte at a time
+// from a table made at compile time.
+constexpr auto kCrcTable = [] {
+  struct Table {
+    uint16_t entries[256];
+  } table{};
+  for (uint32_t byte = 0; byte < 256; ++byte) {
+    auto crc = static_cast<uint16_t>(byte << 8);
     for (int32_t bit = 0; bit < 8; ++bit) {
       crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0xA097 : crc << 1);
     }
+    table.entries[byte] = crc;
+  }
+  return table;
+}();
+
+uint16_t Crc(const uint8_t* data, size_t size, uint16_t crc = 0) {
+  for (size_t i = 0; i < size; ++i) {
+    crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable.entries[((crc >> 8) ^ data[i]) & 0xFF]);
   }
   return crc;
 }
@@ -121,66 +178,70 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, For
   Cursor cursor(stream, start);
   std::vector<uint8_t> block;  // a sector's data block, as stored
   if (comment) {
-    uint8_t head[10];
+    uint8_t head[CommentHead::kSize];
     if (!cursor.Read(head, sizeof head)) {
       damage = {Damage::kCommentCutShort};
       return false;
     }
-    std::vector<uint8_t> text(ReadLe16(head + 2));
+    std::vector<uint8_t> text(ReadLe16(head + CommentHead::kLength));
     if (!cursor.Read(text.data(), static_cast<int64_t>(text.size()))) {
       damage = {Damage::kCommentCutShort};
       return false;
     }
-    const uint16_t crc = Crc(text.data(), text.size(), Crc(head + 2, 8));
-    if (crc != ReadLe16(head)) {
-      damage = {Damage::kCommentCrc, {ReadLe16(head), crc}};
+    const uint16_t crc =
+        Crc(text.data(), text.size(),
+            Crc(head + CommentHead::kLength, CommentHead::kSize - CommentHead::kLength));
+    if (const uint16_t stored = ReadLe16(head + CommentHead::kCrc); crc != stored) {
+      damage = {Damage::kCommentCrc, {stored, crc}};
       return false;
     }
   }
   for (int32_t tracks = 0;; ++tracks) {
-    uint8_t head[4];
-    if (!cursor.Byte(head[0])) {
+    uint8_t head[TrackHead::kSize];
+    if (!cursor.Byte(head[TrackHead::kSectors])) {
       notes.cutShortAfter = tracks;
       break;
     }
-    if (head[0] == 0xFF) break;  // the end of the image
-    if (!cursor.Read(head + 1, 3)) {
+    if (head[TrackHead::kSectors] == TrackHead::kEnd) break;
+    if (!cursor.Read(head + 1, TrackHead::kSize - 1)) {
       notes.cutShortAfter = tracks;
       break;
     }
-    const int32_t track = head[1] * 2 + (head[2] & 1);
-    if ((Crc(head, 3) & 0xFF) != head[3]) {
+    const int32_t track = head[TrackHead::kCylinder] * 2 + (head[TrackHead::kHead] & 1);
+    if ((Crc(head, TrackHead::kCrc) & 0xFF) != head[TrackHead::kCrc]) {
       notes.garbledIn = track;
       break;
     }
     const bool keep = track < D88Header::kTrackCount && !model.HoldsTrack(track);
     if (!keep) model.LeaveOut();
-    for (int32_t s = 0; s < head[0]; ++s) {
-      uint8_t sector[6];
+    const bool trackFm = fm || (head[TrackHead::kHead] & TrackHead::kFm) != 0;
+    for (int32_t s = 0; s < head[TrackHead::kSectors]; ++s) {
+      uint8_t sector[SectorHead::kSize];
       if (!cursor.Read(sector, sizeof sector)) {
         notes.cutShortIn = track;
         model.Finish(fileSize);
         return true;
       }
-      const uint8_t flags = sector[4];
-      // Bits 0x08 and 0x80 mean nothing to TeleDisk: a stream that holds
-      // them is garbled from here.
-      if ((flags & 0x88) != 0) {
+      const uint8_t flags = sector[SectorHead::kFlags];
+      const uint8_t sizeCode = sector[SectorHead::kSizeCode];
+      // A stream that holds bits that mean nothing is garbled from here.
+      if ((flags & SectorHead::kUnknown) != 0) {
         notes.garbledIn = track;
         model.Finish(fileSize);
         return true;
       }
       ModelRecord record;
       record.track = track;
-      record.id = {sector[0], sector[1], sector[2], sector[3]};
-      record.density = fm || (head[2] & 0x80) ? kDensitySingle : kDensityDouble;
-      const bool deleted = (flags & 0x04) != 0;
+      const uint8_t* id = sector + SectorHead::kId;
+      record.id = {id[0], id[1], id[2], id[3]};
+      record.density = trackFm ? kDensitySingle : kDensityDouble;
+      const bool deleted = (flags & SectorHead::kDeleted) != 0;
       record.deletedMark = deleted ? kDeletedMark : 0;
-      record.status = (flags & 0x02) ? kStatusDataCrcError
-                      : deleted      ? kStatusDeletedData
-                                     : kStatusNormal;
+      record.status = (flags & SectorHead::kDataCrcError) ? kStatusDataCrcError
+                      : deleted                           ? kStatusDeletedData
+                                                          : kStatusNormal;
       record.from = ModelRecord::From::kMemory;
-      if ((flags & 0x30) != 0 || sector[3] > 7) {
+      if ((flags & SectorHead::kNoData) != 0 || sizeCode > SectorHead::kLargestStored) {
         record.status = kStatusNoDataMark;  // no data stored
       } else {
         uint8_t length[2];
@@ -189,7 +250,7 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, For
           model.Finish(fileSize);
           return true;
         }
-        record.size = int32_t{128} << sector[3];
+        record.size = int32_t{128} << sizeCode;
         uint8_t* data = model.Reserve(record.size, record.at);
         if (data == nullptr) {
           damage = {Damage::kDecodesTooLarge};
@@ -204,14 +265,14 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, For
         if (decoded == Decoded::kBad) {
           // Nonsense in the first track leaves nothing to read.
           if (tracks == 0) {
-            damage = {Damage::kSectorUndecodable, {sector[0], sector[1], sector[2], track}};
+            damage = {Damage::kSectorUndecodable, {id[0], id[1], id[2], track}};
             return false;
           }
           notes.garbledIn = track;
           model.Finish(fileSize);
           return true;
         }
-        if ((Crc(data, static_cast<size_t>(record.size)) & 0xFF) != sector[5]) {
+        if ((Crc(data, static_cast<size_t>(record.size)) & 0xFF) != sector[SectorHead::kCrc]) {
           record.status = kStatusDataCrcError;
           ++notes.crcMismatches;
         }
@@ -227,27 +288,28 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, For
 
 bool ReadTeleDisk(ByteSource& file, bool compressed, DiskModel& model, FormatDamage& damage,
                   FormatNotes& notes) {
-  uint8_t header[kHeaderSize];
+  uint8_t header[Header::kSize];
   if (file.ReadAt(0, header, sizeof header).count != sizeof header) {
     damage = {Damage::kHeaderCutShort};
     return false;
   }
-  const bool comment = (header[7] & 0x80) != 0;
-  const bool fm = (header[5] & 0x80) != 0;
+  const bool comment = (header[Header::kStepping] & Header::kHasComment) != 0;
+  const bool fm = (header[Header::kDataRate] & Header::kFm) != 0;
   // The data of every sector is in the model's memory: no record reads the
   // file, whose size then cuts nothing short.
   constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
-  if (compressed && header[4] < 20) {
+  if (compressed && header[Header::kVersion] < Header::kFirstLzhufVersion) {
     damage = {Damage::kOldCompression};
     return false;
   }
-  if (const uint16_t crc = Crc(header, 10); crc != ReadLe16(header + 10)) {
-    damage = {Damage::kHeaderCrc, {ReadLe16(header + 10), crc}};
+  if (const uint16_t crc = Crc(header, Header::kCrc); crc != ReadLe16(header + Header::kCrc)) {
+    damage = {Damage::kHeaderCrc, {ReadLe16(header + Header::kCrc), crc}};
     return false;
   }
-  if (!compressed) return ReadStream(file, comment, fm, model, damage, notes, kNoEnd, kHeaderSize);
+  if (!compressed)
+    return ReadStream(file, comment, fm, model, damage, notes, kNoEnd, Header::kSize);
   std::vector<uint8_t> stream;
-  if (!lzhuf::Decode(file, kHeaderSize, file.Size() - kHeaderSize, kMaxStream, stream)) {
+  if (!lzhuf::Decode(file, Header::kSize, file.Size() - Header::kSize, kMaxStream, stream)) {
     damage = {Damage::kDecompressesTooLarge};
     return false;
   }
