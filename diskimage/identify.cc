@@ -289,6 +289,7 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
   int64_t want = Head::kSize;
   if (end >= 0) want = std::min(want, std::max<int64_t>(end - offset, 0));
   head.count = std::max<int64_t>(read(offset, head.bytes, want), 0);
+  // 1. Fewer bytes than an image header.
   if (head.count < D88Header::kSize) {
     identity.kind = Kind::kShort;
     // Even a short file may be a kind of file, told by its first bytes.
@@ -306,7 +307,7 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     }
     return identity;
   }
-  // Padding, an end mark and then one fill value to the end of the file,
+  // 2. Padding, an end mark and then one fill value to the end of the file,
   // is never a disk, whatever a header made of it would say (one value
   // throughout, without a mark, is told below).
   if (end >= 0 && head.bytes[0] == kEndMark) {
@@ -325,7 +326,7 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
   }
   D88Header header;
   std::copy_n(head.bytes, D88Header::kSize, header.bytes);
-  // 0. A D88 image by its structure, whatever its other bytes hold; or one
+  // 3. A D88 image by its structure, whatever its other bytes hold; or one
   // whose header a D88 writer made beyond doubt.
   const Structure structure = StructureOf(header, read, offset, end);
   if (structure.Sound(header.DiskSize()) || IsD88Beyond(head, read, offset, end)) {
@@ -335,7 +336,7 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     CheckTable(header, end >= 0 ? end - offset : 0, identity);
     return identity;
   }
-  // 1. What other files are, by their first bytes (or their whole size).
+  // 4. What other files are, by their first bytes (or their whole size).
   for (const Signature& signature : kSignatures) {
     if (head.Holds(signature.offset, signature.bytes)) {
       identity.kind = signature.kind;
@@ -365,7 +366,8 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     identity.what = What::kBmp;
     return identity;
   }
-  // 3 before 2: a blank raw image of a common size is said to be blank.
+  // 5. One value throughout: a blank raw image of a common size is said to
+  // be blank.
   const bool oneValue = std::all_of(head.bytes, head.bytes + head.count,
                                     [&head](uint8_t b) { return b == head.bytes[0]; });
   if (oneValue && end >= 0 && AllOf(read, offset + head.count, end, head.bytes[0])) {
@@ -375,7 +377,7 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     identity.kind = head.bytes[0] == 0 ? Kind::kZeros : Kind::kFill;
     return identity;
   }
-  // 2. Raw sector images, by their size.
+  // 6. Raw sector images, and other formats, by their size.
   if (RawImage(head, identity.size, identity)) {
     identity.format = Format::kRaw;
     return identity;
@@ -387,7 +389,7 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
       return identity;
     }
   }
-  // 4. Text.
+  // 7. Text.
   if (IsText(head.bytes, D88Header::kSize)) {
     identity.kind = Kind::kFile;
     identity.what = What::kText;
@@ -398,7 +400,7 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     identity.what = What::kUtf16Text;
     return identity;
   }
-  // 5. The header, field by field. An all-zero header is never a disk.
+  // 8. The header, field by field. An all-zero header is never a disk.
   if (std::all_of(head.bytes, head.bytes + D88Header::kSize, [](uint8_t b) { return b == 0; })) {
     identity.kind = Kind::kNoHeader;
     identity.zeroHeader = true;

@@ -4,24 +4,28 @@
 // leaves it out of a set, and a set of disk files skips bytes after a
 // file's last image that hold no D88 header.
 //
-// The tests run in this order, the first that holds deciding:
-//   0. the structure of a D88 image: a disk size that holds the header, a
+// The tests run in this order, the first that holds deciding (Identified
+// in identify.cc takes them in the same order, under the same numbers):
+//   1. fewer bytes than an image header: short, and what its first bytes
+//      say it is (a TeleDisk or IMD file of a disk of a few sectors is
+//      read as its format);
+//   2. padding: an end mark (0x1A), then one fill value to the end;
+//   3. the structure of a D88 image: a disk size that holds the header, a
 //      track table inside the image, and on each track a chain of records
 //      that ends where the track does. Whatever the name, reserved,
 //      write-protect, media and status bytes hold, such an image is a D88
 //      image; those fields are noted where its writer would not have
 //      written them. So is a header that a D88 writer made beyond doubt
-//      (its disk size the file's, its track table whole and in order);
-//   1. the signatures of other disk-image formats and of other files;
-//   2. raw sector images, by a table of the common sizes;
-//   3. bytes that are all one value: a blank formatted raw image, or zeros;
-//   4. text;
-//   5. the D88 image header, weighed field by field (name, reserved bytes,
+//      (its disk size the file's, its track table whole and in order),
+//      whatever its size;
+//   4. the signatures of other disk-image formats and of other files;
+//   5. bytes that are all one value: a blank formatted raw image, or zeros;
+//   6. raw sector images, and other formats, by a table of their sizes;
+//   7. text;
+//   8. the D88 image header, weighed field by field (name, reserved bytes,
 //      write-protect byte, media byte, disk size) before its track table: a
 //      header plausible in those fields is a D88 image, damaged where its
-//      table is.
-// A header that a D88 writer made beyond doubt (its disk size the file's,
-// its track table whole and in order) is a D88 image whatever its size.
+//      table is; an all-zero header never is.
 #pragma once
 
 #include <cstdint>
