@@ -1,11 +1,12 @@
 // The floor the cutters are measured against: what orvencut must do on a
 // set of four disk files, one disk a file, with nothing in the way. It opens
-// the four files, reads each image header, reads each track a cut needs once
-// with one pread, finds the sectors by their IDs in memory, and writes the
-// eleven files as orvencut must, each whole under a temporary name with
-// plain open and write, then renamed when all are written, announcing each.
-// It knows the layout of well-formed disks only: it is a yardstick, not a
-// cutter.
+// the four files, reads each image header and the bounded sample of each
+// disk that telling two disks apart takes, reads each track a cut needs
+// once with one pread, finds the sectors by their IDs in memory, and writes
+// the files of orvencut's own plan (extract/orvencut.cc) as orvencut must:
+// each whole under a temporary name, on the disk before it is named, then
+// renamed when all are written, announcing each. It knows the layout of
+// well-formed disks only: it is a yardstick, not a cutter.
 //
 //   floor DISK1 DISK2 DISK3 DISK4
 #include <fcntl.h>
@@ -15,33 +16,19 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "diskimage/admission.h"
 #include "diskimage/d88_format.h"
+#include "extract/plan.h"
+#include "extract/programs.h"
 
 namespace {
 
-struct Cut {
-  const char* name;
-  int image;
-  int track;
-  int start;
-  int length;
-  int offset;
-  int slice;
-};
-
-constexpr Cut kCuts[] = {
-    {"DRIVER.BIN", 1, 3, 5, 0x3800, 0, 0x37F0}, {"MDAT1", 3, 32, 4, 0x1000, 610, 0xB00},
-    {"MDAT2", 3, 33, 2, 0x1000, 353, 0xB00},    {"MDAT3", 3, 33, 4, 0x1000, 864, 0xB00},
-    {"MDAT4", 3, 33, 5, 0x1000, 863, 0xB00},    {"MDAT5", 3, 34, 1, 0x1000, 734, 0xB00},
-    {"MDAT6", 3, 34, 3, 0x1000, 221, 0xB00},    {"MDAT7", 3, 34, 4, 0x1000, 92, 0xB00},
-    {"MDAT8", 3, 34, 5, 0x1000, 91, 0xB00},     {"MDAT9", 3, 34, 5, 0x1000, 858, 0xB00},
-    {"MDAT10", 3, 35, 2, 0x1000, 89, 0xB00},
-};
-
-int fds[4];
-d88::D88Header headers[4];
+constexpr int kDisks = 4;
+int fds[kDisks];
+d88::D88Header headers[kDisks];
 std::map<std::pair<int, int>, std::vector<uint8_t>> tracks;  // (image, track) -> its bytes
 
 const std::vector<uint8_t>& Track(int image, int track) {
@@ -64,7 +51,7 @@ bool Sector(int image, int c, int h, int r, uint8_t* dest) {
   for (size_t at = 0; at + d88::SectorHeader::kSize <= bytes.size();) {
     const uint8_t* record = &bytes[at];
     const uint16_t size = d88::ReadLe16(record + d88::SectorHeader::kDataSizeOffset);
-    if (record[0] == c && record[1] == h && record[2] == r && record[3] == 3) {
+    if (record[0] == c && record[1] == h && record[2] == r && record[3] == extract::kSizeCode) {
       std::memcpy(dest, record + d88::SectorHeader::kSize, 1024);
       return true;
     }
@@ -73,40 +60,65 @@ bool Sector(int image, int c, int h, int r, uint8_t* dest) {
   return false;
 }
 
+std::string NameOf(const extract::CutName& name) {
+  if (name.number <= 0) return name.pattern;
+  char text[32];
+  std::snprintf(text, sizeof text, name.pattern, name.number);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) return 1;
-  for (int i = 0; i < 4; ++i) {
+  if (argc != kDisks + 1) return 1;
+  static uint8_t sample[d88::Likeness::kSampleBytes];
+  for (int i = 0; i < kDisks; ++i) {
     fds[i] = open(argv[i + 1], O_RDONLY);
     if (fds[i] < 0 || pread(fds[i], headers[i].bytes, sizeof headers[i].bytes, 0) < 0) return 1;
+    if (pread(fds[i], sample, sizeof sample, d88::D88Header::kSize) < 0) return 1;
   }
-  static uint8_t buffer[0x3800];
-  for (const Cut& cut : kCuts) {
-    int c = cut.track >> 1, h = cut.track & 1, r = cut.start;
-    for (int done = 0; done < cut.length; done += 1024) {
-      if (!Sector(cut.image, c, h, r, buffer + done)) break;
-      if (r == 5) {
-        r = 1;
+  static uint8_t buffer[extract::kWorkBufferSize];
+  std::vector<std::string> names;
+  int image = 0;
+  int first = 1;
+  int last = 1;
+  for (const extract::PlanStep& step : extract::Orvencut().plan) {
+    if (step.kind == extract::PlanStep::Kind::kSelectImage) {
+      image = step.image;
+      continue;
+    }
+    if (step.kind == extract::PlanStep::Kind::kSetSectorRange) {
+      first = step.firstSector;
+      last = step.lastSector;
+      continue;
+    }
+    const extract::CutEntry& cut = step.cut;
+    int c = cut.track >> 1, h = cut.track & 1, r = cut.startSector;
+    for (int done = 0; done < cut.readLength; done += 1024) {
+      if (!Sector(image, c, h, r, buffer + done)) break;
+      if (r == last) {
+        r = first;
         if (h == 1) ++c;
         h ^= 1;
       } else {
         ++r;
       }
     }
-    char temporary[64];
-    std::snprintf(temporary, sizeof temporary, "%s.tmp-%d", cut.name, static_cast<int>(getpid()));
-    const int out = open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (out < 0 || write(out, buffer + cut.offset, static_cast<size_t>(cut.slice)) != cut.slice) {
+    names.push_back(NameOf(cut.name));
+    const std::string temporary = names.back() + ".tmp-" + std::to_string(getpid());
+    const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (out < 0 ||
+        write(out, buffer + cut.sliceOffset, static_cast<size_t>(cut.sliceLength)) !=
+            cut.sliceLength ||
+        fsync(out) != 0) {
       return 1;
     }
     close(out);
   }
-  for (const Cut& cut : kCuts) {
-    char temporary[64];
-    std::snprintf(temporary, sizeof temporary, "%s.tmp-%d", cut.name, static_cast<int>(getpid()));
-    if (rename(temporary, cut.name) != 0) return 1;
-    std::printf("%s is created.\n", cut.name);
+  for (const std::string& name : names) {
+    const std::string temporary = name + ".tmp-" + std::to_string(getpid());
+    if (rename(temporary.c_str(), name.c_str()) != 0) return 1;
+    std::printf("%s is created.\n", name.c_str());
   }
   return 0;
 }

@@ -15,10 +15,10 @@
 // go into the page's About dialog.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-import { joined, pageModules } from './modules.mjs';
+import { checkOperations, joined, pageModules } from './modules.mjs';
 
 const [out, shell, module, wasm, worker, glue, fflate, version, licence, notices, pageMain, npm] = process.argv.slice(2);
 const acorn = createRequire(join(npm, 'package.json'))('acorn');
@@ -56,6 +56,8 @@ function callsOf(path) {
   }
   return calls;
 }
+
+checkOperations(worker, dirname(pageMain));
 
 // A script whose own 'use strict' is its first statement, in a function of
 // its own, so that what comes before it (the module's loader) stays as it is.

@@ -11,7 +11,7 @@
 // They are then joined in the order in which a browser would run them as
 // modules (each module after the modules it imports, from the entry on),
 // with the import declarations taken out and the word `export` dropped.
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 
 // What a module declares at its top level, imports and exports.
@@ -295,4 +295,28 @@ export function joined(order) {
       return `// --- ${basename(path)}\n${out + text.slice(at)}`;
     })
     .join('\n');
+}
+
+// The page's calls to the worker held to the worker's table: the list in
+// bridge.js names every operation of worker.js's `operations`, and no
+// other, and every `op: '...'` the page's modules ask for is in it.
+export function checkOperations(workerPath, pageFolder) {
+  const table = /^const operations = \{([^}]*)\};$/m.exec(readFileSync(workerPath, 'utf8'));
+  if (!table) throw new Error(`${workerPath} holds no one-line table: const operations = { ... };`);
+  const served = table[1].split(',').map((name) => name.trim()).filter(Boolean);
+  const bridge = join(pageFolder, 'bridge.js');
+  const list = /export const OPERATIONS = Object\.freeze\(\[([^\]]*)\]\)/.exec(readFileSync(bridge, 'utf8'));
+  if (!list) throw new Error(`${bridge} holds no OPERATIONS list`);
+  const asked = [...list[1].matchAll(/'(\w+)'/g)].map((match) => match[1]);
+  const missing = served.filter((name) => !asked.includes(name));
+  const unserved = asked.filter((name) => !served.includes(name));
+  if (missing.length || unserved.length) {
+    throw new Error(`${bridge}: OPERATIONS and ${workerPath}'s table differ: ` +
+      `${missing.map((name) => `${name} not listed`).concat(unserved.map((name) => `${name} not served`)).join(', ')}`);
+  }
+  for (const file of readdirSync(pageFolder).filter((name) => name.endsWith('.js'))) {
+    for (const match of readFileSync(join(pageFolder, file), 'utf8').matchAll(/\bop: '(\w+)'/g)) {
+      if (!asked.includes(match[1])) throw new Error(`${join(pageFolder, file)}: op '${match[1]}' is not in OPERATIONS`);
+    }
+  }
 }

@@ -9,6 +9,13 @@ const workerUrl = URL.createObjectURL(
 );
 export class Cancelled extends Error {}
 
+// What the page asks the worker to do, each once here: the build holds
+// this list to the worker's table of operations, and each `op` the page
+// asks for to this list (web/assemble.mjs).
+export const OPERATIONS = Object.freeze([
+  'words', 'programs', 'extensions', 'samples', 'check', 'same', 'order', 'inspect', 'cut', 'sector',
+]);
+
 export function startWorker() {
   const { waiting } = state.bridge;
   const worker = new Worker(workerUrl);
@@ -33,6 +40,7 @@ export function startWorker() {
   };
 }
 export function ask(request, progress) {
+  if (!OPERATIONS.includes(request.op)) return Promise.reject(new Error(`no such operation: ${request.op}`));
   const id = state.bridge.nextId++;
   return new Promise((resolve, reject) => {
     state.bridge.waiting.set(id, { resolve, reject, progress });

@@ -65,3 +65,28 @@ describe('the page modules', () => {
     assert.doesNotThrow(() => modules.pageModules(written(shadowed), acorn));
   });
 });
+
+// The page's list of the worker's operations, held to the worker's table
+// and to what the page asks for: one way to break it per row.
+describe('the page calls to the worker', () => {
+  const worker = 'const operations = { words, cut };\n';
+  const bridge = "export const OPERATIONS = Object.freeze(['words', 'cut']);\n";
+  const page = "ask({ op: 'cut' });\n";
+  const checked = (files) => {
+    const dir = path.join(folder, String(++sets));
+    fs.mkdirSync(dir);
+    const all = { 'worker.js': worker, 'bridge.js': bridge, 'run.js': page, ...files };
+    fs.writeFileSync(path.join(folder, `${sets}.worker.js`), all['worker.js']);
+    for (const [name, text] of Object.entries(all)) if (name !== 'worker.js') fs.writeFileSync(path.join(dir, name), text);
+    return () => modules.checkOperations(path.join(folder, `${sets}.worker.js`), dir);
+  };
+  it('pass where the list, the table and the page agree', () => assert.doesNotThrow(checked({})));
+  const broken = [
+    ['an operation the worker serves that the list lacks', { 'worker.js': 'const operations = { words, cut, sector };\n' }, /sector not listed/],
+    ['an operation listed that the worker does not serve', { 'bridge.js': "export const OPERATIONS = Object.freeze(['words', 'cut', 'merge']);\n" }, /merge not served/],
+    ['an operation the page asks for that is not listed', { 'run.js': "ask({ op: 'sector' });\n" }, /run\.js: op 'sector' is not in OPERATIONS/],
+  ];
+  for (const [what, change, error] of broken) {
+    it(`refuse ${what}`, () => assert.throws(checked(change), error));
+  }
+});
