@@ -17,6 +17,36 @@ ReadResult MemorySource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
   return {count, false};
 }
 
+ReadResult BlockedSource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
+  if (source_ == nullptr || size <= 0) return {};
+  if (size > kBlockSize / 2) return source_->ReadAt(offset, dest, size);
+  if (offset < blockStart_ || offset + size > blockStart_ + blockLength_) {
+    // The block starts where the read does: a walk goes on forward from
+    // here, and one that has come to the end of the block reads on in
+    // blocks twice as large, up to the whole buffer.
+    const int64_t blockEnd = blockStart_ + blockLength_;
+    const bool onward = blockLength_ > 0 && offset > blockStart_ && offset < blockEnd + kFirstRead;
+    // The first blocks of a walk are small ones: the run of a cut, or the
+    // look at an image header and its first tracks, takes a few.
+    onwardReads_ = onward ? onwardReads_ + 1 : 0;
+    const int64_t want =
+        onwardReads_ < 3 ? kFirstRead : std::min<int64_t>(lastRead_ * 2, kBlockSize);
+    if (want > kFirstRead && largeBlock_ == nullptr) {
+      largeBlock_.reset(new uint8_t[kBlockSize]);  // left as it comes: only bytes read are used
+    }
+    block_ = want > kFirstRead ? largeBlock_.get() : firstBlock_;
+    const ReadResult got = source_->ReadAt(offset, block_, want);
+    lastRead_ = want;
+    blockStart_ = offset;
+    blockLength_ = got.count;
+    blockFailed_ = got.failed;
+  }
+  if (offset >= blockStart_ + blockLength_) return {0, blockFailed_};
+  const int64_t count = std::min(size, blockLength_ - (offset - blockStart_));
+  std::memcpy(dest, block_ + (offset - blockStart_), static_cast<size_t>(count));
+  return {count, count < size && blockFailed_};
+}
+
 bool FileSource::Open(platform::PathRef path) {
   Close();
   return file_.Open(path);

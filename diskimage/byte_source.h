@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/file.h"
@@ -121,6 +122,48 @@ class JoinedSource : public ByteSource {
   ByteSource* parts_[kMaxParts] = {};
   int64_t starts_[kMaxParts] = {};
   int32_t count_ = 0;
+};
+
+// Another source read through a block buffer, so that a walk over a
+// track's records reads the file in blocks, not record by record, and the
+// runs that read the same tracks read them once. A read fills kFirstRead
+// bytes of it, enough for the runs of a cut; a walk that goes on past the
+// end of the block reads twice as much each time, up to kBlockSize. A read
+// larger than half the block goes straight to its destination. The bytes
+// are taken to stay as they were until Forget().
+class BlockedSource final : public ByteSource {
+ public:
+  static constexpr int32_t kBlockSize = 64 * 1024;
+  static constexpr int32_t kFirstRead = 16 * 1024;
+
+  // Reads `source` from now on (none: null), which must outlive its use.
+  void Use(ByteSource* source) {
+    source_ = source;
+    Forget();
+  }
+  // The next read starts from the source as it is now.
+  void Forget() {
+    blockStart_ = 0;
+    blockLength_ = 0;
+    blockFailed_ = false;
+  }
+
+  ReadResult ReadAt(int64_t offset, uint8_t* dest, int64_t size) override;
+  int64_t Size() const override { return source_ != nullptr ? source_->Size() : 0; }
+  int32_t PartCount() const override { return source_ != nullptr ? source_->PartCount() : 0; }
+  int64_t PartStart(int32_t part) const override { return source_->PartStart(part); }
+  int64_t PartSize(int32_t part) const override { return source_->PartSize(part); }
+
+ private:
+  ByteSource* source_ = nullptr;
+  uint8_t firstBlock_[kFirstRead];
+  std::unique_ptr<uint8_t[]> largeBlock_;  // kBlockSize bytes, for long walks
+  uint8_t* block_ = firstBlock_;           // the buffer that holds the block
+  int64_t blockStart_ = 0;
+  int64_t blockLength_ = 0;
+  bool blockFailed_ = false;       // the read that filled the block ended in a failure
+  int64_t lastRead_ = kFirstRead;  // how much the read that filled it asked for
+  int32_t onwardReads_ = 0;        // blocks read one after another by the walk now
 };
 
 }  // namespace d88

@@ -52,12 +52,13 @@ bool D88File::Open(const platform::PathRef* paths, int32_t count) {
   mediaType = -1;
   fileSize = -1;
   failedFile = -1;
-  Forget();
+  blocks.Use(nullptr);
   if (count == 0) return true;
   if (!files.Open(paths, count, failedFile)) return false;
   source = &files;
+  blocks.Use(source);
   Scan();
-  Forget();
+  blocks.Forget();
   return true;
 }
 
@@ -65,8 +66,9 @@ bool D88File::Open(ByteSource& bytes) {
   Open(nullptr, 0);
   if (bytes.PartCount() < 1 || bytes.PartCount() > kMaxFiles) return false;
   source = &bytes;
+  blocks.Use(source);
   Scan();
-  Forget();
+  blocks.Forget();
   return true;
 }
 
@@ -166,40 +168,9 @@ int64_t D88File::Fetch(int64_t offset, uint8_t* dest, int64_t size, int64_t end)
   fetchFailed = false;
   if (end < kNoBound) size = std::min(size, std::max<int64_t>(end - offset, 0));
   if (source == nullptr || size <= 0) return 0;
-  // A large read goes straight to its destination.
-  if (size > kBlockSize / 2) {
-    const ReadResult got = source->ReadAt(offset, dest, size);
-    fetchFailed = got.failed;
-    return got.count;
-  }
-  if (offset < blockStart || offset + size > blockStart + blockLength) {
-    // The block starts where the read does: a walk goes on forward from
-    // here, and one that has come to the end of the block reads on in
-    // blocks twice as large, up to the whole buffer.
-    const int64_t blockEnd = blockStart + blockLength;
-    const bool onward = blockLength > 0 && offset > blockStart && offset < blockEnd + kFirstRead;
-    // The first blocks of a walk are small ones: the run of a cut, or the
-    // look at an image header and its first tracks, takes a few.
-    onwardReads = onward ? onwardReads + 1 : 0;
-    const int64_t want = onwardReads < 3 ? kFirstRead : std::min<int64_t>(lastRead * 2, kBlockSize);
-    if (want > kFirstRead && largeBlock == nullptr) {
-      largeBlock.reset(new uint8_t[kBlockSize]);  // left as it comes: only bytes read are used
-    }
-    block = want > kFirstRead ? largeBlock.get() : firstBlock;
-    const ReadResult got = source->ReadAt(offset, block, want);
-    lastRead = want;
-    blockStart = offset;
-    blockLength = got.count;
-    blockFailed = got.failed;
-  }
-  if (offset >= blockStart + blockLength) {
-    fetchFailed = blockFailed;
-    return 0;
-  }
-  const int64_t count = std::min(size, blockLength - (offset - blockStart));
-  fetchFailed = count < size && blockFailed;
-  std::memcpy(dest, block + (offset - blockStart), static_cast<size_t>(count));
-  return count;
+  const ReadResult got = blocks.ReadAt(offset, dest, size);
+  fetchFailed = got.failed;
+  return got.count;
 }
 
 void D88File::ClearSelection() {

@@ -90,15 +90,9 @@ class D88File {
  public:
   static constexpr int32_t kMaxImages = 64;
   static constexpr int32_t kMaxFiles = FileSet::kMaxFiles;
-  // Reads go through a block buffer of kBlockSize bytes, so that a walk
-  // over a track's records reads the file in blocks, not record by record,
-  // and the runs that read the same tracks read them once. A read fills
-  // kFirstRead bytes of it, enough for the runs of a cut; a walk that goes
-  // on past the end of the block reads twice as much each time, up to all
-  // of it. The bytes of the file are
-  // taken to stay as they were while it is open; each Open reads anew.
-  static constexpr int32_t kBlockSize = 64 * 1024;
-  static constexpr int32_t kFirstRead = 16 * 1024;
+  // Reads go through a block buffer (BlockedSource). The bytes of the
+  // file are taken to stay as they were while it is open; each Open reads
+  // anew.
   static constexpr int32_t kTrackCount = D88Header::kTrackCount;
   static constexpr int32_t kDiskNameLength = D88Header::kNameLength;
 
@@ -269,12 +263,6 @@ class D88File {
   int64_t BoundOf(int32_t index) const;
   // Why bytes that were asked for are not there: the end, or a failed read.
   Outcome Short(Outcome atTheEnd) const { return fetchFailed ? Outcome::kReadFailed : atTheEnd; }
-  // The next read starts from the file as it is now.
-  void Forget() {
-    blockStart = 0;
-    blockLength = 0;
-    blockFailed = false;
-  }
   void Scan();
   void ScanFile(int32_t file);
   // Adds the image at `start` of file `file` to the directory.
@@ -310,15 +298,8 @@ class D88File {
   char imageNames[kMaxImages][kDiskNameLength + 1] = {};
   int64_t strayBytes[kMaxFiles] = {};
   int64_t strayOffset[kMaxFiles] = {};
-  uint8_t firstBlock[kFirstRead];
-  std::unique_ptr<uint8_t[]> largeBlock;  // kBlockSize bytes, for long walks
-  uint8_t* block = firstBlock;            // the buffer that holds the block
-  int64_t blockStart = 0;
-  int64_t blockLength = 0;
-  bool blockFailed = false;       // the read that filled the block ended in a failure
-  int64_t lastRead = kFirstRead;  // how much the read that filled it asked for
-  int32_t onwardReads = 0;        // blocks read one after another by the walk now
-  bool fetchFailed = false;       // the last Fetch came short through a failed read
+  BlockedSource blocks;      // `source`, through its block buffer
+  bool fetchFailed = false;  // the last Fetch came short through a failed read
   Outcome lastOutcome = Outcome::kNoTrack;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,61 @@ TEST(FailingSource, FailsAtItsByteAndNotBefore) {
   EXPECT_EQ(ReadText(failing, 0, 6), "012345");
   EXPECT_EQ(ReadText(failing, 2, 8), "2345(failed)");
   EXPECT_EQ(ReadText(failing, 7, 2), "(failed)");
+}
+
+// Counts the reads that reach the source below.
+class CountedSource final : public ByteSource {
+ public:
+  explicit CountedSource(ByteSource& inner) : inner_(inner) {}
+  ReadResult ReadAt(int64_t offset, uint8_t* dest, int64_t size) override {
+    ++reads;
+    return inner_.ReadAt(offset, dest, size);
+  }
+  int64_t Size() const override { return inner_.Size(); }
+  int32_t reads = 0;
+
+ private:
+  ByteSource& inner_;
+};
+
+TEST(BlockedSource, AWalkReadsInBlocksThatGrowAndGivesTheSameBytes) {
+  const std::vector<uint8_t> bytes = test::Noise(1 << 20);
+  MemorySource memory(bytes);
+  CountedSource counted(memory);
+  BlockedSource blocked;
+  blocked.Use(&counted);
+  // A walk over records of 16 bytes each, as over a track's headers.
+  uint8_t record[16];
+  for (size_t at = 0; at < bytes.size(); at += sizeof record) {
+    ASSERT_EQ(blocked.ReadAt(static_cast<int64_t>(at), record, sizeof record).count, 16);
+    ASSERT_EQ(0, std::memcmp(record, bytes.data() + at, sizeof record)) << at;
+  }
+  // 16 KiB three times, then 32 KiB and 64 KiB blocks: 19 reads for 1 MiB.
+  EXPECT_EQ(counted.reads, 3 + 1 + 15);
+  // A read again of what the block holds reads nothing.
+  const int32_t before = counted.reads;
+  EXPECT_EQ(blocked.ReadAt((int64_t{1} << 20) - 32, record, sizeof record).count, 16);
+  EXPECT_EQ(counted.reads, before);
+  // A large read goes past the block, straight to the source.
+  std::vector<uint8_t> large(BlockedSource::kBlockSize);
+  EXPECT_EQ(blocked.ReadAt(0, large.data(), BlockedSource::kBlockSize).count,
+            BlockedSource::kBlockSize);
+  EXPECT_EQ(counted.reads, before + 1);
+}
+
+TEST(BlockedSource, FailsOnlyWhereTheBytesAskedForAreNotThere) {
+  const std::vector<uint8_t> bytes = Of("0123456789");
+  MemorySource memory(bytes);
+  test::FailingSource failing(memory, 6);
+  BlockedSource blocked;
+  blocked.Use(&failing);
+  EXPECT_EQ(ReadText(blocked, 0, 6), "012345");
+  EXPECT_EQ(ReadText(blocked, 2, 8), "2345(failed)");
+  EXPECT_EQ(ReadText(blocked, 7, 2), "(failed)");
+  // The end of the bytes is no failure.
+  MemorySource whole(bytes);
+  blocked.Use(&whole);
+  EXPECT_EQ(ReadText(blocked, 8, 5), "89");
 }
 
 class FileSetTest : public ::testing::Test {
