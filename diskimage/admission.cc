@@ -125,7 +125,7 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
   // the D88 file it is not.
   for (int32_t file = 0; file < count; ++file) {
     const FormatRead* read = reader.ReadOf(file);
-    if (read != nullptr && read->format != Format::kNone && read->model == nullptr) {
+    if (read != nullptr && read->what != What::kNone && read->model == nullptr) {
       Refuse(admission, file, Refused::kUnreadable);
       FileVerdict& verdict = admission.files[static_cast<size_t>(file)];
       verdict.identity = {.what = read->what};

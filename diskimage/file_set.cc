@@ -71,10 +71,10 @@ FormatRead FileSet::ReadOwnFormat(FileSource& file, bool given) {
   // A layout given reads a file of its size that is no D88 image nor of
   // another format.
   if (given && !identity.IsD88() &&
-      (identity.format == Format::kNone || identity.format == Format::kRaw) &&
+      (identity.format == What::kNone || identity.format == What::kRawImage) &&
       identity.kind != Kind::kFormat && identity.kind != Kind::kFile) {
     identity.kind = Kind::kRaw;
-    identity.format = Format::kRaw;
+    identity.format = What::kRawImage;
     identity.layouts[0] = &layout_;
     identity.layoutCount = 1;
   }
@@ -192,7 +192,7 @@ FileKind KindOfFile(platform::PathRef path) {
   FileSource file;
   if (!file.Open(path)) return FileKind::kDisk;
   const Identity identity = Identify(file, 0, file.Size());
-  if (identity.IsD88() || identity.format != Format::kNone) return FileKind::kDisk;
+  if (identity.IsD88() || identity.format != What::kNone) return FileKind::kDisk;
   return identity.kind == Kind::kFormat ? FileKind::kUnreadFormat : FileKind::kOther;
 }
 

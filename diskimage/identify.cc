@@ -28,20 +28,18 @@ struct Signature {
   size_t offset;
   std::string_view bytes;
   Kind kind;
-  What what;
-  Format format = Format::kNone;
+  What what;  // a format read here (IsReadFormat) is read as that
 };
 
 constexpr Signature kSignatures[] = {
     // Disk images of other formats, as the machines of D88 files were dumped.
-    {0, "T98FDDIMAGE.R0", Kind::kFormat, What::kNfd0, Format::kNfd0},
-    {0, "T98FDDIMAGE.R1", Kind::kFormat, What::kNfd1, Format::kNfd1},
-    {0, "VFD1.0", Kind::kFormat, What::kVfd, Format::kVfd},
-    {0xAB, "DIFC HEADER", Kind::kFormat, What::kDim, Format::kDim},
-    {0, "IMD ", Kind::kFormat, What::kImd, Format::kImd},
-    {0, std::string_view("TD\0", 3), Kind::kFormat, What::kTeleDisk, Format::kTeleDisk},
-    {0, std::string_view("td\0", 3), Kind::kFormat, What::kTeleDiskCompressed,
-     Format::kTeleDiskCompressed},
+    {0, "T98FDDIMAGE.R0", Kind::kFormat, What::kNfd0},
+    {0, "T98FDDIMAGE.R1", Kind::kFormat, What::kNfd1},
+    {0, "VFD1.0", Kind::kFormat, What::kVfd},
+    {0xAB, "DIFC HEADER", Kind::kFormat, What::kDim},
+    {0, "IMD ", Kind::kFormat, What::kImd},
+    {0, std::string_view("TD\0", 3), Kind::kFormat, What::kTeleDisk},
+    {0, std::string_view("td\0", 3), Kind::kFormat, What::kTeleDiskCompressed},
     {0, "HXCPICFE", Kind::kFormat, What::kHfe},
     {0, "HXCHFEV3", Kind::kFormat, What::kHfeV3},
     {0, "MV - CPC", Kind::kFormat, What::kCpcDsk},
@@ -298,9 +296,9 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
         identity.what = signature.what;
         // A file of a format read here holds a disk of a few sectors in
         // fewer bytes than a D88 header: it is read as that format.
-        if (signature.format != Format::kNone) {
+        if (IsReadFormat(signature.what)) {
           identity.kind = signature.kind;
-          identity.format = signature.format;
+          identity.format = signature.what;
         }
         break;
       }
@@ -341,14 +339,14 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     if (head.Holds(signature.offset, signature.bytes)) {
       identity.kind = signature.kind;
       identity.what = signature.what;
-      identity.format = signature.format;
+      if (IsReadFormat(signature.what)) identity.format = signature.what;
       return identity;
     }
   }
   if (const What what = FdiOrHdi(head, identity.size); what != What::kNone) {
     identity.kind = Kind::kFormat;
     identity.what = what;
-    if (what == What::kFdi) identity.format = Format::kFdi;
+    if (what == What::kFdi) identity.format = What::kFdi;
     return identity;
   }
   if (const What what = ShortSignature(head); what != What::kNone) {
@@ -379,7 +377,7 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
   }
   // 6. Raw sector images, and other formats, by their size.
   if (RawImage(head, identity.size, identity)) {
-    identity.format = Format::kRaw;
+    identity.format = What::kRawImage;
     return identity;
   }
   for (const SizeOf& other : kOtherSizes) {
@@ -497,7 +495,7 @@ bool MightBeFormat(const std::vector<uint8_t>& first, int64_t size) {
   head.count = static_cast<int64_t>(std::min(first.size(), sizeof head.bytes));
   std::copy_n(first.begin(), head.count, head.bytes);
   for (const Signature& signature : kSignatures) {
-    if (signature.format != Format::kNone && head.Holds(signature.offset, signature.bytes)) {
+    if (IsReadFormat(signature.what) && head.Holds(signature.offset, signature.bytes)) {
       return true;
     }
   }

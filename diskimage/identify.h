@@ -51,34 +51,22 @@ enum class Kind : uint8_t {
   kNoHeader,    // none of these: bytes that make no D88 image header
 };
 
-// The disk-image formats besides D88 that the reader reads (see
-// formats/formats.h), as Identify finds them.
-enum class Format : uint8_t {
-  kNone,                // none that is read: a D88 file, or a file of no such format
-  kRaw,                 // a raw sector image of a common layout
-  kFdi,                 // the PC-98 FDI image (a header with its geometry, then raw sectors)
-  kDim,                 // the DIM image (a media type and track flags, then raw sectors)
-  kNfd0,                // NFD r0
-  kNfd1,                // NFD r1
-  kVfd,                 // Virtual98 FDD
-  kImd,                 // IMD
-  kTeleDisk,            // TeleDisk, its data as it is
-  kTeleDiskCompressed,  // TeleDisk with advanced compression
-};
-
 // What a file of another kind is, by its signature or its size; the
-// catalog words each (messages/identity_words.h).
+// catalog words each (messages/identity_words.h). The formats that the
+// reader reads (formats/formats.h) are among them: IsReadFormat.
 enum class What : uint8_t {
   kNone,
-  kRawImage,  // a raw sector image (what a format read names it)
-  // Disk images of other formats.
-  kNfd0,
-  kNfd1,
-  kVfd,
-  kDim,
+  // Disk images of other formats, read here.
+  kRawImage,  // a raw sector image of a common layout
+  kFdi,       // the PC-98 FDI image (a header with its geometry, then raw sectors)
+  kDim,       // the DIM image (a media type and track flags, then raw sectors)
+  kNfd0,      // NFD r0
+  kNfd1,      // NFD r1
+  kVfd,       // Virtual98 FDD
   kImd,
-  kTeleDisk,
-  kTeleDiskCompressed,
+  kTeleDisk,            // its data as it is
+  kTeleDiskCompressed,  // with advanced compression
+  // Disk images of other formats, not read here.
   kHfe,
   kHfeV3,
   kCpcDsk,
@@ -94,7 +82,6 @@ enum class What : uint8_t {
   kCopyQm,
   kDcp,
   kDip,
-  kFdi,
   kHdi,
   kC64Disk,
   kAmigaDisk,
@@ -118,6 +105,11 @@ enum class What : uint8_t {
   kText,
   kCount  // not a kind: how many there are
 };
+
+// Whether the reader reads files of `what` (formats/formats.h).
+constexpr bool IsReadFormat(What what) {
+  return what >= What::kRawImage && what <= What::kTeleDiskCompressed;
+}
 
 // The boot sector of a raw image, where one tells what machine it is for.
 enum class Boot : uint8_t { kNone, kFat, kPc98Ipl };
@@ -148,7 +140,7 @@ struct RawLayout {
 // What Identify found, and the facts its words are made of.
 struct Identity {
   Kind kind = Kind::kNoHeader;
-  Format format = Format::kNone;  // kFormat, kRaw: the format it is read as, where it is
+  What format = What::kNone;  // kFormat, kRaw: the format it is read as, where it is
   int64_t size = -1;              // the bytes looked at; -1 where not known
   What what = What::kNone;        // kFormat, kFile, and kShort where it tells
 

@@ -23,10 +23,10 @@ void Check(bool holds, const char* what) {
   }
 }
 
-constexpr d88::Format kFormats[] = {
-    d88::Format::kRaw,  d88::Format::kFdi,      d88::Format::kDim,
-    d88::Format::kNfd0, d88::Format::kNfd1,     d88::Format::kVfd,
-    d88::Format::kImd,  d88::Format::kTeleDisk, d88::Format::kTeleDiskCompressed,
+constexpr d88::What kFormats[] = {
+    d88::What::kRawImage,  d88::What::kFdi,      d88::What::kDim,
+    d88::What::kNfd0, d88::What::kNfd1,     d88::What::kVfd,
+    d88::What::kImd,  d88::What::kTeleDisk, d88::What::kTeleDiskCompressed,
 };
 constexpr size_t kFormatCount = sizeof kFormats / sizeof kFormats[0];
 

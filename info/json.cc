@@ -263,7 +263,7 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
   // The file's own size; of a file of another format, its D88 image's
   // size beside it.
   const d88::FormatRead* read = reader.FileCount() == 1 ? reader.ReadOf(0) : nullptr;
-  const bool decoded = read != nullptr && read->format != d88::Format::kNone;
+  const bool decoded = read != nullptr && read->what != d88::What::kNone;
   const int64_t fileSize = decoded ? read->fileSize : reader.FileSize();
   out += ",\n  \"file_size\": ";
   if (fileSize >= 0) {

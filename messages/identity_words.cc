@@ -248,26 +248,25 @@ std::string NotesWords(const d88::FormatNotes& notes) {
 namespace {
 
 // The name of a format read here.
-Id FormatId(d88::Format format) {
+Id FormatId(d88::What format) {
   switch (format) {
-    case d88::Format::kNone:
-    case d88::Format::kRaw:
+    default:
       break;
-    case d88::Format::kFdi:
+    case d88::What::kFdi:
       return Id::kFormatFdi;
-    case d88::Format::kDim:
+    case d88::What::kDim:
       return Id::kFormatDim;
-    case d88::Format::kNfd0:
+    case d88::What::kNfd0:
       return Id::kFormatNfd0;
-    case d88::Format::kNfd1:
+    case d88::What::kNfd1:
       return Id::kFormatNfd1;
-    case d88::Format::kVfd:
+    case d88::What::kVfd:
       return Id::kFormatVfd;
-    case d88::Format::kImd:
+    case d88::What::kImd:
       return Id::kFormatImd;
-    case d88::Format::kTeleDisk:
+    case d88::What::kTeleDisk:
       return Id::kFormatTeleDisk;
-    case d88::Format::kTeleDiskCompressed:
+    case d88::What::kTeleDiskCompressed:
       return Id::kFormatTeleDiskCompressed;
   }
   return Id::kFormatRaw;
@@ -338,8 +337,8 @@ Id DamageId(d88::Damage damage) {
 }  // namespace
 
 std::string FormatWords(const d88::FormatRead& read) {
-  if (read.format == d88::Format::kNone) return Words(Id::kLsD88File);
-  std::string text = Words(FormatId(read.format));
+  if (read.what == d88::What::kNone) return Words(Id::kLsD88File);
+  std::string text = Words(FormatId(read.what));
   if (read.fittingCount > 1) {
     text = Words(Id::kFormatOfLayouts, {text, messages::LayoutWords(*read.fitting[0]),
                                         messages::LayoutWords(*read.fitting[1])});
@@ -358,7 +357,7 @@ std::string DamageWords(const d88::FormatDamage& damage) {
 }
 
 std::string UnreadableWords(const d88::FormatRead& read) {
-  if (read.format == d88::Format::kNone || read.model != nullptr) return {};
+  if (read.what == d88::What::kNone || read.model != nullptr) return {};
   return UnreadableWords(read.what, read.damage);
 }
 

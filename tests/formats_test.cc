@@ -52,26 +52,26 @@ struct RoundTrip {
   const char* what;
   std::function<Bytes(const DiskImage&)> write;
   std::function<DiskImage()> disk;
-  Format format;
+  What format;
   std::string description;
   uint8_t media;
   uint8_t protect = 0;
 };
 
 const RoundTrip kRoundTrips[] = {
-    {"raw", WriteRaw, Plain2HD, Format::kRaw,
+    {"raw", WriteRaw, Plain2HD, What::kRawImage,
      "raw sector image of 77 \u00D7 2 \u00D7 8 \u00D7 1,024 (PC-98 2HD), IDs implied", kMedia2HD},
     // 4,096 bytes a track fit a double-density track: the 77 cylinders say 2HD.
     {"raw 2HD of 16 sectors of 256 bytes", WriteRaw, [] { return StandardImage(0, "", 77, 16, 1); },
-     Format::kRaw, "raw sector image of 77 \u00D7 2 \u00D7 16 \u00D7 256 (2HD), IDs implied",
+     What::kRawImage, "raw sector image of 77 \u00D7 2 \u00D7 16 \u00D7 256 (2HD), IDs implied",
      kMedia2HD},
-    {"FDI", [](const DiskImage& image) { return WriteFdi(image); }, Plain2HD, Format::kFdi,
+    {"FDI", [](const DiskImage& image) { return WriteFdi(image); }, Plain2HD, What::kFdi,
      "FDI image, IDs implied", kMedia2HD},
-    {"DIM", [](const DiskImage& image) { return WriteDim(image); }, Plain2HD, Format::kDim,
+    {"DIM", [](const DiskImage& image) { return WriteDim(image); }, Plain2HD, What::kDim,
      "DIM image, IDs implied", kMedia2HD},
-    {"NFD r0", WriteNfd0, [] { return Marked(true, false); }, Format::kNfd0, "NFD r0 image",
+    {"NFD r0", WriteNfd0, [] { return Marked(true, false); }, What::kNfd0, "NFD r0 image",
      kMedia2D},
-    {"NFD r1", WriteNfd1, [] { return Marked(true, false); }, Format::kNfd1, "NFD r1 image",
+    {"NFD r1", WriteNfd1, [] { return Marked(true, false); }, What::kNfd1, "NFD r1 image",
      kMedia2D},
     {"NFD r1, write-protected", WriteNfd1,
      [] {
@@ -79,28 +79,28 @@ const RoundTrip kRoundTrips[] = {
        image.writeProtect = kWriteProtected;
        return image;
      },
-     Format::kNfd1, "NFD r1 image", kMedia2D, kWriteProtected},
-    {"Virtual98 FDD", WriteVfd, IdsAndData, Format::kVfd, "Virtual98 FDD image", kMedia2D},
-    {"IMD", WriteImd, [] { return Marked(); }, Format::kImd, "IMD image", kMedia2D},
+     What::kNfd1, "NFD r1 image", kMedia2D, kWriteProtected},
+    {"Virtual98 FDD", WriteVfd, IdsAndData, What::kVfd, "Virtual98 FDD image", kMedia2D},
+    {"IMD", WriteImd, [] { return Marked(); }, What::kImd, "IMD image", kMedia2D},
     {"TeleDisk", [](const DiskImage& image) { return WriteTeleDisk(image, false); },
-     [] { return Marked(); }, Format::kTeleDisk, "TeleDisk image", kMedia2D},
+     [] { return Marked(); }, What::kTeleDisk, "TeleDisk image", kMedia2D},
     {"TeleDisk, compressed", [](const DiskImage& image) { return WriteTeleDisk(image, true); },
-     [] { return Marked(); }, Format::kTeleDiskCompressed, "TeleDisk image (compressed)", kMedia2D},
+     [] { return Marked(); }, What::kTeleDiskCompressed, "TeleDisk image (compressed)", kMedia2D},
     // Files of a disk of one small sector, shorter than a D88 header.
-    {"one sector in an IMD of 62 bytes", WriteImd, OneSmallSector, Format::kImd, "IMD image",
+    {"one sector in an IMD of 62 bytes", WriteImd, OneSmallSector, What::kImd, "IMD image",
      kMedia1D},
     {"one sector in a TeleDisk of 61 bytes",
      [](const DiskImage& image) { return WriteTeleDisk(image, false); }, OneSmallSector,
-     Format::kTeleDisk, "TeleDisk image", kMedia1D},
+     What::kTeleDisk, "TeleDisk image", kMedia1D},
     {"an 80-track disk in IMD", WriteImd, [] { return StandardImage(0, "", 80, 5, 3); },
-     Format::kImd, "IMD image", kMedia2DD},
+     What::kImd, "IMD image", kMedia2DD},
     {"a one-sided disk in NFD r1", WriteNfd1,
      [] {
        DiskImage image = StandardImage(0, "", 40, 16, 1);
        std::erase_if(image.tracks, [](const auto& track) { return track.first % 2 == 1; });
        return image;
      },
-     Format::kNfd1, "NFD r1 image", kMedia1D},
+     What::kNfd1, "NFD r1 image", kMedia1D},
 };
 
 class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
@@ -113,7 +113,7 @@ TEST_P(RoundTripTest, ReadBackAsTheSameRecords) {
   FormatRead read;
   const Bytes served = ReadBack(c.write(disk), read);
   ASSERT_NE(read.model, nullptr) << messages::DamageWords(read.damage);
-  EXPECT_EQ(read.format, c.format);
+  EXPECT_EQ(read.what, c.format);
   EXPECT_EQ(messages::FormatWords(read), c.description);
   disk.mediaType = c.media;
   disk.writeProtect = c.protect;
@@ -150,8 +150,8 @@ TEST(FormatSetTest, FilesOfSeveralFormatsJoin) {
                            one.begin() + D88Header::kTrackTableOffset))
         << "image " << i;
   }
-  EXPECT_EQ(reader.ReadOf(0)->format, Format::kNfd0);
-  EXPECT_EQ(reader.ReadOf(2)->format, Format::kNone);
+  EXPECT_EQ(reader.ReadOf(0)->what, What::kNfd0);
+  EXPECT_EQ(reader.ReadOf(2)->what, What::kNone);
 }
 
 // A file cut short in a sector's data is read as the D88 image cut short

@@ -243,7 +243,6 @@ TEST(IdentityWords, EveryKindOfFileInEveryLanguage) {
 // number in its place in either language.
 TEST(IdentityWords, FormatsAndDamageFromFacts) {
   d88::FormatRead read;
-  read.format = d88::Format::kImd;
   read.what = d88::What::kImd;
   read.notes.cutShortIn = 5;
   read.notes.leftOut = 2;

@@ -193,17 +193,16 @@ bool ReadDim(ByteSource& file, DiskModel& model, FormatDamage& damage) {
 FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
   using namespace formats;
   FormatRead read;
-  read.format = identity.format;
+  read.what = identity.format;
   read.fileSize = file.Size();
-  if (identity.format == Format::kNone) return read;
-  read.what = identity.what == What::kNone ? What::kRawImage : identity.what;
+  if (!IsReadFormat(identity.format)) return read;
   read.model = std::make_shared<DiskModel>(file);
   DiskModel& model = *read.model;
   bool ok = false;
   switch (identity.format) {
-    case Format::kNone:
+    default:  // no format read here
       break;
-    case Format::kRaw:
+    case What::kRawImage:
       ok = ReadRaw(file, identity, model, read.damage);
       read.notes.idsImplied = true;
       read.layout = *identity.layouts[0];
@@ -213,29 +212,29 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
         read.fittingCount = identity.layoutCount;
       }
       break;
-    case Format::kFdi:
+    case What::kFdi:
       ok = ReadFdi(file, model, read.damage);
       read.notes.idsImplied = true;
       break;
-    case Format::kDim:
+    case What::kDim:
       ok = ReadDim(file, model, read.damage);
       read.notes.idsImplied = true;
       break;
-    case Format::kNfd0:
+    case What::kNfd0:
       ok = ReadNfd0(file, model, read.damage);
       break;
-    case Format::kNfd1:
+    case What::kNfd1:
       ok = ReadNfd1(file, model, read.damage, read.notes);
       break;
-    case Format::kVfd:
+    case What::kVfd:
       ok = ReadVfd(file, model, read.damage);
       break;
-    case Format::kImd:
+    case What::kImd:
       ok = ReadImd(file, model, read.damage, read.notes);
       break;
-    case Format::kTeleDisk:
-    case Format::kTeleDiskCompressed:
-      ok = ReadTeleDisk(file, identity.format == Format::kTeleDiskCompressed, model, read.damage,
+    case What::kTeleDisk:
+    case What::kTeleDiskCompressed:
+      ok = ReadTeleDisk(file, identity.format == What::kTeleDiskCompressed, model, read.damage,
                         read.notes);
       break;
   }

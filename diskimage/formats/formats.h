@@ -98,7 +98,6 @@ struct FormatNotes {
 // What reading a file of another format came to: the model of its disk, or
 // why there is none.
 struct FormatRead {
-  Format format = Format::kNone;
   // Null where the file cannot be read; shared by copies of the read (a
   // file decoded once and kept, DecodedFiles).
   std::shared_ptr<DiskModel> model;
@@ -106,7 +105,7 @@ struct FormatRead {
   FormatDamage damage;
   // What is said of a model read.
   FormatNotes notes;
-  // What the file is, as Identify says it (an NFD r0 disk image).
+  // The format it is read as (an NFD r0 disk image): kNone for a D88 file.
   What what = What::kNone;
   // A raw image's layout, as read (77 × 2 × 8 × 1,024, PC-98 2HD); and the
   // layouts its size fits, where more than one does and nothing decided
