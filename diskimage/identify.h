@@ -141,8 +141,8 @@ struct RawLayout {
 struct Identity {
   Kind kind = Kind::kNoHeader;
   What format = What::kNone;  // kFormat, kRaw: the format it is read as, where it is
-  int64_t size = -1;              // the bytes looked at; -1 where not known
-  What what = What::kNone;        // kFormat, kFile, and kShort where it tells
+  int64_t size = -1;          // the bytes looked at; -1 where not known
+  What what = What::kNone;    // kFormat, kFile, and kShort where it tells
 
   uint8_t fill = 0;      // kFill: the byte value
   bool endMark = false;  // kZeros, kFill: padding, the fill after an end mark (0x1A)

@@ -24,9 +24,9 @@ void Check(bool holds, const char* what) {
 }
 
 constexpr d88::What kFormats[] = {
-    d88::What::kRawImage,  d88::What::kFdi,      d88::What::kDim,
-    d88::What::kNfd0, d88::What::kNfd1,     d88::What::kVfd,
-    d88::What::kImd,  d88::What::kTeleDisk, d88::What::kTeleDiskCompressed,
+    d88::What::kRawImage, d88::What::kFdi,      d88::What::kDim,
+    d88::What::kNfd0,     d88::What::kNfd1,     d88::What::kVfd,
+    d88::What::kImd,      d88::What::kTeleDisk, d88::What::kTeleDiskCompressed,
 };
 constexpr size_t kFormatCount = sizeof kFormats / sizeof kFormats[0];
 

@@ -92,8 +92,8 @@ const RoundTrip kRoundTrips[] = {
     {"one sector in a TeleDisk of 61 bytes",
      [](const DiskImage& image) { return WriteTeleDisk(image, false); }, OneSmallSector,
      What::kTeleDisk, "TeleDisk image", kMedia1D},
-    {"an 80-track disk in IMD", WriteImd, [] { return StandardImage(0, "", 80, 5, 3); },
-     What::kImd, "IMD image", kMedia2DD},
+    {"an 80-track disk in IMD", WriteImd, [] { return StandardImage(0, "", 80, 5, 3); }, What::kImd,
+     "IMD image", kMedia2DD},
     {"a one-sided disk in NFD r1", WriteNfd1,
      [] {
        DiskImage image = StandardImage(0, "", 40, 16, 1);
