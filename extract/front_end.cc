@@ -133,11 +133,12 @@ Text QuoteHint(const Program& program, NativeChar** args, int count, const Nativ
   return hint;
 }
 
+void ChooseLayout(Run& run);
+
 // Opens run.order as the set, and refuses it where it cannot be one: a file
 // that does not open or cannot be read, one of several that holds no disk
 // image or is given twice, or several that do not hold exactly the disks of
 // the program's set. Returns -1 where the set is admitted, else the status.
-void ChooseLayout(Run& run);
 
 int Admit(Run& run, NativeChar** args, int count) {
   d88::D88File& reader = run.reader;
@@ -188,8 +189,8 @@ int Admit(Run& run, NativeChar** args, int count) {
 // is read in the one under which the plan finds the most of what it reads,
 // and the run says so.
 void ChooseLayout(Run& run) {
-  const PlanLayout layout = LayoutForPlan(run.program, run.reader, run.order.data(),
-                                          static_cast<int32_t>(run.order.size()));
+  const PlanLayout layout = ReopenInPlanLayout(run.program, run.reader, run.order.data(),
+                                               static_cast<int32_t>(run.order.size()));
   // Where neither holds more, the run says what it finds in the first.
   if (layout.file < 0 || layout.tie) return;
   Text line;

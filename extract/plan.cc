@@ -76,8 +76,8 @@ std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader)
   return reads;
 }
 
-PlanLayout LayoutForPlan(const Program& program, d88::D88File& reader,
-                         const platform::NativeChar* const* paths, int32_t count) {
+PlanLayout ReopenInPlanLayout(const Program& program, d88::D88File& reader,
+                              const platform::NativeChar* const* paths, int32_t count) {
   PlanLayout layout;
   for (int32_t file = 0; file < reader.FileCount() && layout.file < 0; ++file) {
     const d88::FormatRead* read = reader.ReadOf(file);

@@ -132,16 +132,18 @@ std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader)
 // The first file of the set open in `reader` that is a raw image whose
 // size fits two layouts, nothing in it telling which, and the layout under
 // which the plan finds the most of what it reads (the first where neither
-// holds more, `tie`), the set being opened again from `paths` in it. `file`
-// is -1, with nothing changed, where no file is such an image.
+// holds more, `tie`). To weigh them, the whole set is opened again from
+// `paths` three times: in each layout, then in the one chosen, which it is
+// left open in. `file` is -1, with nothing changed or opened, where no file
+// is such an image.
 struct PlanLayout {
   int32_t file = -1;
   const d88::RawLayout* fitting[2] = {};
   const d88::RawLayout* chosen = nullptr;
   bool tie = false;
 };
-PlanLayout LayoutForPlan(const Program& program, d88::D88File& reader,
-                         const platform::NativeChar* const* paths, int32_t count);
+PlanLayout ReopenInPlanLayout(const Program& program, d88::D88File& reader,
+                              const platform::NativeChar* const* paths, int32_t count);
 
 // What `program` cuts, as its help and the page say it (`about`), the
 // sizes of its files taken from its plan.

@@ -103,7 +103,7 @@ void ReadAsProgramDoes(const extract::Program& program, d88::D88File& reader,
   if (hasChosen) return;
   std::vector<const char*> paths;
   for (const std::string& name : names) paths.push_back(name.c_str());
-  extract::LayoutForPlan(program, reader, paths.data(), static_cast<int32_t>(paths.size()));
+  extract::ReopenInPlanLayout(program, reader, paths.data(), static_cast<int32_t>(paths.size()));
 }
 
 // `[...]` of the objects that `each` writes, one for each of `items`.
