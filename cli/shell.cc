@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/files.h"
 #include "diskimage/file_set.h"
 #include "platform/commit.h"
 #include "platform/cp932.h"
@@ -56,7 +57,7 @@ bool IsFile(const NativeChar* arg, bool optionsEnded) {
 
 bool TakeLayout(const char* name, const NativeChar* text, d88::RawLayout& layout) {
   const std::string words = platform::PathUtf8(text);
-  if (d88::ParseLayout(words, layout)) return true;
+  if (shell::ParseLayout(words, layout)) return true;
   Say(name, messages::Id::kBadLayout, {platform::ShownUtf8(words)});
   return false;
 }
@@ -97,7 +98,7 @@ Expanded Expand(const char* name, const NativeChar* arg) {
   std::vector<NativeString> unread;
   std::vector<NativeString> others;
   if (expanded.files.empty() && platform::IsFolder(arg) &&
-      d88::DiskFilesIn(arg, expanded.files, unread, others)) {
+      shell::DiskFilesIn(arg, expanded.files, unread, others)) {
     const auto names = [](const std::vector<NativeString>& files) {
       std::vector<std::string> shown;
       for (const NativeString& file : files) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/files.h"
 #include "cli/shell.h"
 #include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
@@ -130,7 +131,7 @@ int Convert(const Options& options) {
     return Say(messages::Id::kLayoutUndecided,
                {Path{options.files[static_cast<size_t>(file)]},
                 messages::LayoutWords(*read->fitting[0]), messages::LayoutWords(*read->fitting[1]),
-                d88::LayoutText(*read->fitting[0]), d88::LayoutText(*read->fitting[1])},
+                shell::LayoutText(*read->fitting[0]), shell::LayoutText(*read->fitting[1])},
                true);
   }
   // The images: of one file, those up to the last D88 image (what comes

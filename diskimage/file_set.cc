@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "diskimage/identify.h"
-#include "platform/console.h"
-#include "platform/folder.h"
 
 namespace d88 {
 namespace {
@@ -123,34 +121,6 @@ void FileSet::UseLayout(const RawLayout* layout) {
   if (layout != nullptr) layout_ = *layout;
 }
 
-bool ParseLayout(std::string_view text, RawLayout& layout) {
-  int32_t values[4] = {};
-  size_t at = 0;
-  for (int32_t i = 0; i < 4; ++i) {
-    if (i > 0) {
-      if (at >= text.size() || (text[at] != 'x' && text[at] != 'X')) return false;
-      ++at;
-    }
-    const size_t start = at;
-    while (at < text.size() && at - start < 5 && text[at] >= '0' && text[at] <= '9') {
-      values[i] = values[i] * 10 + (text[at++] - '0');
-    }
-    if (at == start) return false;
-  }
-  const int32_t size = values[3];
-  if (at != text.size() || values[0] < 1 || values[0] > 96 || values[1] < 1 || values[1] > 2 ||
-      values[2] < 1 || values[2] > 255 || size < 128 || size > 8192 || (size & (size - 1)) != 0) {
-    return false;
-  }
-  layout = {values[0], values[1], values[2], size, "given"};
-  return true;
-}
-
-std::string LayoutText(const RawLayout& layout) {
-  return std::to_string(layout.cylinders) + "x" + std::to_string(layout.heads) + "x" +
-         std::to_string(layout.sectors) + "x" + std::to_string(layout.sectorSize);
-}
-
 bool FileSet::SameDisk(int32_t a, int32_t b) {
   return files_[a].Identity().SameAs(files_[b].Identity()) || SameBytes(files_[a], files_[b]);
 }
@@ -194,30 +164,6 @@ FileKind KindOfFile(platform::PathRef path) {
   const Identity identity = Identify(file, 0, file.Size());
   if (identity.IsD88() || identity.format != What::kNone) return FileKind::kDisk;
   return identity.kind == Kind::kFormat ? FileKind::kUnreadFormat : FileKind::kOther;
-}
-
-bool DiskFilesIn(const platform::NativeChar* folder, std::vector<platform::NativeString>& disks,
-                 std::vector<platform::NativeString>& unread,
-                 std::vector<platform::NativeString>& others) {
-  std::vector<platform::NativeString> files;
-  if (!platform::FilesIn(folder, files)) return false;
-  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-    return platform::ComesBefore(platform::PathUtf8(a.c_str()), platform::PathUtf8(b.c_str()));
-  });
-  for (platform::NativeString& file : files) {
-    switch (KindOfFile(file.c_str())) {
-      case FileKind::kDisk:
-        disks.push_back(std::move(file));
-        break;
-      case FileKind::kUnreadFormat:
-        unread.push_back(std::move(file));
-        break;
-      case FileKind::kOther:
-        others.push_back(std::move(file));
-        break;
-    }
-  }
-  return true;
 }
 
 void FileSet::Close() {

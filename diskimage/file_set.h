@@ -5,8 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "diskimage/byte_source.h"
@@ -103,14 +101,6 @@ class FileSet final : public JoinedSource {
   bool hasLayout_ = false;
 };
 
-// "40x2x16x256" (cylinders, heads, sectors a track, bytes a sector): the
-// layout, named "given"; false where the text is no such layout (a sector
-// size of 128 to 8,192 bytes, a power of two; 1 to 255 sectors, 1 or 2
-// heads, 1 to 96 cylinders).
-bool ParseLayout(std::string_view text, RawLayout& layout);
-// The same text of a layout, as ParseLayout reads it.
-std::string LayoutText(const RawLayout& layout);
-
 // The same for two files by name; false where either does not open.
 bool SameDisk(platform::PathRef a, platform::PathRef b);
 
@@ -121,12 +111,5 @@ bool SameDisk(platform::PathRef a, platform::PathRef b);
 // something else.
 enum class FileKind : uint8_t { kDisk, kUnreadFormat, kOther };
 FileKind KindOfFile(platform::PathRef path);
-
-// The files in `folder` sorted by KindOfFile, each list in the order of
-// the names (platform::ComesBefore). False, with errno telling why, when the
-// folder cannot be read.
-bool DiskFilesIn(const platform::NativeChar* folder, std::vector<platform::NativeString>& disks,
-                 std::vector<platform::NativeString>& unread,
-                 std::vector<platform::NativeString>& others);
 
 }  // namespace d88

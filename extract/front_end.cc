@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/files.h"
 #include "cli/shell.h"
 #include "diskimage/admission.h"
 #include "diskimage/formats/formats.h"
@@ -68,7 +69,7 @@ Text CommandLine(Run& run, const std::vector<int32_t>& order, const char* option
   Text line;
   line << run.program.name;
   if (const d88::RawLayout* layout = run.reader.Files().Layout(); layout != nullptr) {
-    line << " --layout " << d88::LayoutText(*layout);
+    line << " --layout " << shell::LayoutText(*layout);
   }
   if (option != nullptr) line << " " << option;
   for (const int32_t file : order) line << " " << Quoted(run.shown[static_cast<size_t>(file)]);

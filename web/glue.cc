@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/files.h"
 #include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
 #include "diskimage/formats/formats.h"
@@ -251,7 +252,7 @@ EMSCRIPTEN_KEEPALIVE int web_layout(const char* text) {
     return 1;
   }
   d88::RawLayout layout{};
-  if (!d88::ParseLayout(given, layout)) return 0;
+  if (!shell::ParseLayout(given, layout)) return 0;
   chosenLayout = layout;
   hasChosen = true;
   return 1;
@@ -330,7 +331,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
     if (read != nullptr && read->fittingCount > 1) layouts = {read->fitting[0], read->fitting[1]};
     AppendArray(answer.Key("layouts"), layouts,
                 [](info::JsonObject& object, const d88::RawLayout* layout) {
-                  object.String("text", d88::LayoutText(*layout))
+                  object.String("text", shell::LayoutText(*layout))
                       .String("words", messages::LayoutWords(*layout));
                 });
   } else {
@@ -439,7 +440,7 @@ EMSCRIPTEN_KEEPALIVE int web_cut(const char* program, const char* names, int len
   std::vector<std::string> list = Names(names, length);
   // A layout chosen goes first, as on the command line.
   std::string layoutOption = "--layout";
-  std::string layoutText = d88::LayoutText(chosenLayout);
+  std::string layoutText = shell::LayoutText(chosenLayout);
   std::vector<char*> argv = {const_cast<char*>(chosen->name)};
   if (hasChosen) {
     argv.push_back(layoutOption.data());
