@@ -238,6 +238,9 @@ std::string NotesWords(const d88::FormatNotes& notes) {
     parts.push_back(Words(Id::kNotesDiagnostics, notes.diagnosticsLeftOut,
                           {std::to_string(notes.diagnosticsLeftOut)}));
   }
+  if (notes.entryRestored >= 0) {
+    parts.push_back(Words(Id::kNotesEntryRestored, {std::to_string(notes.entryRestored)}));
+  }
   std::string text;
   for (const std::string& part : parts) {
     text = text.empty() ? part : Words(Id::kLsComma, {text, part});

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,42 @@ TEST(FormatCutShortTest, ServedUpToTheFilesEnd) {
   EXPECT_TRUE(std::equal(served.begin() + D88Header::kTrackTableOffset, served.end(),
                          want.begin() + D88Header::kTrackTableOffset));
 }
+
+// Damage that leaves every byte of the disk in the file: read whole all
+// the same, and said. One way per row.
+struct Restored {
+  const char* what;
+  std::function<Bytes()> bytes;
+  std::string notes;
+};
+
+const Restored kRestored[] = {
+    {"an NFD r1 track whose table entry is 0",
+     [] {
+       Bytes bytes = WriteNfd1(Marked(true, false));
+       std::fill_n(bytes.begin() + 0x120 + 4 * 6, 4, uint8_t{0});
+       return bytes;
+     },
+     "the track table's entry for track 6 is 0: its header read where it lies"},
+};
+
+class RestoredTest : public ::testing::TestWithParam<Restored> {};
+
+TEST_P(RestoredTest, ReadWholeAndSaid) {
+  const Restored& c = GetParam();
+  FormatRead read;
+  const Bytes served = ReadBack(c.bytes(), read);
+  ASSERT_NE(read.model, nullptr);
+  EXPECT_EQ(read.damage.what, ::d88::Damage::kNone);
+  EXPECT_EQ(messages::NotesWords(read.notes), c.notes);
+  const Bytes want = EncodeImage(Marked(true, false));
+  ASSERT_EQ(served.size(), want.size());
+  EXPECT_TRUE(std::equal(served.begin() + D88Header::kTrackTableOffset, served.end(),
+                         want.begin() + D88Header::kTrackTableOffset));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RestoredTest, ::testing::ValuesIn(kRestored),
+                         test::NameFromWhat());
 
 // Where the header of track `index` (counted in stored order) of an
 // uncompressed TeleDisk file begins; with `data`, where the data block of
@@ -376,6 +413,38 @@ const std::map<std::string, ::d88::Damage> kDamageOf = {
     {"a TeleDisk sector whose data do not match its CRC", ::d88::Damage::kNone}};
 
 class DamageTest : public ::testing::TestWithParam<Damage> {};
+
+// A TeleDisk stream found garbled inside a track may have gone wrong
+// anywhere in it: the sectors read of that track before are never kept as
+// good, those of the tracks before it are as they were.
+TEST(TeleDiskGarbledTest, TheTracksSectorsBeforeAreNotVouchedFor) {
+  Bytes bytes = WriteTeleDisk(Marked(false, false), false);
+  const size_t head = TeleDiskTrackAt(bytes, 2);
+  const int32_t track = bytes[head + 1] * 2 + (bytes[head + 2] & 1);
+  size_t at = head + 4;
+  for (int s = 0; s < 2; ++s) {
+    const bool stored = (bytes[at + 4] & 0x30) == 0 && bytes[at + 3] <= 7;
+    at += 6;
+    if (stored) at += size_t{2} + ReadLe16(&bytes[at]);
+  }
+  bytes[at + 4] |= 0x80;  // the third sector's flags: bits TeleDisk never sets
+  FormatRead read;
+  Bytes served = ReadBack(bytes, read);
+  ASSERT_NE(read.model, nullptr);
+  EXPECT_EQ(read.notes.garbledIn, track);
+  MemorySource source(served);
+  D88File reader;
+  ASSERT_TRUE(reader.Open(source));
+  ASSERT_TRUE(reader.SelectImage(0));
+  SectorHeader headers[16];
+  ASSERT_EQ(reader.ReadSectorHeaders(track, headers, 16), 2);
+  for (const SectorHeader& header : headers | std::views::take(2)) {
+    EXPECT_EQ(header.Status(), kStatusDataCrcError);
+  }
+  const int32_t before = reader.ReadSectorHeaders(track - 2, headers, 16);
+  ASSERT_GT(before, 0);
+  for (int32_t i = 0; i < before; ++i) EXPECT_EQ(headers[i].Status(), kStatusNormal);
+}
 
 TEST_P(DamageTest, SaysWhatIsWrong) {
   const Damage& c = GetParam();

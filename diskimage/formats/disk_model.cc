@@ -44,6 +44,15 @@ bool DiskModel::Add(const ModelRecord& record) {
   return true;
 }
 
+void DiskModel::Distrust(int32_t track, uint8_t status) {
+  for (auto record = records_.rbegin(); record != records_.rend() && record->track == track;
+       ++record) {
+    if (record->status == kStatusNormal || record->status == kStatusDeletedData) {
+      record->status = status;
+    }
+  }
+}
+
 bool DiskModel::HoldsTrack(int32_t track) const {
   return track >= 0 && track < D88Header::kTrackCount && holds_[track];
 }

@@ -59,6 +59,10 @@ class DiskModel final : public ByteSource {
   // outside the D88 track table. Records are kept in track order, each
   // track's in the order added.
   bool Add(const ModelRecord& record);
+  // Gives the records of `track` added so far that read as good (a normal
+  // or a deleted-data status) the status `status`: a reader that finds its
+  // stream garbled inside a track cannot vouch for what it read of it.
+  void Distrust(int32_t track, uint8_t status);
   // True when a record of `track` has been added: a reader that meets a
   // track a second time leaves the second out.
   bool HoldsTrack(int32_t track) const;

@@ -73,6 +73,9 @@ struct FormatNotes {
   // reads, that a D88 image has no place for.
   int32_t retriesLeftOut = 0;
   int32_t diagnosticsLeftOut = 0;
+  // NFD r1: the first track whose entry of the track table is 0 where its
+  // header lies between those of the tracks around it: read from there.
+  int32_t entryRestored = -1;
 
   bool operator==(const FormatNotes&) const = default;
   // True where the file holds less than its disk: it ends early, or is

@@ -17,6 +17,12 @@
 // track order: its sectors' data, each followed by its retries' copies, then
 // the data of its diagnostic reads (entries of 16 bytes after the sectors':
 // the command, C H R N, the result, ST0 ST1 ST2, retries, a 32-bit length).
+// An r1 track's header is 16 bytes (its sector count and diagnostic count,
+// 16 bits each), then its entries; the headers lie one after another in
+// track order. Since the data's place follows from the headers before it,
+// a track whose table entry is 0 while its header lies in the room between
+// those of the tracks around it is read from there: else every later
+// track's data would be read from the wrong place.
 #include <string>
 
 #include "diskimage/formats/readers.h"
@@ -114,8 +120,28 @@ bool ReadNfd1(ByteSource& file, DiskModel& model, FormatDamage& damage, FormatNo
     return false;
   }
   int64_t at = headerSize;
+  // Where the header after the last one read would lie; 0 before the first.
+  int64_t headerEnd = 0;
   for (int32_t track = 0; track < D88Header::kTrackCount; ++track) {
-    const uint32_t offset = ReadLe32(offsets + 4 * track);
+    uint32_t offset = ReadLe32(offsets + 4 * track);
+    if (offset == 0 && headerEnd > 0) {
+      // The next header listed, or the data, where none is.
+      int64_t next = headerSize;
+      for (int32_t later = track + 1; later < D88Header::kTrackCount; ++later) {
+        if (const uint32_t listed = ReadLe32(offsets + 4 * later); listed != 0) {
+          next = listed;
+          break;
+        }
+      }
+      uint8_t head[4];
+      if (headerEnd < next && file.ReadAt(headerEnd, head, sizeof head).count == sizeof head) {
+        const int64_t length = 16 + 16 * (int64_t{ReadLe16(head)} + ReadLe16(head + 2));
+        if (headerEnd + length <= next) {
+          offset = static_cast<uint32_t>(headerEnd);
+          if (notes.entryRestored < 0) notes.entryRestored = track;
+        }
+      }
+    }
     if (offset == 0) continue;
     Cursor cursor(file, offset);
     uint8_t head[16];
@@ -153,6 +179,7 @@ bool ReadNfd1(ByteSource& file, DiskModel& model, FormatDamage& damage, FormatNo
       at += int64_t{ReadLe32(entry + 10)} * (1 + entry[9]);
       ++notes.diagnosticsLeftOut;
     }
+    headerEnd = offset + 16 + 16 * (int64_t{sectors} + diagnostics);
   }
   model.Finish(file.Size());
   return true;

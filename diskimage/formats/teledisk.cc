@@ -22,7 +22,10 @@
 // track's (its low byte) of the 3 bytes before it. A header or comment whose
 // CRC does not match makes the file unreadable; a track header's, the
 // stream garbled from there on, read up to it; a sector's, its data kept
-// with the status of a data CRC error. A sector's data is decoded into the
+// with the status of a data CRC error. A stream found garbled inside a
+// track (flags that mean nothing, data that decode to nonsense) may have
+// been garbled since that track began: its sectors read so far are kept
+// with the status of a data CRC error too, never as good. A sector's data is decoded into the
 // model's memory.
 #include <algorithm>
 #include <cstring>
@@ -227,6 +230,7 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, For
       // A stream that holds bits that mean nothing is garbled from here.
       if ((flags & SectorHead::kUnknown) != 0) {
         notes.garbledIn = track;
+        model.Distrust(track, kStatusDataCrcError);
         model.Finish(fileSize);
         return true;
       }
@@ -269,6 +273,7 @@ bool ReadStream(ByteSource& stream, bool comment, bool fm, DiskModel& model, For
             return false;
           }
           notes.garbledIn = track;
+          model.Distrust(track, kStatusDataCrcError);
           model.Finish(fileSize);
           return true;
         }
