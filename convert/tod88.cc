@@ -128,10 +128,14 @@ int Convert(const Options& options) {
   for (int32_t file = 0; file < count; ++file) {
     const d88::FormatRead* read = reader.ReadOf(file);
     if (read == nullptr || read->fittingCount < 2) continue;
+    std::vector<std::string> choices;
+    for (int32_t i = 0; i < read->fittingCount; ++i) {
+      choices.push_back("--layout " + shell::LayoutText(*read->fitting[i]));
+    }
     return Say(messages::Id::kLayoutUndecided,
                {Path{options.files[static_cast<size_t>(file)]},
-                messages::LayoutWords(*read->fitting[0]), messages::LayoutWords(*read->fitting[1]),
-                shell::LayoutText(*read->fitting[0]), shell::LayoutText(*read->fitting[1])},
+                messages::Alternatives(messages::LayoutWords(read->fitting, read->fittingCount)),
+                messages::Alternatives(choices)},
                true);
   }
   // The images: of one file, those up to the last D88 image (what comes

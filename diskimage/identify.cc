@@ -212,10 +212,27 @@ uint32_t FatSectorSize(const Head& head) {
                                                                                          : 0;
 }
 
+// An X1 Hu-BASIC disk of 40 × 2 × 16 × 256 (2D): its file allocation
+// table in C0 H0 R15 (at 0xE00), a byte a cluster of 16 sectors, clusters
+// 0 and 1 the system's (0x01, 0x8F), those past the disk's 80 marked 0x8F,
+// none there.
+constexpr int64_t kHuBasicFat = 0xE00;
+constexpr int64_t kHuBasicClusters = 80;
+constexpr int64_t kHuBasicFatEntries = 128;
+constexpr uint8_t kHuBasicNoCluster = 0x8F;
+
+bool IsHuBasic2d(const Head& head) {
+  if (head.count < kHuBasicFat + kHuBasicFatEntries) return false;
+  const uint8_t* fat = head.bytes + kHuBasicFat;
+  return fat[0] == 0x01 && fat[1] == kHuBasicNoCluster &&
+         AllBytesAre(fat + kHuBasicClusters, kHuBasicFatEntries - kHuBasicClusters,
+                     kHuBasicNoCluster);
+}
+
 bool RawImage(const Head& head, int64_t size, Identity& identity) {
   if (size <= 0) return false;
   for (const RawLayout& layout : kRawLayouts) {
-    if (layout.Size() == size && identity.layoutCount < 2) {
+    if (layout.Size() == size && identity.layoutCount < Identity::kMaxLayouts) {
       identity.layouts[identity.layoutCount++] = &layout;
     }
   }
@@ -232,6 +249,18 @@ bool RawImage(const Head& head, int64_t size, Identity& identity) {
     }
   } else if (head.Holds(3, "IPL1")) {
     identity.boot = Boot::kPc98Ipl;
+  } else if (IsHuBasic2d(head)) {
+    // Its table decides its layout where the size fits others too.
+    for (int32_t i = 0; i < identity.layoutCount; ++i) {
+      const RawLayout& layout = *identity.layouts[i];
+      if (layout.cylinders == 40 && layout.heads == 2 && layout.sectors == 16 &&
+          layout.sectorSize == 256) {
+        identity.boot = Boot::kHuBasic;
+        identity.layouts[0] = identity.layouts[i];
+        identity.layoutCount = 1;
+        break;
+      }
+    }
   }
   identity.kind = Kind::kRaw;
   return true;

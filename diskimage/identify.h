@@ -112,7 +112,7 @@ constexpr bool IsReadFormat(What what) {
 }
 
 // The boot sector of a raw image, where one tells what machine it is for.
-enum class Boot : uint8_t { kNone, kFat, kPc98Ipl };
+enum class Boot : uint8_t { kNone, kFat, kPc98Ipl, kHuBasic };
 
 // The fields of a D88 image header that make no sense, as bits of
 // Identity::fields.
@@ -146,9 +146,10 @@ struct Identity {
 
   uint8_t fill = 0;      // kFill: the byte value
   bool endMark = false;  // kZeros, kFill: padding, the fill after an end mark (0x1A)
-  // kRaw: the layouts its size fits (where two do and nothing tells them
-  // apart, both), and its boot sector, where one tells.
-  const RawLayout* layouts[2] = {};
+  // kRaw: the layouts its size fits (where several do and nothing tells
+  // them apart, all of them), and its boot sector, where one tells.
+  static constexpr int32_t kMaxLayouts = 3;  // 327,680 bytes fits three
+  const RawLayout* layouts[kMaxLayouts] = {};
   int32_t layoutCount = 0;
   Boot boot = Boot::kNone;
   // kD88Damaged, kNoHeader: the track table's entries, those that point

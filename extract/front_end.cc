@@ -186,7 +186,7 @@ int Admit(Run& run, NativeChar** args, int count) {
   return -1;
 }
 
-// A raw image whose size fits two layouts, nothing in it telling which: it
+// A raw image whose size fits several layouts, nothing in it telling which: it
 // is read in the one under which the plan finds the most of what it reads,
 // and the run says so.
 void ChooseLayout(Run& run) {
@@ -196,11 +196,11 @@ void ChooseLayout(Run& run) {
   if (layout.file < 0 || layout.tie) return;
   Text line;
   line << run.program.name << ": ";
-  messages::Put(
-      line, messages::Id::kLayoutByPlan,
-      {Path{run.shown[static_cast<size_t>(layout.file)]}, messages::LayoutWords(*layout.fitting[0]),
-       messages::LayoutWords(*layout.fitting[1]), messages::LayoutWords(*layout.chosen),
-       run.program.name});
+  messages::Put(line, messages::Id::kLayoutByPlan,
+                {Path{run.shown[static_cast<size_t>(layout.file)]},
+                 messages::Alternatives(messages::LayoutWords(
+                     layout.fitting.data(), static_cast<int32_t>(layout.fitting.size()))),
+                 messages::LayoutWords(*layout.chosen), run.program.name});
   shell::Say(line << "\n");
 }
 

@@ -82,20 +82,23 @@ PlanLayout ReopenInPlanLayout(const Program& program, d88::D88File& reader,
   for (int32_t file = 0; file < reader.FileCount() && layout.file < 0; ++file) {
     const d88::FormatRead* read = reader.ReadOf(file);
     if (read != nullptr && read->fittingCount > 1) {
-      layout = {file, {read->fitting[0], read->fitting[1]}};
+      layout.file = file;
+      layout.fitting.assign(read->fitting, read->fitting + read->fittingCount);
     }
   }
   if (layout.file < 0) return layout;
-  int64_t found[2] = {};
-  for (int32_t k = 0; k < 2; ++k) {
-    reader.Files().UseLayout(layout.fitting[k]);
+  std::vector<int64_t> found;
+  for (const d88::RawLayout* fitting : layout.fitting) {
+    reader.Files().UseLayout(fitting);
     d88::Admit(reader, paths, count);
+    found.push_back(0);
     for (const PlannedRead& planned : PlanReads(program, reader)) {
-      found[k] += planned.sector.delivered;
+      found.back() += planned.sector.delivered;
     }
   }
-  layout.chosen = layout.fitting[found[1] > found[0] ? 1 : 0];
-  layout.tie = found[0] == found[1];
+  const auto most = std::max_element(found.begin(), found.end());
+  layout.chosen = layout.fitting[static_cast<size_t>(most - found.begin())];
+  layout.tie = std::count(found.begin(), found.end(), *most) > 1;
   reader.Files().UseLayout(layout.chosen);
   d88::Admit(reader, paths, count);
   return layout;

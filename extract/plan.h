@@ -130,15 +130,15 @@ std::vector<int32_t> WalkPlan(const Program& program, d88::D88File& reader, int3
 std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader);
 
 // The first file of the set open in `reader` that is a raw image whose
-// size fits two layouts, nothing in it telling which, and the layout under
-// which the plan finds the most of what it reads (the first where neither
-// holds more, `tie`). To weigh them, the whole set is opened again from
-// `paths` three times: in each layout, then in the one chosen, which it is
+// size fits several layouts, nothing in it telling which, and the layout
+// under which the plan finds the most of what it reads (the first where
+// none holds more, `tie`). To weigh them, the whole set is opened again
+// from `paths` once in each layout, then in the one chosen, which it is
 // left open in. `file` is -1, with nothing changed or opened, where no file
 // is such an image.
 struct PlanLayout {
   int32_t file = -1;
-  const d88::RawLayout* fitting[2] = {};
+  std::vector<const d88::RawLayout*> fitting;
   const d88::RawLayout* chosen = nullptr;
   bool tie = false;
 };

@@ -215,4 +215,13 @@ std::string Listed(const std::vector<std::string>& words) {
   return Words(Id::kAnd, {text, words.back()});
 }
 
+std::string Alternatives(const std::vector<std::string>& words) {
+  if (words.size() < 2) return words.empty() ? std::string() : words[0];
+  std::string text;
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    text += (i > 0 ? Words(Id::kListSeparator) : "") + words[i];
+  }
+  return Words(Id::kWordsOr, {text, words.back()});
+}
+
 }  // namespace messages

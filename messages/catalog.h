@@ -96,5 +96,7 @@ std::vector<std::pair<std::string, std::string_view>> PageWords(Language languag
 
 // "1", "1 and 3", "1, 2 and 3" (in Japanese "1、2 と 3").
 std::string Listed(const std::vector<std::string>& words);
+// "A", "A or B", "A, B or C".
+std::string Alternatives(const std::vector<std::string>& words);
 
 }  // namespace messages

@@ -187,13 +187,12 @@ std::string IdentityWords(const d88::Identity& identity) {
     case Kind::kFile:
       return Words(Id::kWordsIs, {WhatWords(identity.what)});
     case Kind::kRaw: {
-      std::string layouts =
-          identity.layoutCount > 0 ? messages::LayoutWords(*identity.layouts[0]) : "";
-      for (int32_t i = 1; i < identity.layoutCount; ++i) {
-        layouts = Words(Id::kWordsOr, {layouts, messages::LayoutWords(*identity.layouts[i])});
-      }
+      const std::string layouts =
+          Alternatives(messages::LayoutWords(identity.layouts, identity.layoutCount));
       if (identity.boot != d88::Boot::kNone) {
-        const Id boot = identity.boot == d88::Boot::kFat ? Id::kBootFat : Id::kBootPc98Ipl;
+        const Id boot = identity.boot == d88::Boot::kFat       ? Id::kBootFat
+                        : identity.boot == d88::Boot::kHuBasic ? Id::kBootHuBasic
+                                                               : Id::kBootPc98Ipl;
         return Words(Id::kWordsRawBoot, {size, layouts, Words(boot)});
       }
       return Words(Id::kWordsRaw, {size, layouts});
@@ -343,8 +342,8 @@ std::string FormatWords(const d88::FormatRead& read) {
   if (read.what == d88::What::kNone) return Words(Id::kLsD88File);
   std::string text = Words(FormatId(read.what));
   if (read.fittingCount > 1) {
-    text = Words(Id::kFormatOfLayouts, {text, messages::LayoutWords(*read.fitting[0]),
-                                        messages::LayoutWords(*read.fitting[1])});
+    text = Words(Id::kFormatOfLayouts,
+                 {text, Alternatives(messages::LayoutWords(read.fitting, read.fittingCount))});
   } else if (read.layout.has_value()) {
     text = Words(Id::kFormatOfLayout, {text, LayoutWords(*read.layout)});
   }

@@ -24,6 +24,12 @@ std::string HexNumber(uint32_t value) {
   return "0x" + digits;
 }
 
+std::vector<std::string> LayoutWords(const d88::RawLayout* const* layouts, int32_t count) {
+  std::vector<std::string> words;
+  for (int32_t i = 0; i < count; ++i) words.push_back(LayoutWords(*layouts[i]));
+  return words;
+}
+
 std::string LayoutWords(const d88::RawLayout& layout) {
   return std::to_string(layout.cylinders) + " \u00D7 " + std::to_string(layout.heads) + " \u00D7 " +
          std::to_string(layout.sectors) + " \u00D7 " + Thousands(layout.sectorSize) + " (" +

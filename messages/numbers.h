@@ -15,5 +15,7 @@ std::string Thousands(int64_t value);
 std::string HexNumber(uint32_t value);
 // "77 × 2 × 8 × 1,024 (PC-98 2HD)"
 std::string LayoutWords(const d88::RawLayout& layout);
+// The words of each of `count` layouts, in turn.
+std::vector<std::string> LayoutWords(const d88::RawLayout* const* layouts, int32_t count);
 
 }  // namespace messages

@@ -302,8 +302,21 @@ const IdentifyCase kCases[] = {
      "it is a raw sector image of 655,360 bytes: 80 \u00D7 2 \u00D7 16 \u00D7 256 (2DD), with "
      "a FAT boot sector, no D88 header"},
     {"a raw 2D image", [] { return Raw(327680); }, Kind::kRaw,
-     "it is a raw sector image of 327,680 bytes: 40 \u00D7 2 \u00D7 8 \u00D7 512 (320 KB 2D) "
-     "or 40 \u00D7 2 \u00D7 16 \u00D7 256 (2D), no D88 header"},
+     "it is a raw sector image of 327,680 bytes: 40 \u00D7 2 \u00D7 8 \u00D7 512 (320 KB 2D), "
+     "40 \u00D7 2 \u00D7 16 \u00D7 256 (2D) or 80 \u00D7 1 \u00D7 16 \u00D7 256 (1DD), no D88 "
+     "header"},
+    {"a raw X1 Hu-BASIC disk, its table telling its layout",
+     [] {
+       Bytes bytes = Raw(327680);
+       bytes[0xE00] = 0x01;
+       std::fill(bytes.begin() + 0xE01, bytes.begin() + 0xE50, uint8_t{0x00});
+       bytes[0xE01] = 0x8F;
+       std::fill(bytes.begin() + 0xE50, bytes.begin() + 0xE80, uint8_t{0x8F});
+       return bytes;
+     },
+     Kind::kRaw,
+     "it is a raw sector image of 327,680 bytes: 40 \u00D7 2 \u00D7 16 \u00D7 256 (2D), with an "
+     "X1 Hu-BASIC file allocation table, no D88 header"},
     // The Japanese machines' own layouts.
     {"a raw 2D image of 5 sectors of 1,024 bytes", [] { return Raw(409600); }, Kind::kRaw,
      "it is a raw sector image of 409,600 bytes: 40 \u00D7 2 \u00D7 5 \u00D7 1,024 (2D), no "

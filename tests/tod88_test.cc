@@ -247,9 +247,10 @@ const LayoutCase kLayoutCases[] = {
      {"x1.2d", "-o", "out.d88"},
      1,
      "",
-     "tod88: x1.2d is a raw sector image of 40 \u00D7 2 \u00D7 8 \u00D7 512 (320 KB 2D) or 40 "
-     "\u00D7 2 \u00D7 16 \u00D7 256 (2D), and nothing in it tells which: --layout 40x2x8x512 or "
-     "--layout 40x2x16x256 says; nothing written\n"},
+     "tod88: x1.2d is a raw sector image of 40 \u00D7 2 \u00D7 8 \u00D7 512 (320 KB 2D), 40 "
+     "\u00D7 2 \u00D7 16 \u00D7 256 (2D) or 80 \u00D7 1 \u00D7 16 \u00D7 256 (1DD), and nothing "
+     "in it tells which: --layout 40x2x8x512, --layout 40x2x16x256 or --layout 80x1x16x256 says; "
+     "nothing written\n"},
     {"tod88 with the layout",
      "tod88",
      {"--layout", "40x2x16x256", "x1.2d", "-o", "out.d88"},
@@ -260,9 +261,10 @@ const LayoutCase kLayoutCases[] = {
      "d88info",
      {"-s", "x1.2d"},
      0,
-     "x1.2d: raw sector image of 40 \u00D7 2 \u00D7 8 \u00D7 512 (320 KB 2D) or 40 \u00D7 2 "
-     "\u00D7 16 \u00D7\n    256 (2D), read as the first (--layout chooses), IDs implied, 1 disk "
-     "image,\n    whole\n  image 0 (no name): 2D, 40 \u00D7 2 \u00D7 8 \u00D7 512 MFM, whole\n",
+     "x1.2d: raw sector image of 40 \u00D7 2 \u00D7 8 \u00D7 512 (320 KB 2D), 40 \u00D7 2 "
+     "\u00D7 16 \u00D7 256\n    (2D) or 80 \u00D7 1 \u00D7 16 \u00D7 256 (1DD), read as the "
+     "first (--layout chooses),\n    IDs implied, 1 disk image, whole\n  image 0 (no name): 2D, 40 "
+     "\u00D7 2 \u00D7 8 \u00D7 512 MFM, whole\n",
      ""},
     {"d88info with the layout",
      "d88info",
@@ -524,6 +526,8 @@ const RealConversion kRealConversions[] = {
     {"a compressed TeleDisk image", "sector_test_360k.td0", "sector_test_360k.img", 2, 9, 512},
     {"an IMD image of 360 KB", "sector_test_360k.imd", "sector_test_360k.img", 2, 9, 512},
     {"an IMD image of 1.2 MB", "sector_test_1200k.imd", "sector_test_1200k.img", 2, 15, 512},
+    // A size that three layouts fit: its file allocation table tells.
+    {"a raw X1 Hu-BASIC disk", "hudisk_testimg.2d", "hudisk_testimg.2d", 2, 16, 256},
 };
 
 // The sectors of a D88 image laid out as a raw image: each record's data at

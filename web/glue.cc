@@ -328,7 +328,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
         .String("summary", info::FileLine(survey));
     const d88::FormatRead* read = reader.ReadOf(0);
     std::vector<const d88::RawLayout*> layouts;
-    if (read != nullptr && read->fittingCount > 1) layouts = {read->fitting[0], read->fitting[1]};
+    if (read != nullptr && read->fittingCount > 1) {
+      layouts.assign(read->fitting, read->fitting + read->fittingCount);
+    }
     AppendArray(answer.Key("layouts"), layouts,
                 [](info::JsonObject& object, const d88::RawLayout* layout) {
                   object.String("text", shell::LayoutText(*layout))

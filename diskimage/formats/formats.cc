@@ -207,8 +207,7 @@ FormatRead ReadFormat(ByteSource& file, const Identity& identity) {
       read.notes.idsImplied = true;
       read.layout = *identity.layouts[0];
       if (identity.layoutCount > 1) {
-        read.fitting[0] = identity.layouts[0];
-        read.fitting[1] = identity.layouts[1];
+        std::copy_n(identity.layouts, identity.layoutCount, read.fitting);
         read.fittingCount = identity.layoutCount;
       }
       break;

@@ -114,7 +114,7 @@ struct FormatRead {
   // layouts its size fits, where more than one does and nothing decided
   // between them (the first is read).
   std::optional<RawLayout> layout;
-  const RawLayout* fitting[2] = {};
+  const RawLayout* fitting[Identity::kMaxLayouts] = {};
   int32_t fittingCount = 0;
   // The file's own size, which its D88 image's differs from; -1 where not
   // known.
