@@ -251,6 +251,19 @@ Bytes Cut(const Bytes& bytes, size_t size) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(size));
 }
 
+// A Virtual98 FDD file a byte short: the D88 image a byte short, all
+// before it as it was.
+TEST(FormatCutShortTest, AVirtual98FileAByteShortIsReadToItsEnd) {
+  const Bytes whole = WriteVfd(IdsAndData());
+  FormatRead read;
+  const Bytes served = ReadBack(Cut(whole, whole.size() - 1), read);
+  ASSERT_NE(read.model, nullptr);
+  const Bytes want = EncodeImage(IdsAndData());
+  ASSERT_EQ(served.size(), want.size() - 1);
+  EXPECT_TRUE(std::equal(served.begin() + D88Header::kTrackTableOffset, served.end(),
+                         want.begin() + D88Header::kTrackTableOffset));
+}
+
 const Damage kDamages[] = {
     {"an FDI header of no floppy's geometry",
      [] {
@@ -285,6 +298,8 @@ const Damage kDamages[] = {
      },
      "is an NFD r1 disk image that cannot be read: track 0 has 4096 sectors and 0 diagnostic "
      "reads, more than any"},
+    {"a Virtual98 FDD cut short by a byte",
+     [] { return Cut(WriteVfd(IdsAndData()), WriteVfd(IdsAndData()).size() - 1); }, "", ""},
     {"a Virtual98 sector outside the file",
      [] {
        return Changed(WriteVfd(IdsAndData()), 0xDC + 8, {0, 0, 0, 0x40});
@@ -397,6 +412,7 @@ const std::map<std::string, ::d88::Damage> kDamageOf = {
     {"an NFD r0 header size past the end", ::d88::Damage::kHeaderSizePastEnd},
     {"an NFD r1 track past the end", ::d88::Damage::kTrackPastEnd},
     {"an NFD r1 count of sectors past any", ::d88::Damage::kTrackTooMany},
+    {"a Virtual98 FDD cut short by a byte", ::d88::Damage::kNone},
     {"a Virtual98 sector outside the file", ::d88::Damage::kSectorOutside},
     {"an IMD comment that never ends", ::d88::Damage::kCommentNeverEnds},
     {"an IMD track header of nonsense", ::d88::Damage::kTrackHeader},

@@ -7,8 +7,12 @@
 //         C 0xFF marks an entry of no sector. A fill byte other than 0xFF
 //         stands for a sector of that byte only, its data not stored (its
 //         offset 0xFFFFFFFF).
-// The data lie wherever the offsets say; every one is checked against the
-// end of the file.
+// The data lie wherever the offsets say, as a writer stores them in track
+// order. A file cut short is read as far as it holds: from the first
+// sector whose data the end of the file cuts (they begin at or before it),
+// the image is cut short, as a D88 file cut short there is. Data that
+// begin past the end, where no sector before was cut, lie outside the
+// file: it is damaged, not cut short.
 #include <string>
 
 #include "diskimage/formats/readers.h"
@@ -25,6 +29,7 @@ constexpr int32_t kEntrySize = 12;
 
 bool ReadVfd(ByteSource& file, DiskModel& model, FormatDamage& damage) {
   Cursor table(file, kTableOffset);
+  bool cut = false;  // the end of the file has cut a sector's data
   for (int32_t track = 0; track < kTracks; ++track) {
     for (int32_t s = 0; s < kSectors; ++s) {
       uint8_t entry[kEntrySize];
@@ -46,11 +51,12 @@ bool ReadVfd(ByteSource& file, DiskModel& model, FormatDamage& damage) {
         record.from = ModelRecord::From::kFill;
         record.fill = entry[4];
       } else if (offset < kTableOffset + kTracks * kSectors * kEntrySize ||
-                 int64_t{offset} + record.size > file.Size()) {
+                 (int64_t{offset} > file.Size() && !cut)) {
         damage = {Damage::kSectorOutside, {entry[0], entry[1], entry[2], track}};
         return false;
       } else {
         record.at = offset;
+        cut = cut || int64_t{offset} + record.size > file.Size();
       }
       if (!model.Add(record)) return false;
     }
