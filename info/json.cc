@@ -191,12 +191,16 @@ void AppendImage(std::string& out, const ImageListing& image, int64_t fileSize, 
       AppendEmptyRuns(listing, track);
       listing.Key("sectors") += "[";
       int64_t offset = track.walk.start;
-      for (size_t i = 0; i < track.records.size(); ++i) {
+      // A walk that no count ended (empty records, as unformatted space
+      // holds) is listed as far as the track's own stretch of the image:
+      // what it read past it are the records of the tracks that follow.
+      const size_t listed = track.more ? static_cast<size_t>(track.own) : track.records.size();
+      for (size_t i = 0; i < listed; ++i) {
         out += i > 0 ? ",\n        " : "\n        ";
         AppendSector(out, track, i, offset);
         offset += track.records[i].RecordLength();
       }
-      out += track.records.empty() ? "]" : "\n      ]";
+      out += listed == 0 ? "]" : "\n      ]";
       listing.Close();
       flush(out);
       out.clear();

@@ -36,7 +36,9 @@
 // another, "empty_runs": [{"first", "count", "text"}]. An image
 // whose header cannot be read holds only index, offset and readable. A
 // track is every track the reader can walk, its offset the track-table
-// entry; a sector is each record of the walk in stored order, its offset
+// entry, "more" true where its walk stopped at 1,024 records, no count
+// having ended it (its sectors are then those of its own stretch of the
+// image, before the next track's); a sector is each record of the walk in stored order, its offset
 // where its 16-byte header lies in the file, and a record that is not plain
 // also has "marks": [{"kind": "error" | "deleted" | "duplicate" | "other",
 // "text": "..."}]. What the listing says of the file, an image or a track is

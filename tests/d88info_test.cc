@@ -1071,6 +1071,27 @@ std::vector<JsonCase> JsonCases() {
   return cases;
 }
 
+// A track of empty records, whose count of 0 never ends the walk: its
+// sectors in the document are its own, never the next tracks'.
+TEST(JsonTrackTest, AWalkNoCountEndsIsListedWithinItsTrack) {
+  Bytes disk = EncodeImage(OrvencutSampleImages()[0]);
+  const uint32_t track5 = ReadLe32(&disk[D88Header::kTrackTableOffset + 4 * 5]);
+  const uint32_t track6 = ReadLe32(&disk[D88Header::kTrackTableOffset + 4 * 6]);
+  std::fill(disk.begin() + track5, disk.begin() + track6, uint8_t{0});
+  test::TempDir root;
+  ASSERT_TRUE(WriteBytes((root.path() / "disk.d88").string(), disk));
+  const test::RunResult got =
+      test::RunProgram(test::ProgramPath("d88info"), {"--json", "disk.d88"}, root.path());
+  ASSERT_TRUE(WriteBytes((root.path() / "document.json").string(),
+                         Bytes(got.out.begin(), got.out.end())));
+  const std::string check = "jq -e '.images[0].tracks[] | select(.track == 5) | .more and "
+                            "(.sectors | length) == " +
+                            std::to_string((track6 - track5) / SectorHeader::kSize) +
+                            " and ([.sectors[].offset] | max) < " + std::to_string(track6) +
+                            "' '" + (root.path() / "document.json").string() + "' >/dev/null";
+  EXPECT_EQ(std::system(check.c_str()), 0) << got.out.substr(0, 2000);
+}
+
 class JsonTest : public ::testing::TestWithParam<JsonCase> {
  protected:
   test::TempDir root;
