@@ -296,6 +296,24 @@ bool IsText(const uint8_t* bytes, size_t size) {
 
 // UTF-16 text with no byte-order mark: ASCII in every other byte, zero
 // between.
+// Text whose lines end (in line feeds) at more than one length.
+bool IsProse(const uint8_t* bytes, size_t size) {
+  if (!IsText(bytes, size)) return false;
+  size_t start = 0;
+  size_t first = 0;  // the first line's length, line feed included; 0 before it
+  for (size_t i = 0; i < size; ++i) {
+    if (bytes[i] != '\n') continue;
+    const size_t length = i + 1 - start;
+    if (first == 0) {
+      first = length;
+    } else if (length != first) {
+      return true;
+    }
+    start = i + 1;
+  }
+  return false;
+}
+
 bool IsUtf16Text(const uint8_t* bytes, size_t size) {
   for (int zero = 0; zero < 2; ++zero) {
     bool holds = true;
@@ -404,8 +422,13 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
     identity.kind = head.bytes[0] == 0 ? Kind::kZeros : Kind::kFill;
     return identity;
   }
-  // 6. Raw sector images, and other formats, by their size.
-  if (RawImage(head, identity.size, identity)) {
+  // 6. Raw sector images, and other formats, by their size. Text from the
+  // first byte on, as far as is looked at, in lines of more than one length
+  // as people write them, is no disk's boot sector and tables, whatever its
+  // size: text, below. (A disk of sectors that each hold lines of one
+  // length, as a test disk may, stays a disk.)
+  if (!IsProse(head.bytes, static_cast<size_t>(head.count)) &&
+      RawImage(head, identity.size, identity)) {
     identity.format = What::kRawImage;
     return identity;
   }

@@ -96,8 +96,9 @@ int32_t FirstRecords(const Reader& read, const Head& head, int64_t offset, int64
 // The records of a track's stretch, from `at` to `stretchEnd` (both from the
 // image's first byte), of an image at `offset` in bytes that end at
 // `available` (from the image's first byte): true where they make a chain.
+// `records` counts the records of it that are no empty space.
 bool ChainHolds(const Reader& read, int64_t offset, int64_t at, int64_t stretchEnd,
-                int64_t available) {
+                int64_t available, int32_t& records) {
   // A controller reads at most 256 sectors a track; empty records are
   // unformatted space, of which a stretch may hold any amount.
   constexpr int32_t kMaxSectors = 256;
@@ -121,6 +122,7 @@ bool ChainHolds(const Reader& read, int64_t offset, int64_t at, int64_t stretchE
       return false;
     }
     at += record.RecordLength();
+    ++records;
     if (++seen == count) break;
   }
   if (at > stretchEnd) return at > available;  // into the next track, unless the file ends first
@@ -202,7 +204,9 @@ Structure StructureOf(const D88Header& header, const Reader& read, int64_t offse
   starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
   for (size_t i = 0; i < starts.size(); ++i) {
     const int64_t stretchEnd = i + 1 < starts.size() ? starts[i + 1] : imageEnd;
-    if (!ChainHolds(read, offset, starts[i], stretchEnd, available)) ++structure.broken;
+    if (!ChainHolds(read, offset, starts[i], stretchEnd, available, structure.records)) {
+      ++structure.broken;
+    }
   }
   return structure;
 }

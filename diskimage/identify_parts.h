@@ -52,12 +52,15 @@ struct Structure {
   int32_t entries = 0;    // track-table entries
   int32_t outside = 0;    // of them, pointing before the image's tracks or past its end
   int32_t broken = 0;     // stretches whose records make no chain
+  int32_t records = 0;    // records of the chains that are no empty space
 
   // A header with no track is a blank disk only as its writer makes one:
-  // with the disk size of the header alone.
+  // with the disk size of the header alone. One whose tracks show no record
+  // (they start where no byte is, or hold only empty space, as zeros do)
+  // has a structure that proves nothing: its looks decide.
   bool Sound(uint32_t diskSize) const {
     return size && outside == 0 && broken == 0 &&
-           (entries > 0 || diskSize == static_cast<uint32_t>(D88Header::kSize));
+           (entries > 0 ? records > 0 : diskSize == static_cast<uint32_t>(D88Header::kSize));
   }
 };
 

@@ -262,6 +262,16 @@ const IdentifyCase kCases[] = {
        return bytes;
      },
      Kind::kFormat, "it is a DCP/DCU disk image (PC-98); " + kFloptool},
+    // Its map of ones puts a track table's entries in the file, over data of
+    // zeros: empty space, which proves no D88 image.
+    {"a DCP image of all 154 tracks whose data are all zeros",
+     [] {
+       Bytes bytes(0xA2 + 154 * 8 * 1024, 0);
+       bytes[0] = 0x01;
+       std::fill_n(bytes.begin() + 1, 154, 1);
+       return bytes;
+     },
+     Kind::kFormat, "it is a DCP/DCU disk image (PC-98); " + kFloptool},
     {"a DIP image", [] { return Holding(0, "\x01\x08", 0x100 + 77 * 2 * 8 * 1024); }, Kind::kFormat,
      "it is a DIP disk image (PC-98); " + kFloptool},
     {"a CPC DSK image", [] { return Holding(0, "MV - CPCEMU Disk-File\r\nDisk-Info\r\n"); },
@@ -359,6 +369,16 @@ const IdentifyCase kCases[] = {
        while (bytes.size() < 3000) {
          for (char c : std::string("10 PRINT \"HELLO\"\r\n"))
            bytes.push_back(static_cast<uint8_t>(c));
+       }
+       return bytes;
+     },
+     Kind::kFile, "it is a text file"},
+    {"a text file of a raw disk's size (720 KB)",
+     [] {
+       const std::string lines = "10 PRINT \"HELLO\"\r\n20 GOTO 10\r\n";
+       Bytes bytes;
+       while (bytes.size() < 737280) {
+         bytes.push_back(static_cast<uint8_t>(lines[bytes.size() % lines.size()]));
        }
        return bytes;
      },
