@@ -169,6 +169,96 @@ TEST_P(RefusalTest, KeptAsDataAndSaid) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, RefusalTest, ::testing::ValuesIn(kRefusals), test::NameFromWhat());
 
+// Fields that no read takes, holding noise: the disk's name and reserved
+// bytes, its write-protect and media bytes, and each record's density,
+// deleted mark, status and reserved bytes. A set whose structure holds
+// (headers that chain, track tables inside their images, records that tile
+// their tracks) is cut as the clean set is, whatever they hold. One kind of
+// noise per row, each on eight seeds, as one file and as four.
+struct NoiseCase {
+  const char* what;
+  bool header;   // name, reserved, write-protect and media bytes
+  bool records;  // density, deleted, status and reserved bytes of each record
+};
+
+const NoiseCase kNoise[] = {
+    {"noise in the image headers' unread fields", true, false},
+    {"noise in the records' unread fields", false, true},
+    {"noise in both", true, true},
+};
+
+// `image` (one disk's D88 bytes) with noise in the fields `c` names.
+Bytes Noisy(Bytes image, const NoiseCase& c, uint32_t seed) {
+  const Bytes noise = test::Noise(image.size(), seed);
+  size_t next = 0;
+  const auto put = [&](size_t at) { image[at] = noise[next++ % noise.size()]; };
+  if (c.header) {
+    for (size_t at = 0; at < D88Header::kDiskSizeOffset; ++at) put(at);
+  }
+  for (int32_t t = 0; c.records && t < D88Header::kTrackCount; ++t) {
+    size_t at = ReadLe32(&image[static_cast<size_t>(D88Header::kTrackTableOffset + 4 * t)]);
+    if (at == 0) continue;
+    const uint16_t count = ReadLe16(&image[at + 4]);
+    for (uint16_t r = 0; r < count; ++r) {
+      for (size_t field = 6; field < size_t{SectorHeader::kDataSizeOffset}; ++field)
+        put(at + field);
+      at += size_t{SectorHeader::kSize} +
+            ReadLe16(&image[at + size_t{SectorHeader::kDataSizeOffset}]);
+    }
+  }
+  return image;
+}
+
+// The files a run of orvencut in `dir` writes there, by name; and its status.
+std::map<std::string, Bytes> CutIn(const test::TempDir& dir, std::vector<std::string> args,
+                                   int& status) {
+  const auto earlier = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  args.insert(args.begin(), "orvencut");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  status = extract::RunProgram(extract::Orvencut(), static_cast<int>(args.size()), argv.data(), {});
+  std::filesystem::current_path(earlier);
+  std::map<std::string, Bytes> files;
+  for (const std::string& name : extract::OutputNames(extract::Orvencut())) {
+    if (std::filesystem::exists(dir.path() / name)) files[name] = test::ReadAll(dir.path() / name);
+  }
+  return files;
+}
+
+class NoiseTest : public ::testing::TestWithParam<NoiseCase> {};
+
+TEST_P(NoiseTest, ASoundSetIsCutAsTheCleanOne) {
+  const NoiseCase& c = GetParam();
+  std::vector<Bytes> disks;
+  for (const DiskImage& image : OrvencutSampleImages()) disks.push_back(EncodeImage(image));
+  test::TempDir clean;
+  int status = -1;
+  const std::map<std::string, Bytes> want =
+      CutIn(clean, {clean.Write("set.d88", EncodeFile(OrvencutSampleImages()))}, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(want.size(), 11u);
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    test::TempDir dir;
+    Bytes joined;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < disks.size(); ++i) {
+      const Bytes noisy = Noisy(disks[i], c, seed * 10 + static_cast<uint32_t>(i));
+      joined.insert(joined.end(), noisy.begin(), noisy.end());
+      files.push_back(dir.Write("disk" + std::to_string(i + 1) + ".d88", noisy));
+    }
+    EXPECT_EQ(CutIn(dir, files, status), want) << "seed " << seed << ", four files";
+    EXPECT_EQ(status, 0) << "seed " << seed << ", four files";
+    test::TempDir one;
+    EXPECT_EQ(CutIn(one, {one.Write("set.d88", joined)}, status), want)
+        << "seed " << seed << ", one file";
+    EXPECT_EQ(status, 0) << "seed " << seed << ", one file";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, NoiseTest, ::testing::ValuesIn(kNoise), test::NameFromWhat());
+
 // The help and the page take the sizes of the files cut from the plan; the
 // READMEs, the Windows README.txt and the man pages state them as text,
 // held to the plan here: each states every size of its programs' files.
