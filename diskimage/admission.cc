@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,16 @@ uint64_t Hash(const uint8_t* bytes, int32_t size) {
   return hash;
 }
 
-Sample SampleOf(D88File& reader, int32_t image) {
+// How much of an image a sample takes: whole tracks until `bytes` of data
+// are read, or, for a glance, the first record of each track that holds
+// data, `glance` records in all, of each only its first kGlanceBytes.
+struct SampleSize {
+  int32_t bytes = Likeness::kSampleBytes;
+  int32_t glance = 0;  // 0: no glance, the whole sample
+};
+constexpr int32_t kGlanceBytes = 64;
+
+Sample SampleOf(D88File& reader, int32_t image, SampleSize size = {}) {
   Sample sample;
   if (!reader.SelectImage(image)) return sample;
   // The tracks in an order that spreads them over the disk: 37 is prime to
@@ -41,15 +51,18 @@ Sample SampleOf(D88File& reader, int32_t image) {
   SectorHeader headers[kMostRecords];
   std::vector<uint8_t> data(8192);
   int32_t read = 0;
-  for (int32_t k = 0; k < D88File::kTrackCount && read < Likeness::kSampleBytes; ++k) {
+  const bool glance = size.glance > 0;
+  for (int32_t k = 0; k < D88File::kTrackCount && read < size.bytes; ++k) {
+    if (glance && static_cast<int32_t>(sample.sectors.size()) >= size.glance) break;
     const int32_t track = k * kStride % D88File::kTrackCount;
     if (!reader.HasTrack(track)) continue;
     sample.tracks[static_cast<size_t>(track)] = true;
     const int32_t records = reader.ReadSectorHeaders(track, headers, kMostRecords);
     for (int32_t i = 0; i < records; ++i) {
       const SectorId id = headers[i].Id();
-      const int32_t got = reader.ReadSector(track, id.c, id.h, id.r, id.n, data.data(),
-                                            static_cast<int32_t>(data.size()));
+      const int32_t got =
+          reader.ReadSector(track, id.c, id.h, id.r, id.n, data.data(),
+                            glance ? kGlanceBytes : static_cast<int32_t>(data.size()));
       read += got;
       if (got == 0 || std::all_of(data.begin() + 1, data.begin() + got,
                                   [&data](uint8_t byte) { return byte == data[0]; })) {
@@ -58,6 +71,7 @@ Sample SampleOf(D88File& reader, int32_t image) {
       const uint64_t key = uint64_t{static_cast<uint32_t>(track)} << 32 | uint64_t{id.c} << 24 |
                            uint64_t{id.h} << 16 | uint64_t{id.r} << 8 | uint64_t{id.n};
       sample.sectors.push_back({key, Hash(data.data(), got)});
+      if (glance) break;  // a track's first record that holds data
     }
   }
   std::sort(sample.sectors.begin(), sample.sectors.end());
@@ -160,17 +174,29 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
       }
     }
   }
-  // One disk twice in other bytes: dumped twice, or in two formats.
+  // One disk twice in other bytes: dumped twice, or in two formats. A
+  // glance at each image first (the first bytes of a record of each of a
+  // few tracks): two images of which it finds most records unlike are two
+  // disks, and only the others are sampled in full.
   if (readError() || count < 2) return;
-  std::vector<Sample> samples;
+  constexpr SampleSize kGlance{.bytes = Likeness::kSampleBytes, .glance = 8};
+  std::vector<Sample> glances;
+  std::vector<std::optional<Sample>> samples(static_cast<size_t>(reader.ImageCount()));
   for (int32_t image = 0; image < reader.ImageCount(); ++image) {
-    samples.push_back(SampleOf(reader, image));
+    glances.push_back(SampleOf(reader, image, kGlance));
   }
+  const auto full = [&](int32_t image) -> const Sample& {
+    std::optional<Sample>& sample = samples[static_cast<size_t>(image)];
+    if (!sample) sample = SampleOf(reader, image);
+    return *sample;
+  };
   for (int32_t b = 1; b < reader.ImageCount(); ++b) {
     for (int32_t a = 0; a < b; ++a) {
       if (reader.FileOfImage(a) == reader.FileOfImage(b)) continue;
-      const Likeness likeness =
-          Alike(samples[static_cast<size_t>(a)], samples[static_cast<size_t>(b)]);
+      const Likeness glanced =
+          Alike(glances[static_cast<size_t>(a)], glances[static_cast<size_t>(b)]);
+      if (glanced.sampled >= Likeness::kFewest && glanced.equal * 2 < glanced.sampled) continue;
+      const Likeness likeness = Alike(full(a), full(b));
       if (!likeness.SameDisk()) continue;
       Refuse(admission, reader.FileOfImage(b), Refused::kSameDisk, reader.FileOfImage(a));
       admission.files[static_cast<size_t>(reader.FileOfImage(b))].likeness = likeness;
@@ -195,12 +221,20 @@ Likeness CompareImages(D88File& reader, int32_t a, int32_t b) {
   return Alike(SampleOf(reader, a), SampleOf(reader, b));
 }
 
-int32_t ImagesHeld(D88File& reader) {
+int32_t ImagesHeld(D88File& reader, int32_t enough) {
   const int32_t count = reader.ImageCount();
   if (count == 0 || reader.FileCount() != 1) return count;
+  if (enough <= 1) return 1;
+  // The directory ends where an offset repeats.
+  int32_t listed = 1;
+  while (listed < count && reader.ImageOffset(listed) != reader.ImageOffset(listed - 1)) ++listed;
+  // A D88 image at `enough - 1` or past it: that many at least.
+  const int32_t from = std::max(enough - 1, 1);
+  for (int32_t i = from; i < listed; ++i) {
+    if (Identify(reader, i).IsD88()) return enough;
+  }
   int32_t held = 1;
-  for (int32_t i = 1; i < count; ++i) {
-    if (reader.ImageOffset(i) == reader.ImageOffset(i - 1)) break;
+  for (int32_t i = 1; i < std::min(listed, from); ++i) {
     if (Identify(reader, i).IsD88()) held = i + 1;
   }
   return held;

@@ -92,7 +92,9 @@ Identity Identify(D88File& reader, int32_t index);
 // disk size falls short) counted as the phantom it is, never dropped while
 // images follow it; what comes after the last is the file's tail, not a
 // disk. A set's files had theirs skipped as they were read: all count.
-int32_t ImagesHeld(D88File& reader);
+// With `enough`, where at least that many are disks, `enough`: a run that
+// needs no more than that looks at no image past the one it needs.
+int32_t ImagesHeld(D88File& reader, int32_t enough = D88File::kMaxImages);
 
 // Opens the `count` files of `paths` in `reader` as one set, in the order
 // given, and says whether they are read. Where one is not, the first such

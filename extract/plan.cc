@@ -64,7 +64,7 @@ std::vector<int32_t> WalkPlan(const Program& program, d88::D88File& reader, int3
 
 std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader) {
   std::vector<PlannedRead> reads;
-  WalkPlan(program, reader, d88::ImagesHeld(reader), scratch, [&reads](const WalkedCut& walked) {
+  WalkPlan(program, reader, d88::ImagesHeld(reader, SetSize(program)), scratch, [&reads](const WalkedCut& walked) {
     PlannedRead read = {};
     std::copy(std::begin(walked.name), std::end(walked.name), read.file);
     for (int32_t i = 0; i < walked.trace.Kept(); ++i) {
@@ -147,7 +147,7 @@ int32_t SetSize(const Program& program) {
 
 std::string WhatItReads(const Program& program, d88::D88File& reader) {
   std::vector<std::string> images;
-  const int32_t held = d88::ImagesHeld(reader);
+  const int32_t held = d88::ImagesHeld(reader, SetSize(program));
   for (int32_t image : PlanImages(program)) {
     if (image < held) {
       images.push_back(messages::Words(

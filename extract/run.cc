@@ -351,7 +351,7 @@ int CutFiles(Run& run) {
   // replaced.
   std::optional<platform::InterruptWatch> watch;
   watch.emplace();
-  CountDisks(run, d88::ImagesHeld(reader));
+  CountDisks(run, d88::ImagesHeld(reader, SetSize(program)));
   std::vector<std::string> names;
   for (const std::string& name : OutputNames(program)) {
     names.push_back(name);
