@@ -96,17 +96,36 @@ int32_t FirstRecords(const Reader& read, const Head& head, int64_t offset, int64
 // The records of a track's stretch, from `at` to `stretchEnd` (both from the
 // image's first byte), of an image at `offset` in bytes that end at
 // `available` (from the image's first byte): true where they make a chain.
-// `records` counts the records of it that are no empty space.
+// `records` counts the records of it that are no empty space. Where its
+// first records are all of one length, the walk leaps to where the last
+// would lie by the count, and takes the chain as whole where a record of
+// that count and length lies there: a dense track is not read through to
+// tell what it is. Anything else there, and the walk goes on record by
+// record.
 bool ChainHolds(const Reader& read, int64_t offset, int64_t at, int64_t stretchEnd,
                 int64_t available, int32_t& records) {
   // A controller reads at most 256 sectors a track; empty records are
   // unformatted space, of which a stretch may hold any amount.
   constexpr int32_t kMaxSectors = 256;
   constexpr int32_t kMaxEmpty = 4096;
+  constexpr int32_t kBeforeLeap = 4;
   int32_t count = -1;
   int32_t seen = 0;
   int32_t empty = 0;
+  int64_t length = -1;  // of every record so far, where they are all alike
   while (at < stretchEnd) {
+    if (seen == kBeforeLeap && empty == 0 && length > 0 && count > seen + 1) {
+      const int64_t last = at + (count - seen - 1) * length;
+      SectorHeader record;
+      if (last + SectorHeader::kSize <= std::min(available, stretchEnd) &&
+          read(offset + last, record.bytes, SectorHeader::kSize) == SectorHeader::kSize &&
+          !record.IsEmpty() && record.SectorCount() == count && record.RecordLength() == length) {
+        records += count - seen;
+        seen = count;
+        at = last + length;
+        break;
+      }
+    }
     if (at + SectorHeader::kSize > available) return true;  // the file ends: cut short
     if (at + SectorHeader::kSize > stretchEnd) return false;
     SectorHeader record;
@@ -121,6 +140,7 @@ bool ChainHolds(const Reader& read, int64_t offset, int64_t at, int64_t stretchE
         record.DataSize() > kLargestSector) {
       return false;
     }
+    length = seen == 0 || record.RecordLength() == length ? record.RecordLength() : 0;
     at += record.RecordLength();
     ++records;
     if (++seen == count) break;
