@@ -1,33 +1,38 @@
 #!/usr/bin/env bash
 # Measures the programs against their targets, and says for each whether it
-# is met:
-#   orvencut on the sample set as four disk files: at most 1.03 times the
-#     median wall time of bench/floor.cc, run turn about with it (bench/
-#     alternate.cc), a static program that does what
-#     orvencut must (each header, each track a cut needs, once, with pread;
-#     the eleven files with write, each under a temporary name, then renamed)
+# is met. A cost too short to time steadily is counted in instructions
+# (valgrind's callgrind repeats exactly); reads are counted in bytes
+# (strace); CPU time in microseconds (getrusage).
+#   orvencut on the sample set as four disk files: at most 2 times the
+#     instructions of bench/floor.cc, a static program that does what
+#     orvencut must (each header, the sample that tells disks apart, each
+#     track a cut needs, once, with pread; the eleven files, each written
+#     whole and flushed under a temporary name, then renamed)
+#   orvencut on a file of 64 dense disks (1 GiB): at most 1.25 times its
+#     instructions on the sample set (no cost that grows with the file)
 #   orvencut on a set whose second disk holds a track of 8 Mi records that
 #     never end it (128 MiB): at most 10 times `cat` of the same file
-#   d88info on 64 dense disks (1 GiB, 1 Mi records): its CPU time (user and
-#     system) at most 4 times that of `cat` of the same file
+#   d88info on 64 dense disks (1 GiB, 1 Mi records): each byte read at most
+#     once (text, -s and --json), and its CPU time (user and system) at
+#     most 2 times that of `cat` of the same file
 #   peak memory (RSS) of orvencut, telpcut and d88info on every file: at
 #     most 2 MiB above a static program that does nothing, beyond the
 #     reader's 64 KiB block buffer
 #   peak memory of d88info and tod88 on an IMD and an NFD r1 file of over
 #     1 GiB each: at most 16 MiB
 # The files (3.4 GB in all) go to a temporary folder, removed at the end.
-# Needs: hyperfine and /usr/bin/time (Debian: hyperfine time), python3.
+# Needs (Debian): hyperfine time valgrind strace python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for tool in hyperfine /usr/bin/time python3; do
+for tool in hyperfine /usr/bin/time valgrind strace python3; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done
 
-cmake --preset demo >/dev/null
-cmake --build --preset demo --target orvencut telpcut d88info tod88 make_sample_disks floor \
-  make_bench_files alternate >/dev/null
-bin=$PWD/build/default
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target orvencut telpcut d88info tod88 make_sample_disks floor \
+  make_bench_files >/dev/null
+bin=$PWD/build/bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/out"
@@ -52,14 +57,34 @@ median() {
   python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' \
     "$work/$name.json"
 }
-# cpu COMMAND...: user plus system time of one run, in seconds, the least of five.
+# cpu COMMAND...: user plus system time of one run, in seconds, to the
+# microsecond (getrusage), the least of five.
 cpu() {
-  local best="" t
-  for _ in 1 2 3 4 5; do
-    t=$({ /usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null || true; } | tail -n 1 | awk '{print $1 + $2}')
-    best=$(python3 -c "print(min(float('$t'), float('${best:-$t}')))")
-  done
-  echo "$best"
+  python3 - "$@" <<'PYTHON'
+import resource, subprocess, sys
+best = None
+for _ in range(5):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    spent = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    best = spent if best is None else min(best, spent)
+print(best)
+PYTHON
+}
+# instructions COMMAND...: the instructions one run executes (callgrind),
+# in the current folder.
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+# bytes_read COMMAND...: the bytes that one run reads from files.
+bytes_read() {
+  strace -f -e trace=read,pread64 -o "$work/strace.txt" "$@" >/dev/null 2>&1 || true
+  python3 -c 'import re, sys
+print(sum(int(m.group(1)) for line in open(sys.argv[1])
+          if (m := re.search(r"= (\d+)$", line.strip())) and ("read(" in line or "pread64(" in line)
+          and "/etc/" not in line))' "$work/strace.txt"
 }
 # rss COMMAND...: peak resident memory of one run, in KiB.
 rss() { { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null || true; } | tail -n 1; }
@@ -71,13 +96,19 @@ target() {
 }
 
 echo
-echo "== orvencut on the sample set as four files, against the floor program"
-# The two run turn about, so that a machine whose speed drifts slows both.
-read -r cut floor ratio < <("$bin/bench/alternate" 1000 "$bin/extract/orvencut" "${set4[@]}" -- \
-  "$bin/bench/floor" "${set4[@]}")
-printf 'orvencut %.3f ms, floor %.3f ms (medians of 1,000 runs each, turn about)\n' \
-  "$(python3 -c "print($cut * 1e3)")" "$(python3 -c "print($floor * 1e3)")"
-target "orvencut / floor, wall time" "$ratio" 1.03
+echo "== orvencut on the sample set as four files, against the floor program (instructions)"
+rm -f ./*
+cut=$(instructions "$bin/extract/orvencut" "${set4[@]}")
+rm -f ./*
+floor=$(instructions "$bin/bench/floor" "${set4[@]}")
+rm -f ./*
+dense=$(instructions "$bin/extract/orvencut" "$work/dense-64.d88")
+rm -f ./*
+printf 'orvencut %s, floor %s, orvencut on 64 dense disks (1 GiB) %s instructions\n' "$cut" \
+  "$floor" "$dense"
+target "orvencut / floor, instructions" "$(python3 -c "print($cut / $floor)")" 2
+target "orvencut on 1 GiB / on the sample set, instructions" \
+  "$(python3 -c "print($dense / $cut)")" 1.25
 
 echo
 echo "== a track of 8 Mi records that never end it (128 MiB), against cat"
@@ -89,12 +120,19 @@ printf 'orvencut %.1f ms, cat %.1f ms (medians)\n' "$(python3 -c "print($junk * 
 target "orvencut / cat, wall time" "$(python3 -c "print($junk / $catjunk)")" 10
 
 echo
-echo "== d88info on 64 dense disks (1 GiB, 1 Mi records), against cat"
+echo "== d88info on 64 dense disks (1 GiB, 1 Mi records): bytes read, and CPU against cat"
+size=$(stat -c %s "$work/dense-64.d88")
+for options in "" "-s" "--json"; do
+  # shellcheck disable=SC2086 # the options' words, none for the text
+  read_bytes=$(bytes_read "$bin/info/d88info" $options "$work/dense-64.d88")
+  target "d88info ${options:-(text)}: bytes read / file size" \
+    "$(python3 -c "print($read_bytes / $size)")" 1
+done
 info=$(cpu "$bin/info/d88info" "$work/dense-64.d88")
 catdense=$(cpu cat "$work/dense-64.d88")
-printf 'd88info %.3f s, cat %.3f s of CPU (user + system, the least of five runs)\n' "$info" \
+printf 'd88info %.4f s, cat %.4f s of CPU (user + system, the least of five runs)\n' "$info" \
   "$catdense"
-target "d88info / cat, CPU time" "$(python3 -c "print($info / $catdense)")" 4
+target "d88info / cat, CPU time" "$(python3 -c "print($info / $catdense)")" 2
 
 echo
 echo "== peak memory, above a static program that does nothing"
