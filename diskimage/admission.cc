@@ -210,11 +210,15 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
 
 Identity Identify(D88File& reader, int32_t index) {
   if (reader.Source() == nullptr || index < 0 || index >= reader.ImageCount()) return {};
-  return Identify(
-      [&reader, index](int64_t at, uint8_t* dest, int64_t size) {
-        return reader.ReadBytes(index, at, dest, size);
-      },
-      reader.ImageOffset(index), reader.ImageEnd(index));
+  if (const Identity* known = reader.KnownIdentity(index)) return *known;
+  // The header and a few records of each of a few tracks: read as they
+  // are, never a block of each.
+  const auto read = [&reader, index](int64_t at, uint8_t* dest, int64_t size) {
+    return reader.ReadScattered(index, at, dest, size);
+  };
+  const Identity identity = Identify(read, reader.ImageOffset(index), reader.ImageEnd(index));
+  reader.KeepIdentity(index, identity);
+  return identity;
 }
 
 Likeness CompareImages(D88File& reader, int32_t a, int32_t b) {

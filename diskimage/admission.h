@@ -83,7 +83,8 @@ struct Admission {
 };
 
 // What image `index` of the open `reader` is, within its file (identify.h),
-// read through the reader's buffer, which holds its header as often as not.
+// its few scattered reads made straight from the file; once an Open, the
+// reader keeping what it found.
 Identity Identify(D88File& reader, int32_t index);
 
 // How many of the images that `reader` indexes are the disks its files

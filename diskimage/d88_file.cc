@@ -52,6 +52,7 @@ bool D88File::Open(const platform::PathRef* paths, int32_t count) {
   mediaType = -1;
   fileSize = -1;
   failedFile = -1;
+  identified = 0;
   blocks.Use(nullptr);
   if (count == 0) return true;
   if (!files.Open(paths, count, failedFile)) return false;
@@ -171,6 +172,13 @@ int64_t D88File::Fetch(int64_t offset, uint8_t* dest, int64_t size, int64_t end)
   const ReadResult got = blocks.ReadAt(offset, dest, size);
   fetchFailed = got.failed;
   return got.count;
+}
+
+int64_t D88File::ReadScattered(int32_t index, int64_t offset, uint8_t* dest, int64_t size) {
+  const int64_t end = BoundOf(index);
+  if (end < kNoBound) size = std::min(size, std::max<int64_t>(end - offset, 0));
+  if (source == nullptr || size <= 0) return 0;
+  return source->ReadAt(offset, dest, size).count;
 }
 
 void D88File::ClearSelection() {

@@ -157,6 +157,18 @@ class D88File {
     return file >= 0 && file < kMaxFiles ? strayOffset[file] : -1;
   }
 
+  // What d88::Identify(reader, index) (admission.h) found image `index` to
+  // be since the last Open, kept so that it is read once; null before.
+  const Identity* KnownIdentity(int32_t index) const {
+    return index >= 0 && index < imageCount && (identified >> index & 1) != 0 ? &identities[index]
+                                                                              : nullptr;
+  }
+  void KeepIdentity(int32_t index, const Identity& identity) {
+    if (index < 0 || index >= imageCount) return;
+    identities[index] = identity;
+    identified |= uint64_t{1} << index;
+  }
+
   // Makes image `index` (counted from 0) the selected image. False without a
   // stream (nothing changes), and for an index outside the directory or a
   // header that can no longer be read (the selection is then cleared, but the
@@ -202,6 +214,10 @@ class D88File {
   int64_t ReadBytes(int32_t index, int64_t offset, uint8_t* dest, int64_t size) {
     return Fetch(offset, dest, size, BoundOf(index));
   }
+  // The same straight from the source, past the block buffer: for a look
+  // at a few scattered bytes, for each of which a block would read
+  // kFirstRead bytes that nothing else then reads.
+  int64_t ReadScattered(int32_t index, int64_t offset, uint8_t* dest, int64_t size);
 
   // A run of sectors leaves its track after sector `last` and goes on at
   // sector `first` of the next track. Neither value is checked.
@@ -298,6 +314,8 @@ class D88File {
   char imageNames[kMaxImages][kDiskNameLength + 1] = {};
   int64_t strayBytes[kMaxFiles] = {};
   int64_t strayOffset[kMaxFiles] = {};
+  Identity identities[kMaxImages];  // KeepIdentity's, where `identified` has the bit
+  uint64_t identified = 0;
   BlockedSource blocks;      // `source`, through its block buffer
   bool fetchFailed = false;  // the last Fetch came short through a failed read
   Outcome lastOutcome = Outcome::kNoTrack;

@@ -288,7 +288,12 @@ Condition ConditionOf(d88::D88File& reader, int32_t index) {
       lastStart = start;
     }
   }
-  if (last >= 0) {
+  // A walk lists at most kMaxRecords records of at most 16 + 65,535 bytes:
+  // a track that starts further than that from the end cannot be cut
+  // short by it (the images of a file before its last), and is not read
+  // here, but only where the listing walks it.
+  constexpr int64_t kLongestWalk = int64_t{kMaxRecords} * (d88::SectorHeader::kSize + 0xFFFF);
+  if (last >= 0 && lastStart + kLongestWalk >= end) {
     std::vector<d88::SectorHeader> headers(kMaxRecords);
     TrackListing track;
     track.track = last;
