@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -74,14 +73,25 @@ void FindOwnRecords(ImageListing& image) {
 }
 
 void FindDuplicates(TrackListing& track) {
-  std::map<uint32_t, int32_t> first;  // by the four ID bytes
   track.duplicateOf.assign(static_cast<size_t>(track.own), -1);
+  // The four ID bytes of each record above its position, sorted: a run of
+  // one ID, its first the earliest record.
+  std::vector<uint64_t> keys;
+  keys.reserve(static_cast<size_t>(track.own));
   for (int32_t i = 0; i < track.own; ++i) {
     const d88::SectorHeader& header = track.records[static_cast<size_t>(i)];
     if (header.IsEmpty()) continue;
     const uint32_t id = d88::ReadLe32(header.bytes + d88::SectorHeader::kIdOffset);
-    const auto [entry, added] = first.emplace(id, i);
-    if (!added) track.duplicateOf[static_cast<size_t>(i)] = entry->second;
+    keys.push_back(uint64_t{id} << 32 | static_cast<uint32_t>(i));
+  }
+  std::sort(keys.begin(), keys.end());
+  for (size_t k = 1; k < keys.size(); ++k) {
+    size_t first = k - 1;
+    while (k < keys.size() && keys[k] >> 32 == keys[first] >> 32) {
+      track.duplicateOf[static_cast<size_t>(keys[k] & 0xFFFFFFFF)] =
+          static_cast<int32_t>(keys[first] & 0xFFFFFFFF);
+      ++k;
+    }
   }
 }
 
