@@ -64,15 +64,16 @@ std::vector<int32_t> WalkPlan(const Program& program, d88::D88File& reader, int3
 
 std::vector<PlannedRead> PlanReads(const Program& program, d88::D88File& reader) {
   std::vector<PlannedRead> reads;
-  WalkPlan(program, reader, d88::ImagesHeld(reader, SetSize(program)), scratch, [&reads](const WalkedCut& walked) {
-    PlannedRead read = {};
-    std::copy(std::begin(walked.name), std::end(walked.name), read.file);
-    for (int32_t i = 0; i < walked.trace.Kept(); ++i) {
-      read.sector = walked.trace.sectors[i];
-      read.written = InSlice(*walked.cut, read.sector.destOffset, read.sector.delivered);
-      reads.push_back(read);
-    }
-  });
+  WalkPlan(program, reader, d88::ImagesHeld(reader, SetSize(program)), scratch,
+           [&reads](const WalkedCut& walked) {
+             PlannedRead read = {};
+             std::copy(std::begin(walked.name), std::end(walked.name), read.file);
+             for (int32_t i = 0; i < walked.trace.Kept(); ++i) {
+               read.sector = walked.trace.sectors[i];
+               read.written = InSlice(*walked.cut, read.sector.destOffset, read.sector.delivered);
+               reads.push_back(read);
+             }
+           });
   return reads;
 }
 

@@ -1082,13 +1082,14 @@ TEST(JsonTrackTest, AWalkNoCountEndsIsListedWithinItsTrack) {
   ASSERT_TRUE(WriteBytes((root.path() / "disk.d88").string(), disk));
   const test::RunResult got =
       test::RunProgram(test::ProgramPath("d88info"), {"--json", "disk.d88"}, root.path());
-  ASSERT_TRUE(WriteBytes((root.path() / "document.json").string(),
-                         Bytes(got.out.begin(), got.out.end())));
-  const std::string check = "jq -e '.images[0].tracks[] | select(.track == 5) | .more and "
-                            "(.sectors | length) == " +
-                            std::to_string((track6 - track5) / SectorHeader::kSize) +
-                            " and ([.sectors[].offset] | max) < " + std::to_string(track6) +
-                            "' '" + (root.path() / "document.json").string() + "' >/dev/null";
+  ASSERT_TRUE(
+      WriteBytes((root.path() / "document.json").string(), Bytes(got.out.begin(), got.out.end())));
+  const std::string check =
+      "jq -e '.images[0].tracks[] | select(.track == 5) | .more and "
+      "(.sectors | length) == " +
+      std::to_string((track6 - track5) / SectorHeader::kSize) +
+      " and ([.sectors[].offset] | max) < " + std::to_string(track6) + "' '" +
+      (root.path() / "document.json").string() + "' >/dev/null";
   EXPECT_EQ(std::system(check.c_str()), 0) << got.out.substr(0, 2000);
 }
 
