@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -250,7 +251,24 @@ int Run(int argc, NativeChar** argv) {
 
 }  // namespace
 
+// The columns the listing wraps within: a terminal's own; in a pipe or a
+// file, none (a line for each fact, for grep and the like), unless COLUMNS
+// names some, as a terminal of that width would show it.
+size_t ListingColumns() {
+  if (const int32_t columns = platform::TerminalColumns(stdout); columns > 0) {
+    return static_cast<size_t>(columns);
+  }
+  const char* named = std::getenv("COLUMNS");
+  if (named == nullptr) return 0;
+  char* end = nullptr;
+  const long columns = std::strtol(named, &end, 10);
+  return end != named && *end == '\0' && columns >= 20 && columns <= 1000
+             ? static_cast<size_t>(columns)
+             : 0;
+}
+
 int ProgramMain(int argc, platform::NativeChar** argv) {
+  info::UseColumns(ListingColumns());
   const int status = Run(argc, argv);
   Text farewell = Utf8();
   if (!summaries.empty())

@@ -221,7 +221,7 @@ std::string TextListing(const ImageListing& image, int64_t fileSize) {
   std::vector<std::string_view> pieces = messages::BreakPieces(said);
   pieces.insert(pieces.begin(), head);
   pieces.push_back(protection);
-  for (const std::string& line : messages::FitPieces(pieces, kColumns, 4, 0)) out += line + "\n";
+  for (const std::string& line : messages::FitPieces(pieces, FitWidth(), 4, 0)) out += line + "\n";
   for (const Verdict& verdict : verdicts) {
     if (verdict.kind == Verdict::Kind::kOddHeader) AppendText(out, " ", verdict.text, 4);
   }

@@ -1,5 +1,6 @@
 #include "info/wrap.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "messages/catalog.h"
@@ -10,21 +11,31 @@ namespace info {
 using messages::Id;
 using messages::Words;
 
-// Appends `head`, then after a space `text`, wrapped at kColumns where it
+namespace {
+
+size_t columns = 80;
+
+}  // namespace
+
+void UseColumns(size_t width) { columns = width; }
+size_t Columns() { return columns; }
+size_t FitWidth() { return columns > 0 ? columns : SIZE_MAX / 2; }
+
+// Appends `head`, then after a space `text`, wrapped at Columns() where it
 // may break (messages/line_break.h); a wrapped line starts with `indent`
 // spaces.
 void AppendText(std::string& out, const std::string& head, const std::string& text, size_t indent) {
   std::vector<std::string_view> pieces = messages::BreakPieces(text);
   const std::string first = head + " ";
   pieces.insert(pieces.begin(), first);
-  for (const std::string& line : messages::FitPieces(pieces, kColumns, indent, 0)) {
+  for (const std::string& line : messages::FitPieces(pieces, FitWidth(), indent, 0)) {
     out += line + "\n";
   }
 }
 
 // Appends `items` after `head` and a space, each item unbroken and the
 // items joined as the language lists them ("a, b" or "a、b"), wrapping at
-// kColumns; a wrapped line starts with `indent` spaces.
+// Columns(); a wrapped line starts with `indent` spaces.
 void AppendListed(std::string& out, const std::string& head, const std::vector<std::string>& items,
                   size_t indent) {
   const std::string separator = Words(Id::kLsComma, {"", ""});
@@ -33,13 +44,13 @@ void AppendListed(std::string& out, const std::string& head, const std::vector<s
     joined.push_back(items[i] + (i + 1 < items.size() ? separator : ""));
   }
   const std::vector<std::string_view> pieces(joined.begin(), joined.end());
-  for (const std::string& line : messages::FitPieces(pieces, kColumns, indent, 0)) {
+  for (const std::string& line : messages::FitPieces(pieces, FitWidth(), indent, 0)) {
     out += line + "\n";
   }
 }
 
 // Appends `words` after `head`, each word unbroken and joined by a space,
-// wrapping at kColumns; a wrapped line starts with `indent` spaces.
+// wrapping at Columns(); a wrapped line starts with `indent` spaces.
 void AppendWrapped(std::string& out, const std::string& head, const std::vector<std::string>& words,
                    size_t indent) {
   std::string text;
@@ -47,7 +58,7 @@ void AppendWrapped(std::string& out, const std::string& head, const std::vector<
   spaced.push_back(head + " ");
   for (const std::string& word : words) spaced.push_back(word + " ");
   const std::vector<std::string_view> pieces(spaced.begin(), spaced.end());
-  for (const std::string& line : messages::FitPieces(pieces, kColumns, indent, 0)) {
+  for (const std::string& line : messages::FitPieces(pieces, FitWidth(), indent, 0)) {
     out += line + "\n";
   }
 }

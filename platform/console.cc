@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -399,6 +400,14 @@ bool MoveToFolderOf(const NativeChar* path) {
   return false;
 }
 
+int32_t TerminalColumns(std::FILE* stream) {
+  const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!IsConsole(handle) || !GetConsoleScreenBufferInfo(handle, &info)) return 0;
+  const int32_t columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? columns : 80;
+}
+
 #else
 
 // One encoding on every stream, terminal, pipe or file alike: UTF-8, which
@@ -414,6 +423,19 @@ bool Text::WriteTo(std::FILE* stream, Bytes) const { return Write(stream, Utf8()
 bool InOwnWindow() { return false; }
 
 void HoldOwnWindow(const Text&) {}
+
+int32_t TerminalColumns(std::FILE* stream) {
+#if defined(__EMSCRIPTEN__)
+  (void)stream;
+  return 0;
+#else
+  const int fd = fileno(stream);
+  if (fd < 0 || !isatty(fd)) return 0;
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  return size.ws_col;
+#endif
+}
 
 NativeString CurrentFolder() {
   std::string folder(256, '\0');

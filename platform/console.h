@@ -115,6 +115,10 @@ bool CharactersReplaced();
 // standard input or output redirected.
 bool ShouldWaitForEnter(unsigned long consoleProcesses, bool inputIsConsole, bool outputIsConsole);
 
+// The width in columns of the terminal (console) that `stream` (stdout or
+// stderr) writes to; 0 where it writes to none: a pipe, a file.
+int32_t TerminalColumns(std::FILE* stream);
+
 // True on Windows where ShouldWaitForEnter holds: the program was started in
 // a window of its own, by a double-click or by files dropped onto it.
 // Always false elsewhere.

@@ -1071,6 +1071,35 @@ std::vector<JsonCase> JsonCases() {
   return cases;
 }
 
+// d88info wraps its listing within a terminal's columns; in a pipe, a
+// line for each fact, unless COLUMNS names a width. One way per row.
+TEST(ListingWidthTest, WrappedOnATerminalOnlyOrWhereColumnsSays) {
+  if (test::UnderRunner()) GTEST_SKIP() << "a Windows console is tested by tests/wine_console.sh";
+  test::TempDir root;
+  Bytes raw = test::Noise(327680);
+  std::fill_n(raw.begin(), 1024, uint8_t{0});
+  ASSERT_TRUE(WriteBytes((root.path() / "x1.2d").string(), raw));
+  const struct {
+    const char* what;
+    test::Stdout where;
+    const char* columns;
+    bool wrapped;
+  } cases[] = {
+      {"a pipe", test::Stdout::kCaptured, "COLUMNS=", false},
+      {"a pipe that COLUMNS gives 80 columns", test::Stdout::kCaptured, "COLUMNS=80", true},
+      {"a terminal", test::Stdout::kTerminal, "COLUMNS=", true},
+  };
+  for (const auto& c : cases) {
+    const test::RunResult got =
+        test::RunProgram(test::ProgramPath("d88info"), {"-s", "x1.2d"}, root.path(),
+                         {.stdoutMode = c.where, .environment = {c.columns}});
+    const std::string& text = c.where == test::Stdout::kTerminal ? got.err : got.out;
+    const std::string first = text.substr(0, text.find("image 0"));
+    EXPECT_EQ(first.find("\n    ") != std::string::npos, c.wrapped) << c.what << ":\n" << text;
+    EXPECT_NE(first.find("(1DD)"), std::string::npos) << c.what;
+  }
+}
+
 // A track of empty records, whose count of 0 never ends the walk: its
 // sectors in the document are its own, never the next tracks'.
 TEST(JsonTrackTest, AWalkNoCountEndsIsListedWithinItsTrack) {

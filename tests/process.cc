@@ -158,6 +158,9 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
       unsetenv("LC_MESSAGES");
       setenv("LANG", "C.UTF-8", 1);
     }
+    // d88info wraps its listing as a terminal of 80 columns would show it
+    // (its cases are written so); a case may say otherwise.
+    setenv("COLUMNS", "80", 1);
     for (const std::string& setting : how.environment) {
       const size_t equals = setting.find('=');
       if (setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1) != 0) {

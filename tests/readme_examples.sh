@@ -23,6 +23,9 @@ export PATH="$build/extract:$build/info:$build/convert:$PATH"
 # locale installed for it.
 unset LC_ALL LC_MESSAGES
 export LANG=${3:-C.UTF-8}
+# The examples show d88info as a terminal of 80 columns shows it; in a pipe
+# it wraps nothing unless COLUMNS says so.
+export COLUMNS=80
 
 # matches EXPECTED ACTUAL: the lines of ACTUAL are those of EXPECTED.
 matches() {
