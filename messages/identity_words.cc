@@ -127,6 +127,13 @@ Id AdviceId(d88::What what) {
     case What::kCpcDsk:
     case What::kCpcDskExtended:
       return Id::kAdviseDskconv;
+    case What::kZip:
+    case What::kGzip:
+    case What::kSevenZip:
+    case What::kRar:
+    case What::kLzh:
+    case What::kTar:
+      return Id::kAdviseUnpack;
     default:
       return Id::kCount;
   }
@@ -185,6 +192,9 @@ std::string IdentityWords(const d88::Identity& identity) {
       }
       return Words(Id::kWordsIs, {WhatWords(identity.what)});
     case Kind::kFile:
+      if (const Id advice = AdviceId(identity.what); advice != Id::kCount) {
+        return Words(Id::kWordsIsAdvised, {WhatWords(identity.what), Words(advice)});
+      }
       return Words(Id::kWordsIs, {WhatWords(identity.what)});
     case Kind::kRaw: {
       const std::string layouts =

@@ -635,7 +635,7 @@ const VerdictCase kVerdicts[] = {
      {},
      1,
      {},
-     kNotD88 + "it is a zip archive\n"},
+     kNotD88 + "it is a zip archive; unpack it first, then give the disk files it holds\n"},
     {"a text file just past a header",
      [] { return Text(700); },
      {},
