@@ -168,13 +168,11 @@ int Admit(Run& run, NativeChar** args, int count) {
   // Several files are the set's disks, all of them and no more: a disk
   // missing, or one more in a file (a copy, a blank slot), would move the
   // disks after it to the places of others.
-  if (files > 1 && reader.ImageCount() != SetSize(run.program)) {
+  std::vector<std::string> names;
+  for (const NativeChar* shown : run.shown) names.push_back(platform::PathUtf8(shown));
+  if (Refusal refusal = SetCountRefusal(run.program, reader, names)) {
     CountDisks(run, reader.ImageCount());
-    return Refuse(run,
-                  {.why = Refusal::Why::kSetCount,
-                   .count = reader.ImageCount(),
-                   .held = HeldImages(run.reader),
-                   .disks = run.report.disks},
+    return Refuse(run, refusal,
                   SetSize(run.program) > 1 && reader.ImageCount() > SetSize(run.program)
                       ? ExtraImagesHint(run.program, run.reader,
                                         [&run](int32_t file) {

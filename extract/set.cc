@@ -123,4 +123,13 @@ const char* LevelName(RunLevel level) {
   return "bad";
 }
 
+Refusal SetCountRefusal(const Program& program, d88::D88File& reader,
+                        const std::vector<std::string>& names) {
+  if (reader.FileCount() < 2 || reader.ImageCount() == SetSize(program)) return {};
+  return {.why = Refusal::Why::kSetCount,
+          .count = reader.ImageCount(),
+          .held = HeldImages(reader),
+          .disks = MissingDisks(program, reader, names)};
+}
+
 }  // namespace extract

@@ -33,4 +33,12 @@ OrderEvidence WeighSetOrder(const std::vector<std::vector<HeldImage>>& held,
 // the numbers agree with it.
 Refusal OrderRefusal(d88::D88File& reader, const std::vector<std::string>& names);
 
+// Where the several files of the set open in `reader` (`names`, as given)
+// hold not the disks of `program`'s set, all of them and no more: a disk
+// missing, or one more, would move the disks after it to the places of
+// others. kSetCount, with each file's images and the disks their names say
+// are missing; none where they do, or for one file.
+Refusal SetCountRefusal(const Program& program, d88::D88File& reader,
+                        const std::vector<std::string>& names);
+
 }  // namespace extract

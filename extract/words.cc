@@ -190,6 +190,12 @@ Text& OrderLines(Text& text, const Refusal& refusal, const FileName& name) {
 
 Text& Described(Text& text, const Program& program, const Refusal& refusal, const FileName& name) {
   using Why = Refusal::Why;
+  // The words of what the set is, and that no file was written.
+  const auto ran = [&text](Id id, std::initializer_list<messages::Arg> args) -> Text& {
+    Text words;
+    Put(words, id, args);
+    return Put(text, Id::kNoFileWrittenAfter, {words});
+  };
   switch (refusal.why) {
     case Why::kNone:
       return text;
@@ -220,14 +226,14 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, cons
       break;
     case Why::kNothingRead:
       if (refusal.file >= 0) {
-        Put(text, Id::kNothingRead, {name(refusal.file), program.name});
+        ran(Id::kNothingRead, {name(refusal.file), program.name});
       } else {
-        Put(text, Id::kNothingReadJoined, {program.name});
+        ran(Id::kNothingReadJoined, {program.name});
       }
       break;
     case Why::kSetCount: {
       const std::string count = std::to_string(refusal.count);
-      Put(text, Id::kSetCount,
+      ran(Id::kSetCount,
           {std::to_string(refusal.held.size()), messages::Count(refusal.count, Id::kLsDiskImages),
            ReadsOfSet(program), count});
       for (size_t file = 0; file < refusal.held.size(); ++file) {
