@@ -112,7 +112,8 @@ void Refuse(Admission& admission, int32_t file, Refused why, int32_t other = -1)
 }
 
 // What each file of the open set is, and the first that stops it.
-void Judge(D88File& reader, Admission& admission, const platform::NativeChar* const* paths) {
+void Judge(D88File& reader, Admission& admission, const platform::NativeChar* const* paths,
+           bool dumps) {
   const auto count = static_cast<int32_t>(admission.files.size());
   // A file the system could not read is said as that, before anything its
   // bytes seem to say.
@@ -168,7 +169,7 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
         Refuse(admission, file, Refused::kGivenTwice, earlier);
         return;
       }
-      if (reader.ReadOf(file) != nullptr && reader.Files().SameDisk(earlier, file)) {
+      if (!dumps && reader.ReadOf(file) != nullptr && reader.Files().SameDisk(earlier, file)) {
         Refuse(admission, file, Refused::kSameDisk, earlier);
         return;
       }
@@ -178,7 +179,7 @@ void Judge(D88File& reader, Admission& admission, const platform::NativeChar* co
   // glance at each image first (the first bytes of a record of each of a
   // few tracks): two images of which it finds most records unlike are two
   // disks, and only the others are sampled in full.
-  if (readError() || count < 2) return;
+  if (readError() || count < 2 || dumps) return;
   constexpr SampleSize kGlance{.bytes = Likeness::kSampleBytes, .glance = 8};
   std::vector<Sample> glances;
   std::vector<std::optional<Sample>> samples(static_cast<size_t>(reader.ImageCount()));
@@ -244,7 +245,8 @@ int32_t ImagesHeld(D88File& reader, int32_t enough) {
   return held;
 }
 
-Admission Admit(D88File& reader, const platform::NativeChar* const* paths, int32_t count) {
+Admission Admit(D88File& reader, const platform::NativeChar* const* paths, int32_t count,
+                bool dumps) {
   Admission admission;
   admission.files.resize(static_cast<size_t>(std::max(count, 0)));
   std::vector<platform::PathRef> refs;
@@ -260,14 +262,14 @@ Admission Admit(D88File& reader, const platform::NativeChar* const* paths, int32
     errno = error;
     return admission;
   }
-  Judge(reader, admission, paths);
+  Judge(reader, admission, paths, dumps);
   return admission;
 }
 
 Admission Admit(D88File& reader) {
   Admission admission;
   admission.files.resize(static_cast<size_t>(std::max(reader.FileCount(), 0)));
-  Judge(reader, admission, nullptr);
+  Judge(reader, admission, nullptr, false);
   return admission;
 }
 

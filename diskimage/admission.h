@@ -101,7 +101,10 @@ int32_t ImagesHeld(D88File& reader, int32_t enough = D88File::kMaxImages);
 // given, and says whether they are read. Where one is not, the first such
 // file is named: one that cannot be opened or read as its format before one
 // that is no disk image, and that before a disk given twice.
-Admission Admit(D88File& reader, const platform::NativeChar* const* paths, int32_t count);
+// With `dumps`, the files are dumps of one disk (tod88 --merge): one disk
+// in several is what they are, not refused (a file given twice still is).
+Admission Admit(D88File& reader, const platform::NativeChar* const* paths, int32_t count,
+                bool dumps = false);
 
 // The same for the files already open in `reader` (a set opened from
 // memory): no name is compared.
