@@ -19,6 +19,8 @@
 #include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
 #include "diskimage/identify.h"
+#include "diskimage/merge.h"
+#include "info/json.h"
 #include "info/listing.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
@@ -51,6 +53,8 @@ struct Options {
   bool force = false;
   d88::RawLayout layout{};  // --layout, where `hasLayout`
   bool hasLayout = false;
+  bool merge = false;  // --merge: the files are dumps of one disk
+  bool json = false;   // --json, with --merge
 };
 
 // "tod88: " and `words`, on standard error; with `after`, they end
@@ -106,11 +110,13 @@ bool HoldsASector(d88::D88File& reader, int32_t first, int32_t last) {
   return false;
 }
 
-int Convert(const Options& options) {
+// Opens the files given in `reader`, and says why where they are not read
+// (a status), or where a raw image among them fits several layouts and
+// nothing tells which: the wrong one would give every sector a wrong ID.
+std::optional<int> Open(const Options& options, d88::D88File& reader) {
   const auto count = static_cast<int32_t>(options.files.size());
-  d88::D88File reader;
   reader.Files().UseLayout(options.hasLayout ? &options.layout : nullptr);
-  const d88::Admission admission = d88::Admit(reader, options.files.data(), count);
+  const d88::Admission admission = d88::Admit(reader, options.files.data(), count, options.merge);
   if (!admission.Admitted()) {
     const d88::FileVerdict& verdict = admission.Refusal();
     const Text file = Text() << Path{options.files[static_cast<size_t>(admission.refused)]};
@@ -138,6 +144,14 @@ int Convert(const Options& options) {
                 messages::Alternatives(choices)},
                true);
   }
+  return std::nullopt;
+}
+
+int Convert(const Options& options) {
+  const auto count = static_cast<int32_t>(options.files.size());
+  d88::D88File reader;
+  if (const std::optional<int> status = Open(options, reader)) return *status;
+
   // The images: of one file, those up to the last D88 image (what comes
   // after it is the file's tail).
   const info::Survey survey = info::SurveyFile(reader);
@@ -312,6 +326,174 @@ int Convert(const Options& options) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 1;
 }
 
+// "C16 H0 R4 N3"
+std::string SectorName(const d88::SectorId& id) {
+  char name[32];
+  std::snprintf(name, sizeof name, "C%u H%u R%u N%u", unsigned{id.c}, unsigned{id.h},
+                unsigned{id.r}, unsigned{id.n});
+  return name;
+}
+
+const char* KindName(d88::MergedSector::Kind kind) {
+  using Kind = d88::MergedSector::Kind;
+  switch (kind) {
+    case Kind::kClean:
+      return "clean";
+    case Kind::kRecovered:
+      return "recovered";
+    case Kind::kConflict:
+      return "conflict";
+    case Kind::kBad:
+      return "bad";
+    case Kind::kOnly:
+      return "only";
+  }
+  return "";
+}
+
+// What --merge did, as JSON: {"out": "merged.d88", "bytes": 348848,
+// "dumps": ["a.d88", "b.d88"], "clean": 398, "recovered": 2, "bad": 0,
+// "conflict": 0, "only": 0, "all_clean": true, "sectors": [{"track": 32,
+// "c": 16, "h": 0, "r": 4, "n": 3, "kind": "recovered", "from": 1,
+// "clean": true}, ...]}: every sector that is not clean in every dump, with
+// the dump (counted from 0 in "dumps") its copy came from.
+std::string MergeJson(const Options& options, const d88::Merge& merge, int64_t bytes) {
+  using Kind = d88::MergedSector::Kind;
+  std::string out;
+  info::JsonObject document(out);
+  document.String("out", platform::PathUtf8(options.out)).Number("bytes", bytes);
+  std::string& dumps = document.Key("dumps");
+  dumps += "[";
+  for (size_t i = 0; i < options.files.size(); ++i) {
+    if (i > 0) dumps += ", ";
+    info::AppendJsonString(dumps, platform::PathUtf8(options.files[i]));
+  }
+  dumps += "]";
+  document.Number("clean", merge.Count(Kind::kClean))
+      .Number("recovered", merge.Count(Kind::kRecovered))
+      .Number("bad", merge.Count(Kind::kBad))
+      .Number("conflict", merge.Count(Kind::kConflict))
+      .Number("only", merge.Count(Kind::kOnly))
+      .Bool("all_clean", merge.AllClean());
+  std::string& sectors = document.Key("sectors");
+  sectors += "[";
+  bool first = true;
+  for (const d88::MergedSector& sector : merge.sectors) {
+    if (sector.kind == Kind::kClean) continue;
+    sectors += first ? "\n  " : ",\n  ";
+    first = false;
+    info::JsonObject item(sectors);
+    item.Number("track", sector.track)
+        .Number("c", sector.id.c)
+        .Number("h", sector.id.h)
+        .Number("r", sector.id.r)
+        .Number("n", sector.id.n)
+        .String("kind", KindName(sector.kind))
+        .Number("from", sector.from)
+        .Bool("clean", sector.clean);
+    item.Close();
+  }
+  sectors += first ? "]" : "\n]";
+  document.Close();
+  return out + "\n";
+}
+
+// --merge: one disk of the dumps of one disk given, each sector from a
+// dump that read it well (d88/merge.h), written as every output is.
+int MergeFiles(const Options& options) {
+  using Kind = d88::MergedSector::Kind;
+  d88::D88File reader;
+  if (const std::optional<int> status = Open(options, reader)) return *status;
+  const d88::Merge merge = d88::MergeDumps(reader);
+  const auto dump = [&](int32_t image) {
+    return Path{options.files[static_cast<size_t>(std::max(reader.FileOfImage(image), 0))]};
+  };
+  switch (merge.refused) {
+    case d88::Merge::Refused::kNone:
+      break;
+    case d88::Merge::Refused::kImages:
+      return Say(messages::Id::kMergeImages,
+                 {Path{options.files[static_cast<size_t>(merge.a)]}, std::to_string(merge.images)},
+                 true);
+    case d88::Merge::Refused::kNotOneDisk:
+      return Say(messages::Id::kMergeNotOneDisk,
+                 {dump(merge.a), dump(merge.b), std::to_string(merge.likeness.equal),
+                  std::to_string(merge.likeness.sampled)},
+                 true);
+    case d88::Merge::Refused::kTooLarge:
+      return Say(messages::Id::kMergeTooLarge, {}, true);
+  }
+  const Path out{options.out};
+  if (const int32_t input = InputNamed(options); input >= 0) {
+    return Say(messages::Id::kOutputIsInput, {out, Path{options.files[static_cast<size_t>(input)]}},
+               true);
+  }
+  if (!options.force && platform::Exists(options.out)) {
+    return Say(messages::Id::kExistsForce, {out}, true);
+  }
+  platform::InterruptWatch watch;
+  platform::OutputFile output;
+  if (!output.Create(options.out)) {
+    const int error = errno;
+    return Say(messages::Id::kCannotName, {out, messages::ErrorWords(error)});
+  }
+  d88::DiskModel& model = *merge.model;
+  std::vector<uint8_t> chunk(64 * 1024);
+  int64_t written = 0;
+  while (written < model.Size()) {
+    const int64_t got =
+        model.ReadAt(written, chunk.data(), static_cast<int64_t>(chunk.size())).count;
+    if (got <= 0) break;
+    // The first dump's name; a model has none.
+    if (written == 0) {
+      std::copy_n(merge.header.bytes, d88::D88Header::kNameLength + 1, chunk.data());
+    }
+    if (platform::InterruptWatch::Interrupted()) {
+      output.Discard();
+      Say(messages::Id::kInterruptedNone, {});
+      platform::InterruptWatch::EndAsInterrupted();
+    }
+    if (!output.Append(chunk.data(), static_cast<size_t>(got))) {
+      const int error = errno;
+      return Say(messages::Id::kCannotName, {out, messages::ErrorWords(error)}, true);
+    }
+    written += got;
+  }
+  if (!output.Commit(options.force)) {
+    const int error = errno;
+    const std::string why =
+        error == EEXIST ? messages::Words(messages::Id::kExistsNow) : messages::ErrorWords(error);
+    return Say(messages::Id::kCannotName, {out, why}, true);
+  }
+  // What is not whole is said where it is, before the summary.
+  for (const d88::MergedSector& sector : merge.sectors) {
+    if (sector.kind != Kind::kBad && sector.kind != Kind::kConflict) continue;
+    Text warning = Utf8();
+    messages::Put(warning << "tod88: ",
+                  sector.kind == Kind::kBad ? messages::Id::kMergeSectorBad
+                                            : messages::Id::kMergeSectorConflict,
+                  {SectorName(sector.id), std::to_string(sector.track), dump(sector.from)})
+        << "\n";
+    shell::Say(warning);
+  }
+  Text said = Utf8();
+  if (options.json) {
+    said << MergeJson(options, merge, written);
+  } else {
+    messages::Put(said, messages::Id::kCreatedImages, 1, {out, "1", messages::Thousands(written)})
+        << "\n";
+    messages::Put(
+        said, messages::Id::kMergeSummary,
+        {std::to_string(options.files.size()), std::to_string(merge.Count(Kind::kClean)),
+         std::to_string(merge.Count(Kind::kRecovered)), std::to_string(merge.Count(Kind::kBad)),
+         std::to_string(merge.Count(Kind::kConflict)), std::to_string(merge.Count(Kind::kOnly))})
+        << "\n";
+  }
+  said.WriteTo(stdout, options.json ? Text::Bytes::kUtf8 : Text::Bytes::kOutputPage);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 1;
+  return merge.AllClean() ? 0 : 1;
+}
+
 int Run(int argc, NativeChar** argv) {
   const auto help = [] {
     return Utf8() << messages::Words(messages::Id::kUsageTod88)
@@ -335,6 +517,10 @@ int Run(int argc, NativeChar** argv) {
       options.only = platform::ParseIndex(argv[++i]);
     } else if (platform::IsArgument(arg, "--force")) {
       options.force = true;
+    } else if (platform::IsArgument(arg, "--merge")) {
+      options.merge = true;
+    } else if (platform::IsArgument(arg, "--json")) {
+      options.json = true;
     } else if (platform::IsArgument(arg, "--layout") && i + 1 < argc) {
       if (!shell::TakeLayout("tod88", argv[++i], options.layout)) return 1;
       options.hasLayout = true;
@@ -347,6 +533,10 @@ int Run(int argc, NativeChar** argv) {
   if (static_cast<int32_t>(options.files.size()) > d88::D88File::kMaxFiles) {
     return Say(messages::Id::kTooManyAtOnce,
                {std::to_string(options.files.size()), std::to_string(d88::D88File::kMaxFiles)});
+  }
+  if (options.json && !options.merge) return Say(messages::Id::kJsonForMerge, {});
+  if (options.merge && (options.files.size() < 2 || options.only >= 0)) {
+    return Say(messages::Id::kMergeTwoDumps, {});
   }
   // A naming cut short here is finished or undone, and what earlier runs
   // that were stopped left beside the output goes.
@@ -364,7 +554,7 @@ int Run(int argc, NativeChar** argv) {
       removed > 0) {
     shell::Say("tod88", messages::Id::kStaleTemporaries, removed, {std::to_string(removed)});
   }
-  return Convert(options);
+  return options.merge ? MergeFiles(options) : Convert(options);
 }
 
 }  // namespace

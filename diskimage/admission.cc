@@ -24,6 +24,17 @@ struct Sample {
   std::vector<bool> tracks = std::vector<bool>(D88File::kTrackCount, false);
 };
 
+// A record that formatting filled and nothing wrote over: one value only,
+// and one that formatters fill with (0xE5 most often; 0x00, 0xF6, 0xFF, the
+// gap bytes 0x4E). A record of another single value was written so.
+bool IsBlank(const uint8_t* data, int32_t size) {
+  const uint8_t value = data[0];
+  if (value != 0x00 && value != 0xE5 && value != 0xF6 && value != 0xFF && value != 0x4E) {
+    return false;
+  }
+  return std::all_of(data + 1, data + size, [value](uint8_t byte) { return byte == value; });
+}
+
 // FNV-1a, 64 bits.
 uint64_t Hash(const uint8_t* bytes, int32_t size) {
   uint64_t hash = 0xCBF29CE484222325u;
@@ -64,10 +75,7 @@ Sample SampleOf(D88File& reader, int32_t image, SampleSize size = {}) {
           reader.ReadSector(track, id.c, id.h, id.r, id.n, data.data(),
                             glance ? kGlanceBytes : static_cast<int32_t>(data.size()));
       read += got;
-      if (got == 0 || std::all_of(data.begin() + 1, data.begin() + got,
-                                  [&data](uint8_t byte) { return byte == data[0]; })) {
-        continue;
-      }
+      if (got == 0 || IsBlank(data.data(), got)) continue;
       const uint64_t key = uint64_t{static_cast<uint32_t>(track)} << 32 | uint64_t{id.c} << 24 |
                            uint64_t{id.h} << 16 | uint64_t{id.r} << 8 | uint64_t{id.n};
       sample.sectors.push_back({key, Hash(data.data(), got)});

@@ -34,8 +34,8 @@ enum class Refused : uint8_t {
 
 // How alike two disk images are, judged on a bounded sample of their
 // sectors: each image's records on tracks spread over the disk, up to
-// kSampleBytes of data read of each, the records that hold one value only
-// (a blank disk's fill) left out. Records are matched by their track and
+// kSampleBytes of data read of each, the records that hold only a value
+// formatting fills with (a blank disk's 0xE5) left out. Records are matched by their track and
 // their ID (C, H, R, N), never by their place on the track.
 struct Likeness {
   static constexpr int32_t kSampleBytes = 64 * 1024;

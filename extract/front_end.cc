@@ -157,11 +157,16 @@ int Admit(Run& run, NativeChar** args, int count) {
     const d88::FileVerdict& verdict = admission.Refusal();
     const int32_t file = admission.refused;
     const Refusal refusal{.why = Refusal::Why::kFileRefused, .file = file, .verdict = verdict};
-    // A name that does not open may be one the shell split or kept whole.
-    const Text hint =
-        verdict.refused == d88::Refused::kCannotOpen
-            ? QuoteHint(run.program, args, count, run.order[static_cast<size_t>(file)])
-            : Text();
+    // A name that does not open may be one the shell split or kept whole;
+    // two dumps of one disk may be made one.
+    Text hint;
+    if (verdict.refused == d88::Refused::kCannotOpen) {
+      hint = QuoteHint(run.program, args, count, run.order[static_cast<size_t>(file)]);
+    } else if (verdict.refused == d88::Refused::kSameDisk && verdict.likeness.sampled > 0) {
+      messages::Put(hint << run.program.name << ": ", messages::Id::kMergeHint)
+          << "\n    tod88 --merge " << Quoted(run.shown[static_cast<size_t>(verdict.other)]) << " "
+          << Quoted(run.shown[static_cast<size_t>(file)]) << " -o merged.d88\n";
+    }
     return Refuse(run, refusal, hint);
   }
   ChooseLayout(run);

@@ -42,6 +42,27 @@ int main(int argc, char** argv) {
       ++written;
     }
   }
+  // tod88_fuzz's merge: "M", the first dump's length (3 bytes), then two
+  // dumps of one disk, each with a sector read with an error.
+  {
+    DiskImage one = d88::StandardImage(0, "DUMP", 4);
+    DiskImage two = one;
+    one.tracks[3][1].status = d88::kStatusDataCrcError;
+    two.tracks[5][2].status = d88::kStatusDataCrcError;
+    const std::vector<uint8_t> a = d88::EncodeImage(one);
+    const std::vector<uint8_t> b = d88::EncodeImage(two);
+    std::vector<uint8_t> bytes = {'M', static_cast<uint8_t>(a.size()),
+                                  static_cast<uint8_t>(a.size() >> 8),
+                                  static_cast<uint8_t>(a.size() >> 16)};
+    bytes.insert(bytes.end(), a.begin(), a.end());
+    bytes.insert(bytes.end(), b.begin(), b.end());
+    const std::string path = std::string(argv[1]) + "/merge.seed";
+    if (!d88::WriteBytes(path, bytes)) {
+      std::perror(path.c_str());
+      return 1;
+    }
+    ++written;
+  }
   // The formats in format_fuzz's order: raw (of its second layout), FDI,
   // DIM, NFD r0 and r1, Virtual98 FDD, IMD, TeleDisk as it is and compressed.
   DiskImage marked = d88::StandardImage(0, "", 2, 4, 1);

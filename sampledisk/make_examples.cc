@@ -84,6 +84,21 @@ std::vector<uint8_t> Named(const std::vector<d88::DiskImage>& set, size_t index,
   return d88::EncodeImage(disk);
 }
 
+// Disk `index` of the sample set dumped again, worn: the sectors `bad`
+// (C, H, R) read with a data CRC error, their bytes garbled.
+std::vector<uint8_t> Worn(const std::vector<d88::DiskImage>& set, size_t index,
+                          const std::vector<d88::SectorId>& bad) {
+  d88::DiskImage disk = set[index];
+  for (const d88::SectorId& id : bad) {
+    for (d88::SectorRecord& record : disk.tracks[id.c * 2 + id.h]) {
+      if (record.id.r != id.r) continue;
+      record.status = d88::kStatusDataCrcError;
+      record.data[9] ^= 0xFF;
+    }
+  }
+  return d88::EncodeImage(disk);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,14 +114,16 @@ int main(int argc, char** argv) {
   const std::string disks = folder + "/disks";
   std::error_code error;
   std::filesystem::create_directories(disks, error);
-  const bool written = WriteAll(folder, {{"wrong-media.d77", d88::EncodeImage(utility)},
-                                         {"photo.png", OnePixelPng()},
-                                         {"disk1.fdi", d88::WriteFdi(set[0], 0x10)},
-                                         {"disk3.nfd", d88::WriteNfd1(set[2])},
-                                         {"disk4.imd", d88::WriteImd(set[3])}}) &&
-                       WriteAll(disks, {{"DATA.d88", Named(set, 3, "DISK 4")},
-                                        {"DRIVER.d88", Named(set, 1, "DISK 2")},
-                                        {"PROGRAM.d88", Named(set, 2, "DISK 3")},
-                                        {"SYSTEM.d88", Named(set, 0, "DISK 1")}});
+  const bool written =
+      WriteAll(folder, {{"wrong-media.d77", d88::EncodeImage(utility)},
+                        {"photo.png", OnePixelPng()},
+                        {"disk1.fdi", d88::WriteFdi(set[0], 0x10)},
+                        {"disk3.nfd", d88::WriteNfd1(set[2])},
+                        {"disk4.imd", d88::WriteImd(set[3])},
+                        {"disk4-again.d88", Worn(set, 3, {{16, 0, 4, 3}, {17, 1, 1, 3}})}}) &&
+      WriteAll(disks, {{"DATA.d88", Named(set, 3, "DISK 4")},
+                       {"DRIVER.d88", Named(set, 1, "DISK 2")},
+                       {"PROGRAM.d88", Named(set, 2, "DISK 3")},
+                       {"SYSTEM.d88", Named(set, 0, "DISK 1")}});
   return written ? 0 : 1;
 }

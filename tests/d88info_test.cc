@@ -409,11 +409,13 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, InfoTest, ::testing::ValuesIn(kInfoCases), te
 // file would.
 TEST(EndToEndStandardInput, ListsWhatAPipeHolds) {
   test::TempDir root;
+  // A folder of its own: RunProgram keeps what the program says beside it.
+  const std::filesystem::path work = root.path() / "work";
+  std::filesystem::create_directories(work);
   const Bytes disk = Mixed();
   test::How how;
   how.input = &disk;
-  const test::RunResult got =
-      test::RunProgram(test::ProgramPath("d88info"), {"-"}, root.path(), how);
+  const test::RunResult got = test::RunProgram(test::ProgramPath("d88info"), {"-"}, work, how);
   EXPECT_EQ(got.status, 0);
   std::string want = kMixedHead + kMixedSecondSummary + kMixedFirst + kMixedSecond;
   want.replace(0, std::string("../in/disk.d88").size(), "-");
@@ -1076,9 +1078,12 @@ std::vector<JsonCase> JsonCases() {
 TEST(ListingWidthTest, WrappedOnATerminalOnlyOrWhereColumnsSays) {
   if (test::UnderRunner()) GTEST_SKIP() << "a Windows console is tested by tests/wine_console.sh";
   test::TempDir root;
+  // A folder of its own: RunProgram keeps what the program says beside it.
+  const std::filesystem::path work = root.path() / "work";
+  std::filesystem::create_directories(work);
   Bytes raw = test::Noise(327680);
   std::fill_n(raw.begin(), 1024, uint8_t{0});
-  ASSERT_TRUE(WriteBytes((root.path() / "x1.2d").string(), raw));
+  ASSERT_TRUE(WriteBytes((work / "x1.2d").string(), raw));
   const struct {
     const char* what;
     test::Stdout where;
@@ -1091,7 +1096,7 @@ TEST(ListingWidthTest, WrappedOnATerminalOnlyOrWhereColumnsSays) {
   };
   for (const auto& c : cases) {
     const test::RunResult got =
-        test::RunProgram(test::ProgramPath("d88info"), {"-s", "x1.2d"}, root.path(),
+        test::RunProgram(test::ProgramPath("d88info"), {"-s", "x1.2d"}, work,
                          {.stdoutMode = c.where, .environment = {c.columns}});
     const std::string& text = c.where == test::Stdout::kTerminal ? got.err : got.out;
     const std::string first = text.substr(0, text.find("image 0"));
@@ -1108,9 +1113,12 @@ TEST(JsonTrackTest, AWalkNoCountEndsIsListedWithinItsTrack) {
   const uint32_t track6 = ReadLe32(&disk[D88Header::kTrackTableOffset + 4 * 6]);
   std::fill(disk.begin() + track5, disk.begin() + track6, uint8_t{0});
   test::TempDir root;
-  ASSERT_TRUE(WriteBytes((root.path() / "disk.d88").string(), disk));
+  // A folder of its own: RunProgram keeps what the program says beside it.
+  const std::filesystem::path work = root.path() / "work";
+  std::filesystem::create_directories(work);
+  ASSERT_TRUE(WriteBytes((work / "disk.d88").string(), disk));
   const test::RunResult got =
-      test::RunProgram(test::ProgramPath("d88info"), {"--json", "disk.d88"}, root.path());
+      test::RunProgram(test::ProgramPath("d88info"), {"--json", "disk.d88"}, work);
   ASSERT_TRUE(
       WriteBytes((root.path() / "document.json").string(), Bytes(got.out.begin(), got.out.end())));
   const std::string check =

@@ -1351,9 +1351,16 @@ TEST(EndToEndAdvice, TheCommandsARefusalAdvisesRun) {
     ASSERT_TRUE(WriteBytes((in / ("disk " + std::to_string(i + 1) + ".d88")).string(), Disk(i)));
   }
   ASSERT_TRUE(WriteBytes((in / "sys2.d88").string(), WithTail(Disk(0), Disk(0))));
+  // Disk 2 dumped again, its first sector of track 5 read with an error.
+  Bytes again = Disk(1);
+  const size_t record = ReadLe32(&again[D88Header::kTrackTableOffset + 4 * 5]);
+  again[record + SectorHeader::kStatusOffset] = kStatusDataCrcError;
+  again[record + SectorHeader::kSize + 9] ^= 0xFF;
+  ASSERT_TRUE(WriteBytes((in / "disk 2 again.d88").string(), again));
   const std::vector<std::vector<std::string>> refused = {
       {"../in/disk 2.d88", "../in/disk 1.d88", "../in/disk 3.d88", "../in/disk 4.d88"},
       {"../in/sys2.d88", "../in/disk 2.d88", "../in/disk 3.d88", "../in/disk 4.d88"},
+      {"../in/disk 1.d88", "../in/disk 2.d88", "../in/disk 2 again.d88", "../in/disk 3.d88"},
   };
   int commands = 0;
   for (const std::vector<std::string>& args : refused) {
@@ -1372,8 +1379,9 @@ TEST(EndToEndAdvice, TheCommandsARefusalAdvisesRun) {
       }
     }
   }
-  EXPECT_EQ(commands, 3) << "the order's two commands and tod88's";
+  EXPECT_EQ(commands, 4) << "the order's two commands, tod88's and tod88 --merge's";
   EXPECT_TRUE(fs::exists(out / "image1.d88"));
+  EXPECT_TRUE(test::ReadAll(out / "merged.d88") == Disk(1)) << "the dumps merged";
 }
 
 class SetTest : public ::testing::TestWithParam<SetCase> {

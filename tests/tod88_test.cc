@@ -181,7 +181,14 @@ const Refusal kRefusals[] = {
      "tod88: cannot open ../in/gone.d88: {reason}\n"},
     {"no output named",
      {"../in/disk.d88"},
-     "usage: tod88 FILE... -o OUT.d88 [--image N] [--layout CxHxSxBYTES] [--force]\n"},
+     "usage: tod88 FILE... -o OUT.d88 [--image N] [--layout CxHxSxBYTES] [--force]\n"
+     "       tod88 --merge DUMP DUMP... -o OUT.d88 [--json] [--force]\n"},
+    {"--merge of one dump",
+     {"--merge", "../in/disk.d88", "-o", "out.d88"},
+     "tod88: --merge takes two dumps or more\n"},
+    {"--json without --merge",
+     {"--json", "../in/disk.d88", "-o", "out.d88"},
+     "tod88: --json is for --merge\n"},
 };
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {
@@ -575,6 +582,134 @@ TEST_P(RealConversionTest, HoldsTheRawImagesSectors) {
 
 INSTANTIATE_TEST_SUITE_P(Real, RealConversionTest, ::testing::ValuesIn(kRealConversions),
                          test::NameFromWhat());
+
+// Dumps of one disk made one with --merge: each row two dumps of the
+// sample's disk 4, changed apart, and what comes of them.
+// The record of C H R in a D88 image: where its 16-byte header lies.
+size_t RecordAt(const Bytes& image, int c, int h, int r) {
+  size_t at = ReadLe32(&image[static_cast<size_t>(D88Header::kTrackTableOffset + 4 * (c * 2 + h))]);
+  for (;;) {
+    if (image[at] == c && image[at + 1] == h && image[at + 2] == r) return at;
+    at +=
+        size_t{SectorHeader::kSize} + ReadLe16(&image[at + size_t{SectorHeader::kDataSizeOffset}]);
+  }
+}
+
+// `image` with sector C H R read with a data CRC error, its data garbled.
+Bytes Garbled(Bytes image, int c, int h, int r) {
+  const size_t at = RecordAt(image, c, h, r);
+  image[at + SectorHeader::kStatusOffset] = kStatusDataCrcError;
+  image[at + SectorHeader::kSize + 9] ^= 0xFF;
+  return image;
+}
+
+struct MergeRun {
+  const char* what;
+  std::function<Bytes(const Bytes& clean)> first;
+  std::function<Bytes(const Bytes& clean)> second;
+  int status;
+  bool sameAsClean;  // the merged disk is the clean one, byte for byte
+  std::string err;   // standard error ({reason} as MatchesWithReasons reads it)
+};
+
+const MergeRun kMergeRuns[] = {
+    {"two dumps with other sectors read with errors",
+     [](const Bytes& clean) { return Garbled(clean, 16, 0, 4); },
+     [](const Bytes& clean) { return Garbled(clean, 17, 1, 1); }, 0, true, ""},
+    {"two clean dumps that disagree on a sector", [](const Bytes& clean) { return clean; },
+     [](const Bytes& clean) {
+       Bytes other = clean;
+       other[RecordAt(clean, 16, 0, 4) + SectorHeader::kSize + 9] ^= 0xFF;
+       return other;
+     },
+     1, false,
+     "tod88: warning: C16 H0 R4 N3 (track 32) reads well in several dumps, with other bytes; kept "
+     "as a.d88 holds it, marked with a data error\n"},
+    {"two disks", [](const Bytes& clean) { return clean; },
+     [](const Bytes&) { return EncodeImage(OrvencutSampleImages()[2]); }, 1, false,
+     "tod88: a.d88 and b.d88 are not dumps of one disk: 0 of 65 sectors sampled are equal; "
+     "nothing written\n"},
+};
+
+class MergeRunTest : public ::testing::TestWithParam<MergeRun> {};
+
+TEST_P(MergeRunTest, OneDiskOfTheDumps) {
+  const MergeRun& c = GetParam();
+  const Bytes clean = EncodeImage(OrvencutSampleImages()[3]);
+  test::TempDir root;
+  // A folder of its own: RunProgram keeps what the program says beside it.
+  const fs::path work = root.path() / "work";
+  fs::create_directories(work);
+  ASSERT_TRUE(WriteBytes((work / "a.d88").string(), c.first(clean)));
+  ASSERT_TRUE(WriteBytes((work / "b.d88").string(), c.second(clean)));
+  const RunResult got = RunProgram(test::ProgramPath("tod88"),
+                                   {"--merge", "a.d88", "b.d88", "-o", "merged.d88"}, work);
+  EXPECT_EQ(got.status, c.status) << got.err;
+  EXPECT_TRUE(test::MatchesWithReasons(got.err, WithLineEnds(c.err))) << got.err;
+  if (c.err.find("nothing written") != std::string::npos) {
+    EXPECT_FALSE(fs::exists(work / "merged.d88"));
+    return;
+  }
+  const Bytes merged = test::ReadAll(work / "merged.d88");
+  EXPECT_EQ(merged == clean, c.sameAsClean);
+  if (c.sameAsClean) return;
+  // A sector kept in conflict is one dumped with an error: the cutters warn.
+  const std::vector<DiskImage> set = OrvencutSampleImages();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(WriteBytes((work / ("disk" + std::to_string(i + 1) + ".d88")).string(),
+                           EncodeImage(set[static_cast<size_t>(i)])));
+  }
+  const RunResult cut = RunProgram(test::ProgramPath("orvencut"),
+                                   {"disk1.d88", "disk2.d88", "disk3.d88", "merged.d88"}, work);
+  EXPECT_NE(cut.err.find("dumped with errors"), std::string::npos) << cut.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, MergeRunTest, ::testing::ValuesIn(kMergeRuns),
+                         test::NameFromWhat());
+
+// The real TeleDisk and IMD files of one disk, a sector of the IMD read
+// with an error: merged, the raw image's sectors, each where its ID puts it.
+TEST(RealMergeTest, ATeleDiskAndADamagedImdMakeTheRawImage) {
+  const fs::path real = fs::path(D88_REAL_OTHER);
+  if (!fs::exists(real / "sector_test_360k.imd")) GTEST_SKIP() << "no real images at " << real;
+  Bytes imd = test::ReadAll(real / "sector_test_360k.imd");
+  // The IMD's records: after the comment (ended by 0x1A), each track's
+  // mode, cylinder, head, sector count and size code, its sector map (and
+  // cylinder and head maps where the head byte says), then a record a
+  // sector: its type, then the data (1 byte where compressed).
+  size_t at =
+      static_cast<size_t>(std::find(imd.begin(), imd.end(), uint8_t{0x1A}) - imd.begin()) + 1;
+  int damaged = 0;
+  for (int track = 0; at < imd.size() && damaged < 3; ++track) {
+    const uint8_t head = imd[at + 2];
+    const uint8_t sectors = imd[at + 3];
+    const size_t size = size_t{128} << imd[at + 4];
+    at += size_t{5} + sectors + ((head & 0x80) ? sectors : 0u) + ((head & 0x40) ? sectors : 0u);
+    for (uint8_t s = 0; s < sectors; ++s) {
+      uint8_t& type = imd[at];
+      const bool compressed = type == 2 || type == 4 || type == 6 || type == 8;
+      if (track % 7 == 3 && s == 2 && (type == 1 || type == 2)) {
+        type = type == 1 ? 5 : 6;  // read with a data error
+        imd[at + 1] ^= 0xFF;
+        ++damaged;
+      }
+      at += type == 0 ? 1 : 1 + (compressed ? 1 : size);
+    }
+  }
+  ASSERT_EQ(damaged, 3);
+  test::TempDir root;
+  const fs::path work = root.path() / "work";
+  fs::create_directories(work);
+  ASSERT_TRUE(WriteBytes((work / "damaged.imd").string(), imd));
+  fs::copy_file(real / "sector_test_360k.td0", work / "disk.td0");
+  const RunResult got = RunProgram(
+      test::ProgramPath("tod88"), {"--merge", "damaged.imd", "disk.td0", "-o", "merged.d88"}, work);
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_NE(got.out.find(", 3 recovered,"), std::string::npos) << got.out;
+  const Bytes raw = test::ReadAll(real / "sector_test_360k.img");
+  const RealConversion layout{"", "", "", 2, 9, 512};
+  EXPECT_TRUE(RawOf(test::ReadAll(work / "merged.d88"), layout, raw.size()) == raw);
+}
 
 }  // namespace
 }  // namespace d88
