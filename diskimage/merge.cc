@@ -148,6 +148,12 @@ Merge MergeDumps(D88File& reader) {
         sector.clean = false;
       }
       sector.from = kept->dump;
+      for (const Copy& copy : held) {
+        sector.copies.push_back({.dump = copy.dump,
+                                 .header = copy.header,
+                                 .held = static_cast<int32_t>(copy.data.size()),
+                                 .clean = copy.clean});
+      }
       ModelRecord record;
       record.track = track;
       record.id = sector.id;

@@ -33,14 +33,23 @@
 
 namespace d88 {
 
+// One dump's copy of a sector, as the merge weighed it.
+struct SectorCopy {
+  int32_t dump = 0;
+  SectorHeader header;  // its record's header in that dump
+  int32_t held = 0;     // the bytes of its data the dump holds
+  bool clean = false;
+};
+
 // What became of one sector.
 struct MergedSector {
   enum class Kind : uint8_t { kClean, kRecovered, kConflict, kBad, kOnly };
   Kind kind = Kind::kClean;
   int32_t track = 0;
   SectorId id;
-  int32_t from = 0;   // the dump (its image in the reader) the copy came from
-  bool clean = true;  // the copy kept reads as good
+  int32_t from = 0;                // the dump (its image in the reader) the copy came from
+  bool clean = true;               // the copy kept reads as good
+  std::vector<SectorCopy> copies;  // each dump's that holds it, in the order given
 };
 
 struct Merge {

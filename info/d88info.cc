@@ -33,6 +33,7 @@
 #include "diskimage/d88_file.h"
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
+#include "diskimage/merge.h"
 #include "info/json.h"
 #include "info/listing.h"
 #include "messages/catalog.h"
@@ -61,6 +62,7 @@ struct Options {
   std::vector<const NativeChar*> files;
   d88::RawLayout layout{};  // --layout, where `hasLayout`
   bool hasLayout = false;
+  bool compare = false;  // --compare: the files are dumps of one disk
 };
 
 void Write(const Text& text) { text.WriteTo(stdout); }
@@ -176,6 +178,160 @@ int Finished(int status) {
 // its images are said again at its end, where the reader's eye is.
 std::string summaries;
 
+// "C16 H0 R4 N3"
+std::string SectorName(const d88::SectorId& id) {
+  char name[32];
+  std::snprintf(name, sizeof name, "C%u H%u R%u N%u", unsigned{id.c}, unsigned{id.h},
+                unsigned{id.r}, unsigned{id.n});
+  return name;
+}
+
+// How a dump holds its copy of a sector: "read well", "data CRC error
+// (status 0xB0)", "300 of 1,024 bytes".
+std::string CopyWords(const d88::SectorCopy& copy) {
+  if (copy.clean) return messages::Words(Id::kCompareWell);
+  if (const std::vector<info::Mark> marks = info::Marks(copy.header);
+      !marks.empty() && d88::IsDumpError(copy.header.Status())) {
+    return marks[0].text;
+  }
+  return messages::Words(Id::kCompareShort,
+                         {messages::Thousands(copy.held),
+                          messages::Thousands(std::max<int32_t>(
+                              copy.header.DataSize(), d88::SectorSizeOf(copy.header.Id().n & 7)))});
+}
+
+const char* KindName(d88::MergedSector::Kind kind) {
+  using Kind = d88::MergedSector::Kind;
+  switch (kind) {
+    case Kind::kClean:
+      return "clean";
+    case Kind::kRecovered:
+      return "recovered";
+    case Kind::kConflict:
+      return "conflict";
+    case Kind::kBad:
+      return "bad";
+    case Kind::kOnly:
+      return "only";
+  }
+  return "";
+}
+
+// --compare: the sectors in which dumps of one disk differ, by status and
+// by bytes, and what a merge of them (tod88 --merge) would keep of each.
+int Compare(const Options& options) {
+  using Kind = d88::MergedSector::Kind;
+  if (options.files.size() < 2) {
+    Say(Id::kCompareTwo);
+    return 1;
+  }
+  d88::D88File reader;
+  reader.Files().UseLayout(options.hasLayout ? &options.layout : nullptr);
+  const auto count = static_cast<int32_t>(options.files.size());
+  const d88::Admission admission = d88::Admit(reader, options.files.data(), count, true);
+  if (!admission.Admitted()) {
+    const d88::FileVerdict& verdict = admission.Refusal();
+    const Text file = Text() << Path{options.files[static_cast<size_t>(admission.refused)]};
+    const Text other = verdict.other >= 0
+                           ? Text() << Path{options.files[static_cast<size_t>(verdict.other)]}
+                           : Text();
+    Text text = Utf8();
+    Complain(messages::PutRefused(text << "d88info: ", verdict, &file, &other) << "\n");
+    return 1;
+  }
+  const d88::Merge merge = d88::MergeDumps(reader);
+  const auto dump = [&](int32_t image) {
+    return Path{options.files[static_cast<size_t>(std::max(reader.FileOfImage(image), 0))]};
+  };
+  switch (merge.refused) {
+    case d88::Merge::Refused::kNone:
+      break;
+    case d88::Merge::Refused::kImages:
+      Say(Id::kMergeImages,
+          {Path{options.files[static_cast<size_t>(merge.a)]}, std::to_string(merge.images)});
+      return 1;
+    case d88::Merge::Refused::kNotOneDisk:
+      Say(Id::kMergeNotOneDisk, {dump(merge.a), dump(merge.b), std::to_string(merge.likeness.equal),
+                                 std::to_string(merge.likeness.sampled)});
+      return 1;
+    case d88::Merge::Refused::kTooLarge:
+      Say(Id::kMergeTooLarge);
+      return 1;
+  }
+  const auto differing = static_cast<int32_t>(merge.sectors.size()) - merge.Count(Kind::kClean);
+  if (options.json) {
+    std::string out;
+    info::JsonObject document(out);
+    std::string& dumps = document.Key("dumps");
+    dumps += "[";
+    for (size_t i = 0; i < options.files.size(); ++i) {
+      if (i > 0) dumps += ", ";
+      info::AppendJsonString(dumps, platform::PathUtf8(options.files[i]));
+    }
+    dumps += "]";
+    document.Number("sectors_compared", static_cast<int64_t>(merge.sectors.size()))
+        .Number("differ", differing);
+    std::string& sectors = document.Key("sectors");
+    sectors += "[";
+    bool first = true;
+    for (const d88::MergedSector& sector : merge.sectors) {
+      if (sector.kind == Kind::kClean) continue;
+      sectors += first ? "\n  " : ",\n  ";
+      first = false;
+      info::JsonObject item(sectors);
+      item.Number("track", sector.track)
+          .Number("c", sector.id.c)
+          .Number("h", sector.id.h)
+          .Number("r", sector.id.r)
+          .Number("n", sector.id.n)
+          .String("merge", KindName(sector.kind))
+          .Number("from", sector.from);
+      std::string& copies = item.Key("copies");
+      copies += "[";
+      for (size_t k = 0; k < sector.copies.size(); ++k) {
+        const d88::SectorCopy& copy = sector.copies[k];
+        if (k > 0) copies += ", ";
+        info::JsonObject entry(copies);
+        entry.Number("dump", copy.dump)
+            .Number("status", copy.header.Status())
+            .Number("bytes", copy.held)
+            .Bool("clean", copy.clean)
+            .String("text", CopyWords(copy));
+        entry.Close();
+      }
+      copies += "]";
+      item.Close();
+    }
+    sectors += first ? "]" : "\n]";
+    document.Close();
+    WriteJson(Utf8() << out << "\n");
+    return differing == 0 ? 0 : 1;
+  }
+  Text text = Utf8();
+  messages::Put(text, Id::kCompareHead,
+                {dump(0), dump(1), std::to_string(differing), std::to_string(merge.sectors.size())})
+      << "\n";
+  for (const d88::MergedSector& sector : merge.sectors) {
+    if (sector.kind == Kind::kClean) continue;
+    std::string held;
+    for (const d88::SectorCopy& copy : sector.copies) {
+      const std::string words = messages::Words(
+          Id::kCompareCopy, {Path{options.files[static_cast<size_t>(copy.dump)]}, CopyWords(copy)});
+      held = held.empty() ? words : messages::Words(Id::kLsComma, {held, words});
+    }
+    const Id result = sector.kind == Kind::kRecovered  ? Id::kCompareTakes
+                      : sector.kind == Kind::kConflict ? Id::kCompareConflict
+                      : sector.kind == Kind::kBad      ? Id::kCompareBad
+                                                       : Id::kCompareOnly;
+    messages::Put(text, Id::kCompareSector,
+                  {SectorName(sector.id), std::to_string(sector.track), held,
+                   messages::Words(result, {dump(sector.from)})})
+        << "\n";
+  }
+  Write(text);
+  return differing == 0 ? 0 : 1;
+}
+
 int Run(int argc, NativeChar** argv) {
   const auto help = [] {
     return Utf8() << messages::Words(Id::kUsageD88info)
@@ -196,6 +352,8 @@ int Run(int argc, NativeChar** argv) {
       options.json = true;
     } else if (platform::IsArgument(arg, "--force")) {
       options.force = true;
+    } else if (platform::IsArgument(arg, "--compare")) {
+      options.compare = true;
     } else if (platform::IsArgument(arg, "--layout") && i + 1 < argc) {
       if (!shell::TakeLayout("d88info", argv[++i], options.layout)) return 1;
       options.hasLayout = true;
@@ -224,6 +382,7 @@ int Run(int argc, NativeChar** argv) {
     Complain(Utf8() << messages::Words(Id::kUsageD88info));
     return 1;
   }
+  if (options.compare) return Finished(Compare(options));
   // A folder stands for the files in it that hold a disk image, whatever
   // their names, the others named in a line; on Windows a pattern that the
   // shell left alone stands for the files it matches. Each in the order of

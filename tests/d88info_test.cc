@@ -141,7 +141,8 @@ struct InfoCase {
 
 const std::string kUsage =
     "usage: d88info [--json] [--force] [-s] [--image N] [--layout CxHxSxBYTES] FILE...\n"
-    "       d88info [--json] [--force] FILE IMAGE\n";
+    "       d88info [--json] [--force] FILE IMAGE\n"
+    "       d88info --compare [--json] DUMP DUMP...\n";
 const std::string kHelpText =
     "Shows what the D88 disk-image file FILE holds: a line for the file and a\n"
     "line for each disk image (its name, media type, what its tracks hold,\n"
@@ -164,6 +165,9 @@ const std::string kHelpText =
     "  -s, --summary only the line for the file and the lines of its images\n"
     "  --image N     only image N in full\n"
     "  --force       list a file that does not look like a D88 file all the same\n"
+    "  --compare     the files are dumps of one disk: the sectors in which they\n"
+    "                differ, by status and by bytes, and what merging them with\n"
+    "                tod88 would keep of each (status 0 where none differs)\n"
     "  --layout CxHxSxBYTES\n"
     "                read a raw sector image of that size with that layout\n"
     "                (cylinders, heads, sectors a track, bytes a sector)\n"
@@ -1103,6 +1107,49 @@ TEST(ListingWidthTest, WrappedOnATerminalOnlyOrWhereColumnsSays) {
     EXPECT_EQ(first.find("\n    ") != std::string::npos, c.wrapped) << c.what << ":\n" << text;
     EXPECT_NE(first.find("(1DD)"), std::string::npos) << c.what;
   }
+}
+
+// --compare: two dumps of one disk, a sector read with an error in each,
+// listed with each dump's copy and what a merge keeps; two disks refused.
+TEST(CompareTest, TheSectorsInWhichDumpsDiffer) {
+  test::TempDir root;
+  const std::filesystem::path work = root.path() / "work";
+  std::filesystem::create_directories(work);
+  const Bytes clean = EncodeImage(OrvencutSampleImages()[3]);
+  const auto garbled = [&clean](int track) {
+    Bytes dump = clean;
+    const size_t record =
+        ReadLe32(&dump[static_cast<size_t>(D88Header::kTrackTableOffset + 4 * track)]);
+    dump[record + SectorHeader::kStatusOffset] = kStatusDataCrcError;
+    dump[record + SectorHeader::kSize + 9] ^= 0xFF;
+    return dump;
+  };
+  ASSERT_TRUE(WriteBytes((work / "a.d88").string(), garbled(32)));
+  ASSERT_TRUE(WriteBytes((work / "b.d88").string(), garbled(35)));
+  ASSERT_TRUE(WriteBytes((work / "other.d88").string(), EncodeImage(OrvencutSampleImages()[2])));
+  const test::RunResult text =
+      test::RunProgram(test::ProgramPath("d88info"), {"--compare", "a.d88", "b.d88"}, work);
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.out,
+            WithLineEnds("a.d88 and b.d88: 2 of 800 sectors differ\n"
+                         "  C16 H0 R1 N3 (track 32): a.d88 data CRC error (status 0xB0), b.d88 "
+                         "read well; a merge takes b.d88's\n"
+                         "  C17 H1 R1 N3 (track 35): a.d88 read well, b.d88 data CRC error (status "
+                         "0xB0); a merge takes a.d88's\n"));
+  const test::RunResult json = test::RunProgram(test::ProgramPath("d88info"),
+                                                {"--compare", "--json", "a.d88", "b.d88"}, work);
+  ASSERT_TRUE(
+      WriteBytes((root.path() / "compare.json").string(), Bytes(json.out.begin(), json.out.end())));
+  const std::string check =
+      "jq -e '.differ == 2 and .sectors[0].merge == \"recovered\" and "
+      ".sectors[0].from == 1 and .sectors[0].copies[0].status == 176' '" +
+      (root.path() / "compare.json").string() + "' >/dev/null";
+  EXPECT_EQ(std::system(check.c_str()), 0) << json.out;
+  const test::RunResult two =
+      test::RunProgram(test::ProgramPath("d88info"), {"--compare", "a.d88", "other.d88"}, work);
+  EXPECT_EQ(two.status, 1);
+  EXPECT_EQ(two.err, WithLineEnds("d88info: a.d88 and other.d88 are not dumps of one disk: 0 of "
+                                  "65 sectors sampled are equal\n"));
 }
 
 // A track of empty records, whose count of 0 never ends the walk: its
