@@ -377,6 +377,28 @@ TEST(GluePlanTest, NamesOnlyTheImagesAFileHolds) {
   }
 }
 
+// The page's merge of two dumps of one disk: the file checked names the
+// dump it may be merged with, and the merged disk is the clean one.
+TEST(GlueMergeTest, TwoDumpsAreOfferedAndMadeOneDisk) {
+  const test::TempDir dir;
+  const Bytes clean = EncodeImage(OrvencutSampleImages()[3]);
+  Bytes worn = clean;
+  const size_t record = ReadLe32(&worn[D88Header::kTrackTableOffset + 4 * 32]);
+  worn[record + SectorHeader::kStatusOffset] = kStatusDataCrcError;
+  worn[record + SectorHeader::kSize + 9] ^= 0xFF;
+  const std::string a = dir.Write("a.d88", clean);
+  const std::string b = dir.Write("b.d88", worn);
+  std::string names = b + '\0' + a;
+  names += '\0';
+  const std::string checked = web_check(names.data(), static_cast<int>(names.size()));
+  EXPECT_NE(checked.find("\"merges\": 0"), std::string::npos) << checked;
+  const std::string out = (dir.path() / "merged.d88").string();
+  const std::string merged = web_merge(names.data(), static_cast<int>(names.size()), out.c_str());
+  EXPECT_NE(merged.find("\"written\": true"), std::string::npos) << merged;
+  EXPECT_NE(merged.find("\"kind\": \"recovered\", \"from\": 1"), std::string::npos) << merged;
+  EXPECT_TRUE(test::ReadAll(out) == clean);
+}
+
 // The page opens a set anew for every view of it: a file of another format
 // is decoded once all the same, and a file written since is read anew.
 TEST(GlueDecodeTest, AFileOfAnotherFormatIsDecodedOnceForEveryView) {

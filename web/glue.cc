@@ -20,6 +20,7 @@
 #include "diskimage/d88_file.h"
 #include "diskimage/formats/formats.h"
 #include "diskimage/identify.h"
+#include "diskimage/merge.h"
 #include "extract/programs.h"
 #include "extract/set.h"
 #include "extract/words.h"
@@ -309,7 +310,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
   const d88::Admission admission = d88::Admit(reader, &first, 1);
   refusal = messages::RefusedAfterName(admission.files[0], "");
   // The same file, the same bytes, or the same disk dumped again or in
-  // another format, as a run judges a set (d88::Likeness).
+  // another format, as a run judges a set (d88::Likeness). Where the bytes
+  // differ, the two may be merged into one disk: "merges" names the other.
+  int32_t mergesWith = -1;
   for (size_t i = 1; i < list.size() && refusal.empty(); ++i) {
     const char* const pair[] = {list[i].c_str(), list[0].c_str()};
     d88::D88File both;
@@ -317,6 +320,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
     const d88::Admission twice = d88::Admit(both, pair, 2);
     if (twice.refused == 1 && twice.Refusal().refused == d88::Refused::kSameDisk) {
       refusal = messages::RefusedAfterName(twice.Refusal(), list[i]);
+      if (twice.Refusal().likeness.sampled > 0) mergesWith = static_cast<int32_t>(i) - 1;
     }
   }
   result.clear();
@@ -344,7 +348,82 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* names, int length) {
   } else {
     answer.String("refusal", refusal);
   }
+  answer.Number("merges", mergesWith);
   answer.Close();
+  return result.c_str();
+}
+
+// The named files, dumps of one disk, merged into one D88 image written to
+// `out` (d88::MergeDumps, as tod88 --merge writes it): {"written": true,
+// "all_clean": true, "summary": "2 dumps merged: 798 sectors clean in every
+// dump, 2 recovered, ...", "sectors": [{"track": 32, "c": 16, "h": 0, "r":
+// 4, "n": 3, "kind": "recovered", "from": 1}, ...] (every sector not clean
+// in every dump), "refusal": null}, or with "written" false and the
+// refusal's words.
+EMSCRIPTEN_KEEPALIVE const char* web_merge(const char* names, int length, const char* out) {
+  using Kind = d88::MergedSector::Kind;
+  const std::vector<std::string> list = Names(names, length);
+  std::vector<const char*> paths;
+  for (const std::string& name : list) paths.push_back(name.c_str());
+  d88::D88File reader;
+  Prepare(reader);
+  result.clear();
+  info::JsonObject answer(result);
+  std::string refusal;
+  const d88::Admission admission =
+      d88::Admit(reader, paths.data(), static_cast<int32_t>(paths.size()), true);
+  d88::Merge merge;
+  if (!admission.Admitted()) {
+    refusal = messages::RefusedAfterName(admission.Refusal(), "");
+  } else {
+    merge = d88::MergeDumps(reader);
+    const auto name = [&](int32_t image) {
+      return platform::ShownUtf8(list[static_cast<size_t>(std::max(reader.FileOfImage(image), 0))]);
+    };
+    if (merge.refused == d88::Merge::Refused::kNotOneDisk) {
+      refusal = messages::Words(messages::Id::kMergeNotOneDisk,
+                                {name(merge.a), name(merge.b), std::to_string(merge.likeness.equal),
+                                 std::to_string(merge.likeness.sampled)});
+    } else if (merge.refused != d88::Merge::Refused::kNone) {
+      refusal = messages::Words(messages::Id::kMergeTooLarge);
+    }
+  }
+  bool written = false;
+  if (refusal.empty() && merge.model != nullptr) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(merge.model->Size()));
+    merge.model->ReadAt(0, bytes.data(), merge.model->Size());
+    std::copy_n(merge.header.bytes, d88::D88Header::kNameLength + 1, bytes.data());
+    written = d88::WriteBytes(out, bytes);
+  }
+  answer.Bool("written", written);
+  if (!written) {
+    answer.String("refusal", refusal).Close();
+    return result.c_str();
+  }
+  answer.Bool("all_clean", merge.AllClean())
+      .String("summary", messages::Words(messages::Id::kMergeSummary,
+                                         {std::to_string(list.size()),
+                                          std::to_string(merge.Count(Kind::kClean)),
+                                          std::to_string(merge.Count(Kind::kRecovered)),
+                                          std::to_string(merge.Count(Kind::kBad)),
+                                          std::to_string(merge.Count(Kind::kConflict)),
+                                          std::to_string(merge.Count(Kind::kOnly))}));
+  std::vector<const d88::MergedSector*> differing;
+  for (const d88::MergedSector& sector : merge.sectors) {
+    if (sector.kind != Kind::kClean) differing.push_back(&sector);
+  }
+  static constexpr const char* kKinds[] = {"clean", "recovered", "conflict", "bad", "only"};
+  AppendArray(answer.Key("sectors"), differing,
+              [](info::JsonObject& object, const d88::MergedSector* sector) {
+                object.Number("track", sector->track)
+                    .Number("c", sector->id.c)
+                    .Number("h", sector->id.h)
+                    .Number("r", sector->id.r)
+                    .Number("n", sector->id.n)
+                    .String("kind", kKinds[static_cast<size_t>(sector->kind)])
+                    .Number("from", sector->from);
+              });
+  answer.Null("refusal").Close();
   return result.c_str();
 }
 

@@ -27,5 +27,6 @@ const char* web_inspect(const char* names, int length, const char* label, int im
 const char* web_inspect_set(const char* names, int length, const char* label);
 int web_cut(const char* program, const char* names, int length, int fromNames);
 const char* web_report();
+const char* web_merge(const char* names, int length, const char* out);
 // @calls-end
 }

@@ -36,6 +36,10 @@
 //     -> {id, answer: {status, stdout: text, stderr: text (decoded from
 //         their Shift_JIS bytes by the programs' own decoder), report,
 //         files: [{name, bytes: Uint8Array}]}}
+//   {id, op: 'merge', files: [{name, blob, id}, ...]}
+//     -> {id, answer: {written, all_clean, summary, sectors, refusal, bytes:
+//         Uint8Array of the merged D88 image or null}}  (web_merge: dumps
+//         of one disk made one, as tod88 --merge makes it)
 //   {id, op: 'sector', files: [{name, blob, id}], offset, perRow}
 //     -> {id, answer: {size, shown, rows}}  (web_sector: a record's data)
 //   any failure -> {id, error: text}
@@ -381,6 +385,15 @@ async function cut({ program, files, fromNames }) {
   return { status, stdout: text(stdout), stderr: text(stderr), report, files: written };
 }
 
+// Dumps of one disk made one D88 image, outside the folder of the dumps.
+async function merge({ files }) {
+  const module = await instance();
+  mount(module, files);
+  const list = nameList(files.map((file) => file.name));
+  const answer = JSON.parse(call(module, 'web_merge', list, list.length, '/merged.d88'));
+  return { ...answer, bytes: answer.written ? module.FS.readFile('/merged.d88') : null };
+}
+
 // A record's data, as the C++ lays it out for a person.
 async function sector({ files, offset, perRow = 16 }) {
   const module = await viewer();
@@ -416,7 +429,7 @@ async function words() {
   return JSON.parse(call(module, 'web_words'));
 }
 
-const operations = { words, programs, check, same, order, inspect, cut, sector, extensions, samples };
+const operations = { words, programs, check, same, order, inspect, cut, merge, sector, extensions, samples };
 // The operations that view a set, in the viewer.
 const VIEWS = new Set(['check', 'inspect', 'sector']);
 let queue = compiled.then(

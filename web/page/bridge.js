@@ -13,7 +13,7 @@ export class Cancelled extends Error {}
 // this list to the worker's table of operations, and each `op` the page
 // asks for to this list (web/assemble.mjs).
 export const OPERATIONS = Object.freeze([
-  'words', 'programs', 'extensions', 'samples', 'check', 'same', 'order', 'inspect', 'cut', 'sector',
+  'words', 'programs', 'extensions', 'samples', 'check', 'same', 'order', 'inspect', 'cut', 'merge', 'sector',
 ]);
 
 export function startWorker() {

@@ -84,6 +84,38 @@ async function addFiles(fileList) {
   if (notes.length) say(notes.join(' '), 'info');
 }
 
+// Two dumps of one disk made one, as tod88 --merge makes it: the merged
+// disk takes the first dump's place in the set, and can be saved.
+async function mergeDumps(first, second) {
+  let answer;
+  try {
+    answer = await ask({
+      op: 'merge',
+      files: [first, second].map((entry) => ({ name: entry.file.name, blob: entry.file, id: entry.id })),
+    });
+  } catch (error) {
+    if (!(error instanceof Cancelled)) say(t('error.read', error.message));
+    return;
+  }
+  if (!answer.written) {
+    say(answer.refusal, 'bad');
+    return;
+  }
+  const stem = first.file.name.replace(/\.[^.]*$/, '');
+  const merged = new File([answer.bytes], `${stem}-merged.d88`, { type: 'application/octet-stream' });
+  if (!state.entries.includes(first)) return; // the files changed meanwhile
+  state.entries = state.entries.filter((entry) => entry !== second);
+  state.entries[state.entries.indexOf(first)] = newEntry(merged);
+  const link = $('merged-save');
+  if (link.href) URL.revokeObjectURL(link.href);
+  link.href = URL.createObjectURL(merged);
+  link.download = merged.name;
+  link.textContent = t('merged.save', merged.name);
+  $('merged-words').textContent = t('sentence', answer.summary);
+  $('merged').hidden = false;
+  changed();
+}
+
 function remove(entry) {
   state.entries = state.entries.filter((other) => other !== entry);
   changed(entry);
@@ -196,6 +228,8 @@ async function inspect() {
         whole: answer.whole !== false,
         summary: answer.summary || '',
         refusal: answer.refusal,
+        // Another dump of the disk of a file of the set: the two may be made one.
+        mergesWith: answer.merges >= 0 ? others[answer.merges].id : null,
       });
       // Read in a layout chosen, a file fits that one alone: the choice
       // stays offered as it was first found.
@@ -257,6 +291,13 @@ export function showFiles() {
       buttons.append(
         control('↑', t('file.up', entry.file.name), 'up', at === 0, () => move(entry, -1)),
         control('↓', t('file.down', entry.file.name), 'down', at === usable.length - 1, () => move(entry, 1)),
+      );
+    }
+    const partner = entry.refusal && state.entries.find((other) => other.id === entry.mergesWith);
+    if (partner) {
+      buttons.append(
+        control(t('file.merge'), t('file.merge.label', partner.file.name, entry.file.name), 'merge', state.reading,
+          () => mergeDumps(partner, entry)),
       );
     }
     buttons.append(control('×', t('file.remove', entry.file.name), 'remove', false, () => remove(entry)));

@@ -442,6 +442,37 @@ for (const browserKind of BROWSERS) {
       await assertCalm(page);
     });
 
+    it('two dumps of one disk are offered as one disk: merged, saved, and cut as the clean set', async () => {
+      const page = await openPage();
+      // Disk 4 dumped twice, a sector read with an error in each: the first
+      // record of track 32 in one, of track 35 in the other.
+      const worn = (track) => {
+        const bytes = Buffer.from(disk(4).bytes);
+        const record = bytes.readUInt32LE(0x20 + 4 * track);
+        bytes[record + 8] = 0xB0;
+        bytes[record + 16 + 9] ^= 0xFF;
+        return bytes;
+      };
+      const dumps = [{ name: 'disk4.d88', bytes: worn(32) }, { name: 'disk4 again.d88', bytes: worn(35) }];
+      await choose(page, [disk(1), disk(2), disk(3), ...dumps]);
+      const refused = (await listed(page)).find(({ facts }) => facts.startsWith('Left out'));
+      assert.ok(refused, 'one dump is left out as the same disk');
+      const before = await counter(page, 'inspections');
+      await page.click('#file-list button.merge');
+      await waitFor(page, 'inspections', before);
+      await page.click('#order-ok').catch(() => {});
+      assert.deepEqual((await listed(page)).map(({ name }) => name).sort(),
+        ['disk1.d88', 'disk2.d88', 'disk3.d88', 'disk4 again-merged.d88'].sort());
+      assert.match(await page.$eval('#merged-words', (element) => element.textContent),
+        /^2 dumps merged: 798 sectors clean in every dump, 2 recovered, 0 still bad/);
+      assert.equal(await page.$eval('#merged-save', (link) => link.download), 'disk4 again-merged.d88');
+      const got = await runInPage(page, 'orvencut');
+      const want = runNative('orvencut', [disk(1), disk(2), disk(3), disk(4)]);
+      assert.equal(got.status, 0);
+      for (const [name, bytes] of Object.entries(want.files)) assert.ok(got.files[name]?.equals(bytes), name);
+      await assertCalm(page);
+    });
+
     it('a raw image whose size fits two layouts: both offered, the one chosen read as --layout reads it', async () => {
       const page = await openPage();
       const raw = [{ name: 'scenario.img', bytes: rawScenario() }];
