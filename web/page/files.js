@@ -105,7 +105,9 @@ async function mergeDumps(first, second) {
   const merged = new File([answer.bytes], `${stem}-merged.d88`, { type: 'application/octet-stream' });
   if (!state.entries.includes(first)) return; // the files changed meanwhile
   state.entries = state.entries.filter((entry) => entry !== second);
-  state.entries[state.entries.indexOf(first)] = newEntry(merged);
+  state.entries[state.entries.indexOf(first)] = Object.assign(newEntry(merged), {
+    merge: { dumps: [first.file.name, second.file.name], sectors: answer.sectors },
+  });
   const link = $('merged-save');
   if (link.href) URL.revokeObjectURL(link.href);
   link.href = URL.createObjectURL(merged);

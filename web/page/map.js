@@ -93,6 +93,30 @@ function fact(list, term, value, note = false) {
   list.append(dt, dd);
 }
 
+// Where image `index` of the set is a disk merged from dumps of one disk:
+// what became of each of its sectors that was not read well in every dump,
+// by "track C H R N", with the dump its copy came from.
+function mergedSectors(index) {
+  let rest = index;
+  for (const entry of state.entries.filter((e) => e.checked && !e.refusal)) {
+    if (rest < entry.images) {
+      if (!entry.merge) return null;
+      const { dumps, sectors } = entry.merge;
+      return new Map(sectors.map((s) => [`${s.track} ${s.c} ${s.h} ${s.r} ${s.n}`, { kind: s.kind, from: dumps[s.from] }]));
+    }
+    rest -= entry.images;
+  }
+  return null;
+}
+
+// How a merged disk's sector came from its dump, by the merge's kind.
+const MERGE_WORDS = {
+  recovered: 'map.merge.recovered',
+  conflict: 'map.merge.conflict',
+  bad: 'map.merge.bad',
+  only: 'map.merge.only',
+};
+
 function cellState(sector) {
   const kinds = new Set((sector.marks || []).map((mark) => mark.kind));
   for (const kind of ['error', 'deleted', 'duplicate', 'other']) if (kinds.has(kind)) return kind;
@@ -160,6 +184,7 @@ function drawMap(image) {
   const map = $('map');
   const reads = state.reads[state.outline] || new Map();
   const byTrack = new Map(image.tracks.map((track) => [track.track, track]));
+  const merged = mergedSectors(image.index);
   const twoHeads = image.tracks.some((track) => track.head === 1);
   const lastCylinder = Math.max(-1, ...image.tracks.map((track) => track.cylinder));
   map.classList.toggle('one-head', !twoHeads);
@@ -180,7 +205,9 @@ function drawMap(image) {
     const label = made('span', 'label', 'rowheader', String(cylinder));
     label.title = t('map.cylinder', cylinder, listed(heads.map((head) => String(cylinder * 2 + head))));
     row.append(label);
-    for (const head of heads) row.append(trackElement(byTrack.get(cylinder * 2 + head), cylinder * 2 + head, reads));
+    for (const head of heads) {
+      row.append(trackElement(byTrack.get(cylinder * 2 + head), cylinder * 2 + head, reads, merged));
+    }
     rows.append(row);
   }
   map.append(rows);
@@ -190,7 +217,7 @@ function drawMap(image) {
 
 // The cells of one track: its records in stored order, a run of empty
 // records as one cell, a track never formatted as one; notes at its end.
-function trackElement(track, index, reads) {
+function trackElement(track, index, reads, merged) {
   const element = document.createElement('div');
   element.className = 'track';
   // Where the heads of a cylinder stack (a narrow window), each says its own.
@@ -236,7 +263,11 @@ function trackElement(track, index, reads) {
       cell.element.textContent = String(sector.r);
       cell.label = String(sector.r);
       const marks = sector.marks ? `: ${sector.marks.map((mark) => mark.text).join(', ')}` : '';
-      const name = `C${sector.c} H${sector.h} R${sector.r} N${sector.n}${marks}`;
+      // A sector of a merged disk says which dump it came from, and how.
+      const source = merged?.get(`${track.track} ${sector.c} ${sector.h} ${sector.r} ${sector.n}`);
+      if (source) cell.element.classList.add('merged');
+      const from = source ? ` (${t(MERGE_WORDS[source.kind], source.from)})` : '';
+      const name = `C${sector.c} H${sector.h} R${sector.r} N${sector.n}${marks}${from}`;
       cell.element.setAttribute('aria-label', name);
       cell.element.title = name;
       add(cell);

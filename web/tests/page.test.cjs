@@ -466,6 +466,15 @@ for (const browserKind of BROWSERS) {
       assert.match(await page.$eval('#merged-words', (element) => element.textContent),
         /^2 dumps merged: 798 sectors clean in every dump, 2 recovered, 0 still bad/);
       assert.equal(await page.$eval('#merged-save', (link) => link.download), 'disk4 again-merged.d88');
+      // The map of the merged disk names the dump each recovered sector came from.
+      const merged = (await listed(page)).findIndex(({ name }) => name === 'disk4 again-merged.d88');
+      await page.evaluate((index) => document.querySelectorAll('[role="tab"]')[index]?.click(), merged);
+      await until(page, () => document.querySelectorAll('#map .cell.merged').length === 2);
+      const labels = await page.$$eval('#map .cell.merged', (cells) => cells.map((cell) => cell.getAttribute('aria-label')));
+      assert.deepEqual(labels, [
+        'C16 H0 R1 N3 (taken from disk4 again.d88, which read it well)',
+        'C17 H1 R1 N3 (taken from disk4.d88, which read it well)',
+      ]);
       const got = await runInPage(page, 'orvencut');
       const want = runNative('orvencut', [disk(1), disk(2), disk(3), disk(4)]);
       assert.equal(got.status, 0);
