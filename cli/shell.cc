@@ -127,6 +127,29 @@ Expanded Expand(const char* name, const NativeChar* arg) {
   return expanded;
 }
 
+void KeepDisksOfDrop(const char* name, std::vector<NativeString>& files) {
+  std::vector<d88::FileKind> kinds;
+  for (const NativeString& file : files) kinds.push_back(d88::KindOfFile(file.c_str()));
+  // Where none is a disk, each is said for what it is when it is opened.
+  if (std::find(kinds.begin(), kinds.end(), d88::FileKind::kDisk) == kinds.end()) return;
+  std::vector<NativeString> disks;
+  std::vector<std::string> unread;
+  std::vector<std::string> others;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string shown =
+        platform::PathUtf8(platform::ShownPath(platform::BaseName(files[i].c_str())).c_str());
+    if (kinds[i] == d88::FileKind::kDisk) {
+      disks.push_back(std::move(files[i]));
+    } else {
+      (kinds[i] == d88::FileKind::kUnreadFormat ? unread : others).push_back(shown);
+    }
+  }
+  if (!unread.empty())
+    Say(name, messages::Id::kPassedOverFormatsDropped, {messages::Listed(unread)});
+  if (!others.empty()) Say(name, messages::Id::kPassedOverDropped, {messages::Listed(others)});
+  files = std::move(disks);
+}
+
 void RecoverFolder(const char* name, const std::vector<std::string>& names) {
   platform::FolderLock lock;
   if (lock.TryTake() != platform::FolderLock::Take::kTaken) return;

@@ -78,6 +78,11 @@ struct Expanded {
 // The other files of a folder are named in a line of the program's.
 Expanded Expand(const char* name, const NativeChar* arg);
 
+// Files dropped together (an Explorer "select all" takes in what an earlier
+// run wrote beside the disks): those that are no disk image read here are
+// passed over as a folder's are, and named, where any file is one.
+void KeepDisksOfDrop(const char* name, std::vector<NativeString>& files);
+
 // A run cut short in the current folder (killed, or the power lost, while
 // it named its files) is finished or undone, and the temporary files of
 // `names` (NAME.tmp-PID-N) that runs no longer alive left are removed, each

@@ -351,13 +351,18 @@ int RunPlan(Run& run, int argc, NativeChar** argv) {
   // disk files, and a pattern that the shell left for the program for the
   // files it matches, each in the order of their names. Paths typed into
   // the window of a double-click keep the order typed.
-  run.drop = platform::InOwnWindow();
+  run.drop = run.drop || platform::InOwnWindow();
   if (const int32_t empty = Expand(run, argv + skip, argc - skip); empty >= 0) {
     for (int i = skip; i < argc; ++i) {
       run.shown.push_back(argv[i]);
       run.report.inputs.push_back(platform::PathUtf8(argv[i]));
     }
     return Refuse(run, {.why = Refusal::Why::kEmptyFolder, .file = empty});
+  }
+  // Files dropped together may take in what an earlier run wrote beside
+  // the disks: passed over, as a folder's other files are.
+  if (run.drop && asked.empty() && run.given.size() > 1) {
+    shell::KeepDisksOfDrop(run.program.name, run.given);
   }
   const auto files = static_cast<int32_t>(std::min<size_t>(run.given.size(), INT32_MAX));
   if (files > d88::D88File::kMaxFiles) {
@@ -381,6 +386,7 @@ int RunProgram(const Program& program, int argc, platform::NativeChar** argv,
   RunReport report;
   Run run{program, reader, options.report != nullptr ? *options.report : report};
   run.fromNames = options.orderFromNames;
+  run.drop = options.dropped;
   const int status = RunPlan(run, argc, argv);
   // Started by a double-click or a drop, the program has a window of its
   // own: where the files went, said last.

@@ -24,6 +24,9 @@ struct RunOptions {
   // their order (the page, whose files come in the order of their names
   // until the user confirms or changes it).
   bool orderFromNames = false;
+  // The files were dropped on the program's icon, as Windows gives them
+  // (a test's stand-in for a drop, which only Windows makes).
+  bool dropped = false;
 };
 
 // Runs `program` with the process's arguments and returns its exit status:

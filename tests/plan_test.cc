@@ -259,6 +259,34 @@ TEST_P(NoiseTest, ASoundSetIsCutAsTheCleanOne) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, NoiseTest, ::testing::ValuesIn(kNoise), test::NameFromWhat());
 
+// An Explorer "select all" drops what an earlier run wrote beside the
+// disks, and a file of a format not read here, with them: passed over and
+// named, as a folder's are, and the set is cut.
+TEST(DropTest, FilesThatHoldNoDiskArePassedOver) {
+  test::TempDir dir;
+  std::vector<std::string> args = {"orvencut"};
+  for (size_t i = 0; i < 4; ++i) {
+    args.push_back(
+        dir.Write("disk" + std::to_string(i + 1) + ".d88", EncodeImage(OrvencutSampleImages()[i])));
+  }
+  args.push_back(dir.Write("DRIVER.BIN", test::Noise(0x37F0)));
+  args.push_back(dir.Write("MDAT1", test::Noise(0xB00)));
+  Bytes flux(4000, 0);
+  std::copy_n("86BF", 4, flux.begin());
+  args.push_back(dir.Write("game.86f", flux));
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const auto earlier = std::filesystem::current_path();
+  extract::RunReport report;
+  const int status = extract::RunProgram(extract::Orvencut(), static_cast<int>(args.size()),
+                                         argv.data(), {.report = &report, .dropped = true});
+  std::filesystem::current_path(earlier);
+  EXPECT_EQ(status, 0) << extract::RefusalWords(extract::Orvencut(), report);
+  EXPECT_EQ(report.inputs.size(), 4u);
+  EXPECT_EQ(report.files.size(), 11u);
+}
+
 // The help and the page take the sizes of the files cut from the plan; the
 // READMEs, the Windows README.txt and the man pages state them as text,
 // held to the plan here: each states every size of its programs' files.
