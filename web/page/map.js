@@ -109,13 +109,19 @@ function mergedSectors(index) {
   return null;
 }
 
-// How a merged disk's sector came from its dump, by the merge's kind.
-const MERGE_WORDS = {
-  recovered: 'map.merge.recovered',
-  conflict: 'map.merge.conflict',
-  bad: 'map.merge.bad',
-  only: 'map.merge.only',
-};
+// How a merged disk's sector came from its dump `from`, by the merge's kind.
+function mergeWords(kind, from) {
+  switch (kind) {
+    case 'recovered':
+      return t('map.merge.recovered', from);
+    case 'conflict':
+      return t('map.merge.conflict', from);
+    case 'bad':
+      return t('map.merge.bad', from);
+    default:
+      return t('map.merge.only', from);
+  }
+}
 
 function cellState(sector) {
   const kinds = new Set((sector.marks || []).map((mark) => mark.kind));
@@ -266,7 +272,7 @@ function trackElement(track, index, reads, merged) {
       // A sector of a merged disk says which dump it came from, and how.
       const source = merged?.get(`${track.track} ${sector.c} ${sector.h} ${sector.r} ${sector.n}`);
       if (source) cell.element.classList.add('merged');
-      const from = source ? ` (${t(MERGE_WORDS[source.kind], source.from)})` : '';
+      const from = source ? ` (${mergeWords(source.kind, source.from)})` : '';
       const name = `C${sector.c} H${sector.h} R${sector.r} N${sector.n}${marks}${from}`;
       cell.element.setAttribute('aria-label', name);
       cell.element.title = name;
