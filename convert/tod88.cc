@@ -119,14 +119,10 @@ std::optional<int> Open(const Options& options, d88::D88File& reader) {
   const d88::Admission admission = d88::Admit(reader, options.files.data(), count, options.merge);
   if (!admission.Admitted()) {
     const d88::FileVerdict& verdict = admission.Refusal();
-    const Text file = Text() << Path{options.files[static_cast<size_t>(admission.refused)]};
-    const Text other = verdict.other >= 0
-                           ? Text() << Path{options.files[static_cast<size_t>(verdict.other)]}
-                           : Text();
     Text words = Utf8();
     // A file that does not open is all there is to say; any other was
     // opened, and its refusal ends as every other refusal of tod88 does.
-    return Say(messages::PutRefused(words, verdict, &file, &other),
+    return Say(messages::PutRefused(words, admission, options.files.data()),
                verdict.refused != d88::Refused::kCannotOpen);
   }
   // A raw image whose size fits two layouts is written as neither unless
@@ -326,31 +322,6 @@ int Convert(const Options& options) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 1;
 }
 
-// "C16 H0 R4 N3"
-std::string SectorName(const d88::SectorId& id) {
-  char name[32];
-  std::snprintf(name, sizeof name, "C%u H%u R%u N%u", unsigned{id.c}, unsigned{id.h},
-                unsigned{id.r}, unsigned{id.n});
-  return name;
-}
-
-const char* KindName(d88::MergedSector::Kind kind) {
-  using Kind = d88::MergedSector::Kind;
-  switch (kind) {
-    case Kind::kClean:
-      return "clean";
-    case Kind::kRecovered:
-      return "recovered";
-    case Kind::kConflict:
-      return "conflict";
-    case Kind::kBad:
-      return "bad";
-    case Kind::kOnly:
-      return "only";
-  }
-  return "";
-}
-
 // What --merge did, as JSON: {"out": "merged.d88", "bytes": 348848,
 // "dumps": ["a.d88", "b.d88"], "clean": 398, "recovered": 2, "bad": 0,
 // "conflict": 0, "only": 0, "all_clean": true, "sectors": [{"track": 32,
@@ -388,7 +359,7 @@ std::string MergeJson(const Options& options, const d88::Merge& merge, int64_t b
         .Number("h", sector.id.h)
         .Number("r", sector.id.r)
         .Number("n", sector.id.n)
-        .String("kind", KindName(sector.kind))
+        .String("kind", d88::KindName(sector.kind))
         .Number("from", sector.from)
         .Bool("clean", sector.clean);
     item.Close();
@@ -469,10 +440,11 @@ int MergeFiles(const Options& options) {
   for (const d88::MergedSector& sector : merge.sectors) {
     if (sector.kind != Kind::kBad && sector.kind != Kind::kConflict) continue;
     Text warning = Utf8();
-    messages::Put(warning << "tod88: ",
-                  sector.kind == Kind::kBad ? messages::Id::kMergeSectorBad
-                                            : messages::Id::kMergeSectorConflict,
-                  {SectorName(sector.id), std::to_string(sector.track), dump(sector.from)})
+    messages::Put(
+        warning << "tod88: ",
+        sector.kind == Kind::kBad ? messages::Id::kMergeSectorBad
+                                  : messages::Id::kMergeSectorConflict,
+        {messages::SectorIdText(sector.id), std::to_string(sector.track), dump(sector.from)})
         << "\n";
     shell::Say(warning);
   }

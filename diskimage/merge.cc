@@ -55,6 +55,23 @@ std::vector<Copy> CopiesOf(D88File& reader, int32_t dump, int32_t track) {
 
 }  // namespace
 
+const char* KindName(MergedSector::Kind kind) {
+  using K = MergedSector::Kind;
+  switch (kind) {
+    case K::kClean:
+      return "clean";
+    case K::kRecovered:
+      return "recovered";
+    case K::kConflict:
+      return "conflict";
+    case K::kBad:
+      return "bad";
+    case K::kOnly:
+      return "only";
+  }
+  return "";
+}
+
 int32_t Merge::Count(MergedSector::Kind kind) const {
   return static_cast<int32_t>(std::count_if(
       sectors.begin(), sectors.end(), [kind](const MergedSector& s) { return s.kind == kind; }));

@@ -76,6 +76,10 @@ struct Merge {
   bool AllClean() const;
 };
 
+// The kind's name in a JSON document: "clean", "recovered", "conflict",
+// "bad", "only".
+const char* KindName(MergedSector::Kind kind);
+
 // Merges the dumps open in `reader`, one disk a file (the reader opened on
 // the files given, Admit's set).
 Merge MergeDumps(D88File& reader);

@@ -178,14 +178,6 @@ int Finished(int status) {
 // its images are said again at its end, where the reader's eye is.
 std::string summaries;
 
-// "C16 H0 R4 N3"
-std::string SectorName(const d88::SectorId& id) {
-  char name[32];
-  std::snprintf(name, sizeof name, "C%u H%u R%u N%u", unsigned{id.c}, unsigned{id.h},
-                unsigned{id.r}, unsigned{id.n});
-  return name;
-}
-
 // How a dump holds its copy of a sector: "read well", "data CRC error
 // (status 0xB0)", "300 of 1,024 bytes".
 std::string CopyWords(const d88::SectorCopy& copy) {
@@ -198,23 +190,6 @@ std::string CopyWords(const d88::SectorCopy& copy) {
                          {messages::Thousands(copy.held),
                           messages::Thousands(std::max<int32_t>(
                               copy.header.DataSize(), d88::SectorSizeOf(copy.header.Id().n & 7)))});
-}
-
-const char* KindName(d88::MergedSector::Kind kind) {
-  using Kind = d88::MergedSector::Kind;
-  switch (kind) {
-    case Kind::kClean:
-      return "clean";
-    case Kind::kRecovered:
-      return "recovered";
-    case Kind::kConflict:
-      return "conflict";
-    case Kind::kBad:
-      return "bad";
-    case Kind::kOnly:
-      return "only";
-  }
-  return "";
 }
 
 // --compare: the sectors in which dumps of one disk differ, by status and
@@ -230,13 +205,8 @@ int Compare(const Options& options) {
   const auto count = static_cast<int32_t>(options.files.size());
   const d88::Admission admission = d88::Admit(reader, options.files.data(), count, true);
   if (!admission.Admitted()) {
-    const d88::FileVerdict& verdict = admission.Refusal();
-    const Text file = Text() << Path{options.files[static_cast<size_t>(admission.refused)]};
-    const Text other = verdict.other >= 0
-                           ? Text() << Path{options.files[static_cast<size_t>(verdict.other)]}
-                           : Text();
     Text text = Utf8();
-    Complain(messages::PutRefused(text << "d88info: ", verdict, &file, &other) << "\n");
+    Complain(messages::PutRefused(text << "d88info: ", admission, options.files.data()) << "\n");
     return 1;
   }
   const d88::Merge merge = d88::MergeDumps(reader);
@@ -284,7 +254,7 @@ int Compare(const Options& options) {
           .Number("h", sector.id.h)
           .Number("r", sector.id.r)
           .Number("n", sector.id.n)
-          .String("merge", KindName(sector.kind))
+          .String("merge", d88::KindName(sector.kind))
           .Number("from", sector.from);
       std::string& copies = item.Key("copies");
       copies += "[";
@@ -324,7 +294,7 @@ int Compare(const Options& options) {
                       : sector.kind == Kind::kBad      ? Id::kCompareBad
                                                        : Id::kCompareOnly;
     messages::Put(text, Id::kCompareSector,
-                  {SectorName(sector.id), std::to_string(sector.track), held,
+                  {messages::SectorIdText(sector.id), std::to_string(sector.track), held,
                    messages::Words(result, {dump(sector.from)})})
         << "\n";
   }

@@ -1,5 +1,7 @@
 #include "messages/numbers.h"
 
+#include <cstdio>
+
 namespace messages {
 
 std::string Thousands(int64_t value) {
@@ -28,6 +30,13 @@ std::vector<std::string> LayoutWords(const d88::RawLayout* const* layouts, int32
   std::vector<std::string> words;
   for (int32_t i = 0; i < count; ++i) words.push_back(LayoutWords(*layouts[i]));
   return words;
+}
+
+std::string SectorIdText(const d88::SectorId& id) {
+  char text[32];
+  std::snprintf(text, sizeof text, "C%u H%u R%u N%u", unsigned{id.c}, unsigned{id.h},
+                unsigned{id.r}, unsigned{id.n});
+  return text;
 }
 
 std::string LayoutWords(const d88::RawLayout& layout) {

@@ -44,6 +44,14 @@ Text& PutRefused(Text& text, const d88::FileVerdict& verdict, const Text* file, 
   return text;
 }
 
+Text& PutRefused(Text& text, const d88::Admission& admission,
+                 const platform::NativeChar* const* paths) {
+  const d88::FileVerdict& verdict = admission.Refusal();
+  const Text file = Text() << platform::Path{paths[admission.refused]};
+  const Text other = verdict.other >= 0 ? Text() << platform::Path{paths[verdict.other]} : Text();
+  return PutRefused(text, verdict, &file, &other);
+}
+
 std::string RefusedAfterName(const d88::FileVerdict& verdict, const std::string& other) {
   switch (verdict.refused) {
     case Refused::kNone:

@@ -7,6 +7,7 @@
 
 #include "diskimage/admission.h"
 #include "platform/console.h"
+#include "platform/main.h"
 
 namespace messages {
 
@@ -17,6 +18,11 @@ namespace messages {
 // and kSameDisk.
 platform::Text& PutRefused(platform::Text& text, const d88::FileVerdict& verdict,
                            const platform::Text* file, const platform::Text* other);
+
+// The same for the file that stops `admission`, the files named by
+// `paths` in the order admitted.
+platform::Text& PutRefused(platform::Text& text, const d88::Admission& admission,
+                           const platform::NativeChar* const* paths);
 
 // The same as the page says it after the file's name, which it shows
 // apart: "cannot be read", "is the same disk as disk1.d88" (`other`, UTF-8).

@@ -412,7 +412,6 @@ EMSCRIPTEN_KEEPALIVE const char* web_merge(const char* names, int length, const 
   for (const d88::MergedSector& sector : merge.sectors) {
     if (sector.kind != Kind::kClean) differing.push_back(&sector);
   }
-  static constexpr const char* kKinds[] = {"clean", "recovered", "conflict", "bad", "only"};
   AppendArray(answer.Key("sectors"), differing,
               [](info::JsonObject& object, const d88::MergedSector* sector) {
                 object.Number("track", sector->track)
@@ -420,7 +419,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_merge(const char* names, int length, const 
                     .Number("h", sector->id.h)
                     .Number("r", sector->id.r)
                     .Number("n", sector->id.n)
-                    .String("kind", kKinds[static_cast<size_t>(sector->kind)])
+                    .String("kind", d88::KindName(sector->kind))
                     .Number("from", sector->from);
               });
   answer.Null("refusal").Close();
