@@ -333,13 +333,9 @@ std::string MergeJson(const Options& options, const d88::Merge& merge, int64_t b
   std::string out;
   info::JsonObject document(out);
   document.String("out", platform::PathUtf8(options.out)).Number("bytes", bytes);
-  std::string& dumps = document.Key("dumps");
-  dumps += "[";
-  for (size_t i = 0; i < options.files.size(); ++i) {
-    if (i > 0) dumps += ", ";
-    info::AppendJsonString(dumps, platform::PathUtf8(options.files[i]));
-  }
-  dumps += "]";
+  std::vector<std::string> names;
+  for (const auto* file : options.files) names.push_back(platform::PathUtf8(file));
+  info::AppendStrings(document.Key("dumps"), names);
   document.Number("clean", merge.Count(Kind::kClean))
       .Number("recovered", merge.Count(Kind::kRecovered))
       .Number("bad", merge.Count(Kind::kBad))
@@ -354,15 +350,7 @@ std::string MergeJson(const Options& options, const d88::Merge& merge, int64_t b
     sectors += first ? "\n  " : ",\n  ";
     first = false;
     info::JsonObject item(sectors);
-    item.Number("track", sector.track)
-        .Number("c", sector.id.c)
-        .Number("h", sector.id.h)
-        .Number("r", sector.id.r)
-        .Number("n", sector.id.n)
-        .String("kind", d88::KindName(sector.kind))
-        .Number("from", sector.from)
-        .Bool("clean", sector.clean);
-    item.Close();
+    info::MergedSectorFields(item, sector).Close();
   }
   sectors += first ? "]" : "\n]";
   document.Close();

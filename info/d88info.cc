@@ -232,13 +232,9 @@ int Compare(const Options& options) {
   if (options.json) {
     std::string out;
     info::JsonObject document(out);
-    std::string& dumps = document.Key("dumps");
-    dumps += "[";
-    for (size_t i = 0; i < options.files.size(); ++i) {
-      if (i > 0) dumps += ", ";
-      info::AppendJsonString(dumps, platform::PathUtf8(options.files[i]));
-    }
-    dumps += "]";
+    std::vector<std::string> names;
+    for (const auto* file : options.files) names.push_back(platform::PathUtf8(file));
+    info::AppendStrings(document.Key("dumps"), names);
     document.Number("sectors_compared", static_cast<int64_t>(merge.sectors.size()))
         .Number("differ", differing);
     std::string& sectors = document.Key("sectors");
@@ -249,13 +245,7 @@ int Compare(const Options& options) {
       sectors += first ? "\n  " : ",\n  ";
       first = false;
       info::JsonObject item(sectors);
-      item.Number("track", sector.track)
-          .Number("c", sector.id.c)
-          .Number("h", sector.id.h)
-          .Number("r", sector.id.r)
-          .Number("n", sector.id.n)
-          .String("merge", d88::KindName(sector.kind))
-          .Number("from", sector.from);
+      info::MergedSectorFields(item, sector);
       std::string& copies = item.Key("copies");
       copies += "[";
       for (size_t k = 0; k < sector.copies.size(); ++k) {

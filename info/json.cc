@@ -307,4 +307,24 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
   emit(out);
 }
 
+std::string& AppendStrings(std::string& out, const std::vector<std::string>& names) {
+  out += "[";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    AppendJsonString(out, names[i]);
+  }
+  return out += "]";
+}
+
+JsonObject& MergedSectorFields(JsonObject& object, const d88::MergedSector& sector) {
+  return object.Number("track", sector.track)
+      .Number("c", sector.id.c)
+      .Number("h", sector.id.h)
+      .Number("r", sector.id.r)
+      .Number("n", sector.id.n)
+      .String("kind", d88::KindName(sector.kind))
+      .Number("from", sector.from)
+      .Bool("clean", sector.clean);
+}
+
 }  // namespace info

@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "diskimage/d88_file.h"
+#include "diskimage/merge.h"
 #include "info/listing.h"
 
 namespace info {
@@ -66,6 +67,9 @@ namespace info {
 void AppendJsonString(std::string& out, std::string_view text);
 
 void AppendNumber(std::string& out, int64_t value);
+
+// `names` as a JSON array of strings.
+std::string& AppendStrings(std::string& out, const std::vector<std::string>& names);
 
 // A JSON object written into `out` as its members are given: `"key":
 // value` pieces with the commas between them. Every JSON document the
@@ -110,5 +114,10 @@ class JsonObject {
 void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
                const std::function<void(const std::string&)>& emit,
                int32_t maxRecords = kMaxRecords, bool tracks = true);
+
+// The fields of a sector of a merge (diskimage/merge.h): "track", "c",
+// "h", "r", "n", "kind" (d88::KindName), "from" (the dump it came from,
+// counted from 0) and "clean".
+JsonObject& MergedSectorFields(JsonObject& object, const d88::MergedSector& sector);
 
 }  // namespace info

@@ -1141,7 +1141,7 @@ TEST(CompareTest, TheSectorsInWhichDumpsDiffer) {
   ASSERT_TRUE(
       WriteBytes((root.path() / "compare.json").string(), Bytes(json.out.begin(), json.out.end())));
   const std::string check =
-      "jq -e '.differ == 2 and .sectors[0].merge == \"recovered\" and "
+      "jq -e '.differ == 2 and .sectors[0].kind == \"recovered\" and "
       ".sectors[0].from == 1 and .sectors[0].copies[0].status == 176' '" +
       (root.path() / "compare.json").string() + "' >/dev/null";
   EXPECT_EQ(std::system(check.c_str()), 0) << json.out;

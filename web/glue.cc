@@ -414,13 +414,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_merge(const char* names, int length, const 
   }
   AppendArray(answer.Key("sectors"), differing,
               [](info::JsonObject& object, const d88::MergedSector* sector) {
-                object.Number("track", sector->track)
-                    .Number("c", sector->id.c)
-                    .Number("h", sector->id.h)
-                    .Number("r", sector->id.r)
-                    .Number("n", sector->id.n)
-                    .String("kind", d88::KindName(sector->kind))
-                    .Number("from", sector->from);
+                info::MergedSectorFields(object, *sector);
               });
   answer.Null("refusal").Close();
   return result.c_str();
