@@ -342,17 +342,7 @@ std::string MergeJson(const Options& options, const d88::Merge& merge, int64_t b
       .Number("conflict", merge.Count(Kind::kConflict))
       .Number("only", merge.Count(Kind::kOnly))
       .Bool("all_clean", merge.AllClean());
-  std::string& sectors = document.Key("sectors");
-  sectors += "[";
-  bool first = true;
-  for (const d88::MergedSector& sector : merge.sectors) {
-    if (sector.kind == Kind::kClean) continue;
-    sectors += first ? "\n  " : ",\n  ";
-    first = false;
-    info::JsonObject item(sectors);
-    info::MergedSectorFields(item, sector).Close();
-  }
-  sectors += first ? "]" : "\n]";
+  info::AppendMergedSectors(document.Key("sectors"), merge);
   document.Close();
   return out + "\n";
 }

@@ -237,32 +237,23 @@ int Compare(const Options& options) {
     info::AppendStrings(document.Key("dumps"), names);
     document.Number("sectors_compared", static_cast<int64_t>(merge.sectors.size()))
         .Number("differ", differing);
-    std::string& sectors = document.Key("sectors");
-    sectors += "[";
-    bool first = true;
-    for (const d88::MergedSector& sector : merge.sectors) {
-      if (sector.kind == Kind::kClean) continue;
-      sectors += first ? "\n  " : ",\n  ";
-      first = false;
-      info::JsonObject item(sectors);
-      info::MergedSectorFields(item, sector);
-      std::string& copies = item.Key("copies");
-      copies += "[";
-      for (size_t k = 0; k < sector.copies.size(); ++k) {
-        const d88::SectorCopy& copy = sector.copies[k];
-        if (k > 0) copies += ", ";
-        info::JsonObject entry(copies);
-        entry.Number("dump", copy.dump)
-            .Number("status", copy.header.Status())
-            .Number("bytes", copy.held)
-            .Bool("clean", copy.clean)
-            .String("text", CopyWords(copy));
-        entry.Close();
-      }
-      copies += "]";
-      item.Close();
-    }
-    sectors += first ? "]" : "\n]";
+    info::AppendMergedSectors(document.Key("sectors"), merge,
+                              [](info::JsonObject& item, const d88::MergedSector& sector) {
+                                std::string& copies = item.Key("copies");
+                                copies += "[";
+                                for (size_t k = 0; k < sector.copies.size(); ++k) {
+                                  const d88::SectorCopy& copy = sector.copies[k];
+                                  if (k > 0) copies += ", ";
+                                  info::JsonObject entry(copies);
+                                  entry.Number("dump", copy.dump)
+                                      .Number("status", copy.header.Status())
+                                      .Number("bytes", copy.held)
+                                      .Bool("clean", copy.clean)
+                                      .String("text", CopyWords(copy));
+                                  entry.Close();
+                                }
+                                copies += "]";
+                              });
     document.Close();
     WriteJson(Utf8() << out << "\n");
     return differing == 0 ? 0 : 1;

@@ -316,6 +316,23 @@ std::string& AppendStrings(std::string& out, const std::vector<std::string>& nam
   return out += "]";
 }
 
+std::string& AppendMergedSectors(
+    std::string& out, const d88::Merge& merge,
+    const std::function<void(JsonObject&, const d88::MergedSector&)>& more) {
+  out += "[";
+  bool first = true;
+  for (const d88::MergedSector& sector : merge.sectors) {
+    if (sector.kind == d88::MergedSector::Kind::kClean) continue;
+    out += first ? "\n  " : ",\n  ";
+    first = false;
+    JsonObject item(out);
+    MergedSectorFields(item, sector);
+    if (more) more(item, sector);
+    item.Close();
+  }
+  return out += first ? "]" : "\n]";
+}
+
 JsonObject& MergedSectorFields(JsonObject& object, const d88::MergedSector& sector) {
   return object.Number("track", sector.track)
       .Number("c", sector.id.c)

@@ -119,5 +119,10 @@ void WriteJson(d88::D88File& reader, std::string_view file, int32_t only,
 // "h", "r", "n", "kind" (d88::KindName), "from" (the dump it came from,
 // counted from 0) and "clean".
 JsonObject& MergedSectorFields(JsonObject& object, const d88::MergedSector& sector);
+// The sectors of `merge` that are not read well in every dump, as a JSON
+// array of objects of those fields and, where given, what `more` adds.
+std::string& AppendMergedSectors(
+    std::string& out, const d88::Merge& merge,
+    const std::function<void(JsonObject&, const d88::MergedSector&)>& more = {});
 
 }  // namespace info

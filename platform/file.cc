@@ -21,6 +21,14 @@ int64_t FromMemory(const uint8_t* memory, int64_t held, int64_t offset, void* de
   return count;
 }
 
+bool SyncAndClose(int fd) {
+  const bool synced = SyncFile(fd);
+  const int syncError = errno;
+  const bool closed = CloseFile(fd) == 0;
+  if (!synced) errno = syncError;
+  return synced && closed;
+}
+
 }  // namespace file_parts
 
 using file_parts::CloseFile;

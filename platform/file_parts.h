@@ -18,5 +18,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t size);
 // Puts what is written on the disk.
 bool SyncFile(int fd);
 int CloseFile(int fd);
+// Puts what is written on the disk, then closes `fd`: true where both
+// went well; errno tells the first that failed.
+bool SyncAndClose(int fd);
 
 }  // namespace platform::file_parts

@@ -176,12 +176,8 @@ bool OutputFile::Commit(bool replace) {
     errno = EBADF;
     return false;
   }
-  const bool synced = SyncFile(fd_);
-  const int syncError = errno;
-  const int closed = CloseFile(fd_);
+  bool named = file_parts::SyncAndClose(fd_);
   fd_ = -1;
-  bool named = synced && closed == 0;
-  if (!synced) errno = syncError;
   if (named && replace) {
     named = std::rename(temporary_.c_str(), path_.c_str()) == 0;
   } else if (named) {

@@ -226,12 +226,8 @@ bool OutputFile::Commit(bool replace) {
     errno = EBADF;
     return false;
   }
-  const bool synced = SyncFile(fd_);
-  const int syncError = errno;
-  const int closed = CloseFile(fd_);
+  bool named = file_parts::SyncAndClose(fd_);
   fd_ = -1;
-  bool named = synced && closed == 0;
-  if (!synced) errno = syncError;
   // Without MOVEFILE_REPLACE_EXISTING, a file of the name stays as it is.
   if (named &&
       !MoveFileExW(temporary_.c_str(), path_.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
