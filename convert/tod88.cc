@@ -357,20 +357,9 @@ int MergeFiles(const Options& options) {
   const auto dump = [&](int32_t image) {
     return Path{options.files[static_cast<size_t>(std::max(reader.FileOfImage(image), 0))]};
   };
-  switch (merge.refused) {
-    case d88::Merge::Refused::kNone:
-      break;
-    case d88::Merge::Refused::kImages:
-      return Say(messages::Id::kMergeImages,
-                 {Path{options.files[static_cast<size_t>(merge.a)]}, std::to_string(merge.images)},
-                 true);
-    case d88::Merge::Refused::kNotOneDisk:
-      return Say(messages::Id::kMergeNotOneDisk,
-                 {dump(merge.a), dump(merge.b), std::to_string(merge.likeness.equal),
-                  std::to_string(merge.likeness.sampled)},
-                 true);
-    case d88::Merge::Refused::kTooLarge:
-      return Say(messages::Id::kMergeTooLarge, {}, true);
+  if (merge.refused != d88::Merge::Refused::kNone) {
+    Text words = Utf8();
+    return Say(messages::PutMergeRefused(words, merge, reader, options.files.data()), true);
   }
   const Path out{options.out};
   if (const int32_t input = InputNamed(options); input >= 0) {

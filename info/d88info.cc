@@ -213,20 +213,11 @@ int Compare(const Options& options) {
   const auto dump = [&](int32_t image) {
     return Path{options.files[static_cast<size_t>(std::max(reader.FileOfImage(image), 0))]};
   };
-  switch (merge.refused) {
-    case d88::Merge::Refused::kNone:
-      break;
-    case d88::Merge::Refused::kImages:
-      Say(Id::kMergeImages,
-          {Path{options.files[static_cast<size_t>(merge.a)]}, std::to_string(merge.images)});
-      return 1;
-    case d88::Merge::Refused::kNotOneDisk:
-      Say(Id::kMergeNotOneDisk, {dump(merge.a), dump(merge.b), std::to_string(merge.likeness.equal),
-                                 std::to_string(merge.likeness.sampled)});
-      return 1;
-    case d88::Merge::Refused::kTooLarge:
-      Say(Id::kMergeTooLarge);
-      return 1;
+  if (merge.refused != d88::Merge::Refused::kNone) {
+    Text text = Utf8();
+    Complain(messages::PutMergeRefused(text << "d88info: ", merge, reader, options.files.data())
+             << "\n");
+    return 1;
   }
   const auto differing = static_cast<int32_t>(merge.sectors.size()) - merge.Count(Kind::kClean);
   if (options.json) {

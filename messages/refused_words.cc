@@ -52,6 +52,27 @@ Text& PutRefused(Text& text, const d88::Admission& admission,
   return PutRefused(text, verdict, &file, &other);
 }
 
+Text& PutMergeRefused(Text& text, const d88::Merge& merge, const d88::D88File& reader,
+                      const platform::NativeChar* const* paths) {
+  const auto dump = [&](int32_t image) {
+    return platform::Path{paths[std::max(reader.FileOfImage(image), 0)]};
+  };
+  switch (merge.refused) {
+    case d88::Merge::Refused::kNone:
+      break;
+    case d88::Merge::Refused::kImages:
+      return Put(text, Id::kMergeImages,
+                 {platform::Path{paths[merge.a]}, std::to_string(merge.images)});
+    case d88::Merge::Refused::kNotOneDisk:
+      return Put(text, Id::kMergeNotOneDisk,
+                 {dump(merge.a), dump(merge.b), std::to_string(merge.likeness.equal),
+                  std::to_string(merge.likeness.sampled)});
+    case d88::Merge::Refused::kTooLarge:
+      return Put(text, Id::kMergeTooLarge);
+  }
+  return text;
+}
+
 std::string RefusedAfterName(const d88::FileVerdict& verdict, const std::string& other) {
   switch (verdict.refused) {
     case Refused::kNone:

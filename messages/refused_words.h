@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diskimage/admission.h"
+#include "diskimage/merge.h"
 #include "platform/console.h"
 #include "platform/main.h"
 
@@ -23,6 +24,14 @@ platform::Text& PutRefused(platform::Text& text, const d88::FileVerdict& verdict
 // `paths` in the order admitted.
 platform::Text& PutRefused(platform::Text& text, const d88::Admission& admission,
                            const platform::NativeChar* const* paths);
+
+// Why dumps of one disk were not merged (d88::Merge::refused), the dumps
+// named by `paths` (a file each, in the order admitted in `reader`):
+// "a.d88 and b.d88 are not dumps of one disk: 0 of 65 sectors sampled are
+// equal"; `text` as it was where they were merged.
+platform::Text& PutMergeRefused(platform::Text& text, const d88::Merge& merge,
+                                const d88::D88File& reader,
+                                const platform::NativeChar* const* paths);
 
 // The same as the page says it after the file's name, which it shows
 // apart: "cannot be read", "is the same disk as disk1.d88" (`other`, UTF-8).
