@@ -108,8 +108,12 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const std::string outPath = (folder.parent_path() / "stdout").string();
-  const std::string errPath = (folder.parent_path() / "stderr").string();
+  // What the program writes is kept in a folder of its own, which no other
+  // run (a test in another process) shares.
+  std::string captured = ::testing::TempDir() + "d88run-XXXXXX";
+  EXPECT_NE(mkdtemp(captured.data()), nullptr);
+  const std::string outPath = captured + "/stdout";
+  const std::string errPath = captured + "/stderr";
 
   // [0] is read here, [1] is the program's stdout and stderr.
   int pipeEnds[2] = {-1, -1};
@@ -215,6 +219,8 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
     outcome.out = ReadText(outPath);
     outcome.err = ReadText(errPath);
   }
+  std::error_code ignored;
+  std::filesystem::remove_all(captured, ignored);
   return outcome;
 }
 
