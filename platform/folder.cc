@@ -17,15 +17,21 @@ namespace platform {
 
 namespace {
 
+// `name` in `folder`. On Windows with the separator the folder's path uses,
+// a backslash where it uses none ("real" gives "real\x.d88", as Explorer
+// and the prompt write it).
 NativeString Joined(const NativeChar* folder, const NativeString& name) {
   NativeString path = folder;
   const NativeChar last = path.empty() ? 0 : path.back();
 #if defined(_WIN32)
   const bool separated = last == L'/' || last == L'\\' || last == L':';
+  const size_t at = path.find_last_of(L"/\\");
+  const NativeChar separator = at != NativeString::npos ? path[at] : L'\\';
 #else
   const bool separated = last == '/';
+  const NativeChar separator = '/';
 #endif
-  if (!path.empty() && !separated) path += static_cast<NativeChar>('/');
+  if (!path.empty() && !separated) path += separator;
   return path + name;
 }
 

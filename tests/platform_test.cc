@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/file.h"
+#include "platform/folder.h"
 #include "platform/main.h"
 
 namespace platform {
@@ -25,6 +27,29 @@ constexpr char kOpenFailure[] =
 #else
 #define NATIVE(text) text
 #endif
+
+// A folder's files are named as its path names them: with the separator
+// it uses, and on Windows a backslash where it uses none, as a prompt and
+// Explorer write paths.
+TEST(FilesIn, NamedWithTheSeparatorTheFolderUses) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("d88folders-" + std::to_string(ProcessId()));
+  std::filesystem::create_directories(folder / "real");
+  std::FILE* file = std::fopen((folder / "real" / "x.d88").string().c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  const std::filesystem::path earlier = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  std::vector<NativeString> bare;
+  std::vector<NativeString> slashed;
+  EXPECT_TRUE(FilesIn(NATIVE("real"), bare));
+  EXPECT_TRUE(FilesIn(NATIVE("./real"), slashed));
+  std::filesystem::current_path(earlier);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(bare,
+            std::vector<NativeString>{kWindows ? NATIVE("real\\x.d88") : NATIVE("real/x.d88")});
+  EXPECT_EQ(slashed, std::vector<NativeString>{NATIVE("./real/x.d88")});
+}
 
 TEST(WaitForEnter, OnlyInAConsoleOfItsOwn) {
   struct Case {
