@@ -44,6 +44,13 @@ bool DiskFilesIn(const platform::NativeChar* folder, std::vector<platform::Nativ
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
     return platform::ComesBefore(platform::PathUtf8(a.c_str()), platform::PathUtf8(b.c_str()));
   });
+  ByKind(std::move(files), disks, unread, others);
+  return true;
+}
+
+void ByKind(std::vector<platform::NativeString> files, std::vector<platform::NativeString>& disks,
+            std::vector<platform::NativeString>& unread,
+            std::vector<platform::NativeString>& others) {
   for (platform::NativeString& file : files) {
     switch (d88::KindOfFile(file.c_str())) {
       case d88::FileKind::kDisk:
@@ -57,7 +64,6 @@ bool DiskFilesIn(const platform::NativeChar* folder, std::vector<platform::Nativ
         break;
     }
   }
-  return true;
 }
 
 }  // namespace shell

@@ -20,6 +20,11 @@ bool ParseLayout(std::string_view text, d88::RawLayout& layout);
 // The same text of a layout, as ParseLayout reads it.
 std::string LayoutText(const d88::RawLayout& layout);
 
+// `files` sorted by d88::KindOfFile, each list in the order given.
+void ByKind(std::vector<platform::NativeString> files, std::vector<platform::NativeString>& disks,
+            std::vector<platform::NativeString>& unread,
+            std::vector<platform::NativeString>& others);
+
 // The files in `folder` sorted by d88::KindOfFile, each list in the order of
 // the names (platform::ComesBefore). False, with errno telling why, when the
 // folder cannot be read.

@@ -92,6 +92,20 @@ void SortByName(std::vector<Path>& paths) {
 void InNameOrder(std::vector<NativeString>& paths) { SortByName(paths); }
 void InNameOrder(std::vector<NativeChar*>& paths) { SortByName(paths); }
 
+namespace {
+
+// The names of `files` without their folders, as a line lists them.
+std::string BaseNames(const std::vector<NativeString>& files) {
+  std::vector<std::string> shown;
+  for (const NativeString& file : files) {
+    shown.push_back(
+        platform::PathUtf8(platform::ShownPath(platform::BaseName(file.c_str())).c_str()));
+  }
+  return messages::Listed(shown);
+}
+
+}  // namespace
+
 Expanded Expand(const char* name, const NativeChar* arg) {
   Expanded expanded;
   expanded.files = platform::Matches(arg);
@@ -99,19 +113,11 @@ Expanded Expand(const char* name, const NativeChar* arg) {
   std::vector<NativeString> others;
   if (expanded.files.empty() && platform::IsFolder(arg) &&
       shell::DiskFilesIn(arg, expanded.files, unread, others)) {
-    const auto names = [](const std::vector<NativeString>& files) {
-      std::vector<std::string> shown;
-      for (const NativeString& file : files) {
-        shown.push_back(
-            platform::PathUtf8(platform::ShownPath(platform::BaseName(file.c_str())).c_str()));
-      }
-      return messages::Listed(shown);
-    };
     if (!unread.empty()) {
-      Say(name, messages::Id::kPassedOverFormats, {platform::Path{arg}, names(unread)});
+      Say(name, messages::Id::kPassedOverFormats, {platform::Path{arg}, BaseNames(unread)});
     }
     if (!others.empty()) {
-      Say(name, messages::Id::kPassedOver, {platform::Path{arg}, names(others)});
+      Say(name, messages::Id::kPassedOver, {platform::Path{arg}, BaseNames(others)});
     }
     if (expanded.files.empty()) {
       expanded.emptyFolder = true;
@@ -128,25 +134,14 @@ Expanded Expand(const char* name, const NativeChar* arg) {
 }
 
 void KeepDisksOfDrop(const char* name, std::vector<NativeString>& files) {
-  std::vector<d88::FileKind> kinds;
-  for (const NativeString& file : files) kinds.push_back(d88::KindOfFile(file.c_str()));
-  // Where none is a disk, each is said for what it is when it is opened.
-  if (std::find(kinds.begin(), kinds.end(), d88::FileKind::kDisk) == kinds.end()) return;
   std::vector<NativeString> disks;
-  std::vector<std::string> unread;
-  std::vector<std::string> others;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const std::string shown =
-        platform::PathUtf8(platform::ShownPath(platform::BaseName(files[i].c_str())).c_str());
-    if (kinds[i] == d88::FileKind::kDisk) {
-      disks.push_back(std::move(files[i]));
-    } else {
-      (kinds[i] == d88::FileKind::kUnreadFormat ? unread : others).push_back(shown);
-    }
-  }
-  if (!unread.empty())
-    Say(name, messages::Id::kPassedOverFormatsDropped, {messages::Listed(unread)});
-  if (!others.empty()) Say(name, messages::Id::kPassedOverDropped, {messages::Listed(others)});
+  std::vector<NativeString> unread;
+  std::vector<NativeString> others;
+  ByKind(files, disks, unread, others);
+  // Where none is a disk, each is said for what it is when it is opened.
+  if (disks.empty()) return;
+  if (!unread.empty()) Say(name, messages::Id::kPassedOverFormatsDropped, {BaseNames(unread)});
+  if (!others.empty()) Say(name, messages::Id::kPassedOverDropped, {BaseNames(others)});
   files = std::move(disks);
 }
 

@@ -143,6 +143,36 @@ std::optional<int> Open(const Options& options, d88::D88File& reader) {
   return std::nullopt;
 }
 
+// Where OUT.d88 would replace a file given, or without --force a file of
+// its name: says so, and gives the status.
+std::optional<int> OutputRefused(const Options& options) {
+  const Path out{options.out};
+  if (const int32_t input = InputNamed(options); input >= 0) {
+    return Say(messages::Id::kOutputIsInput, {out, Path{options.files[static_cast<size_t>(input)]}},
+               true);
+  }
+  if (!options.force && platform::Exists(options.out)) {
+    return Say(messages::Id::kExistsForce, {out}, true);
+  }
+  return std::nullopt;
+}
+
+// An interruption from the temporary file to its name removes what is
+// written and ends the run as it would have.
+void StopIfInterrupted(platform::OutputFile& output) {
+  if (!platform::InterruptWatch::Interrupted()) return;
+  output.Discard();
+  Say(messages::Id::kInterruptedNone, {});
+  platform::InterruptWatch::EndAsInterrupted();
+}
+
+// OUT.d88 not given its name: why (`error`, an errno value), and the status.
+int NotNamed(const Options& options, int error) {
+  const std::string why =
+      error == EEXIST ? messages::Words(messages::Id::kExistsNow) : messages::ErrorWords(error);
+  return Say(messages::Id::kCannotName, {Path{options.out}, why}, true);
+}
+
 int Convert(const Options& options) {
   const auto count = static_cast<int32_t>(options.files.size());
   d88::D88File reader;
@@ -158,14 +188,8 @@ int Convert(const Options& options) {
   const int32_t first = options.only >= 0 ? options.only : 0;
   const int32_t last = options.only >= 0 ? options.only : images - 1;
   const Path out{options.out};
-  if (const int32_t input = InputNamed(options); input >= 0) {
-    return Say(messages::Id::kOutputIsInput, {out, Path{options.files[static_cast<size_t>(input)]}},
-               true);
-  }
+  if (const std::optional<int> status = OutputRefused(options)) return *status;
   const bool exists = platform::Exists(options.out);
-  if (!options.force && exists) {
-    return Say(messages::Id::kExistsForce, {out}, true);
-  }
   if (!HoldsASector(reader, first, last)) {
     return Say(messages::Id::kNoSectorToWrite, {}, true);
   }
@@ -205,11 +229,7 @@ int Convert(const Options& options) {
                   messages::Thousands(failure.offset), messages::ErrorWords(failure.error)},
                  true);
     }
-    if (platform::InterruptWatch::Interrupted()) {
-      output.Discard();
-      Say(messages::Id::kInterruptedNone, {});
-      platform::InterruptWatch::EndAsInterrupted();
-    }
+    StopIfInterrupted(output);
     return std::nullopt;
   };
   if (!output.Create(options.out)) {
@@ -268,12 +288,7 @@ int Convert(const Options& options) {
     }
   }
   if (const std::optional<int> stop = stopped()) return *stop;
-  if (!output.Commit(options.force)) {
-    const int error = errno;
-    const std::string why =
-        error == EEXIST ? messages::Words(messages::Id::kExistsNow) : messages::ErrorWords(error);
-    return Say(messages::Id::kCannotName, {out, why}, true);
-  }
+  if (!output.Commit(options.force)) return NotNamed(options, errno);
   const int32_t copied = last - first + 1;
   Text created = Utf8();
   messages::Put(created, messages::Id::kCreatedImages, copied,
@@ -362,13 +377,7 @@ int MergeFiles(const Options& options) {
     return Say(messages::PutMergeRefused(words, merge, reader, options.files.data()), true);
   }
   const Path out{options.out};
-  if (const int32_t input = InputNamed(options); input >= 0) {
-    return Say(messages::Id::kOutputIsInput, {out, Path{options.files[static_cast<size_t>(input)]}},
-               true);
-  }
-  if (!options.force && platform::Exists(options.out)) {
-    return Say(messages::Id::kExistsForce, {out}, true);
-  }
+  if (const std::optional<int> status = OutputRefused(options)) return *status;
   platform::InterruptWatch watch;
   platform::OutputFile output;
   if (!output.Create(options.out)) {
@@ -382,27 +391,14 @@ int MergeFiles(const Options& options) {
     const int64_t got =
         model.ReadAt(written, chunk.data(), static_cast<int64_t>(chunk.size())).count;
     if (got <= 0) break;
-    // The first dump's name; a model has none.
-    if (written == 0) {
-      std::copy_n(merge.header.bytes, d88::D88Header::kNameLength + 1, chunk.data());
-    }
-    if (platform::InterruptWatch::Interrupted()) {
-      output.Discard();
-      Say(messages::Id::kInterruptedNone, {});
-      platform::InterruptWatch::EndAsInterrupted();
-    }
+    StopIfInterrupted(output);
     if (!output.Append(chunk.data(), static_cast<size_t>(got))) {
       const int error = errno;
       return Say(messages::Id::kCannotName, {out, messages::ErrorWords(error)}, true);
     }
     written += got;
   }
-  if (!output.Commit(options.force)) {
-    const int error = errno;
-    const std::string why =
-        error == EEXIST ? messages::Words(messages::Id::kExistsNow) : messages::ErrorWords(error);
-    return Say(messages::Id::kCannotName, {out, why}, true);
-  }
+  if (!output.Commit(options.force)) return NotNamed(options, errno);
   // What is not whole is said where it is, before the summary.
   for (const d88::MergedSector& sector : merge.sectors) {
     if (sector.kind != Kind::kBad && sector.kind != Kind::kConflict) continue;
@@ -421,12 +417,7 @@ int MergeFiles(const Options& options) {
   } else {
     messages::Put(said, messages::Id::kCreatedImages, 1, {out, "1", messages::Thousands(written)})
         << "\n";
-    messages::Put(
-        said, messages::Id::kMergeSummary,
-        {std::to_string(options.files.size()), std::to_string(merge.Count(Kind::kClean)),
-         std::to_string(merge.Count(Kind::kRecovered)), std::to_string(merge.Count(Kind::kBad)),
-         std::to_string(merge.Count(Kind::kConflict)), std::to_string(merge.Count(Kind::kOnly))})
-        << "\n";
+    said << platform::Utf8Text{messages::MergeSummaryWords(merge, options.files.size())} << "\n";
   }
   said.WriteTo(stdout, options.json ? Text::Bytes::kUtf8 : Text::Bytes::kOutputPage);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 1;

@@ -32,7 +32,7 @@ bool IsBlank(const uint8_t* data, int32_t size) {
   if (value != 0x00 && value != 0xE5 && value != 0xF6 && value != 0xFF && value != 0x4E) {
     return false;
   }
-  return std::all_of(data + 1, data + size, [value](uint8_t byte) { return byte == value; });
+  return AllBytesAre(data, size, value);
 }
 
 // FNV-1a, 64 bits.

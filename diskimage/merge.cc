@@ -189,8 +189,9 @@ Merge MergeDumps(D88File& reader) {
       merge.sectors.push_back(sector);
     }
   }
-  if (reader.ReadImageHeader(0, merge.header)) {
-    model.SetWriteProtected(merge.header.WriteProtect() != 0);
+  if (D88Header first; reader.ReadImageHeader(0, first)) {
+    model.SetWriteProtected(first.WriteProtect() != 0);
+    model.SetName(first.bytes);
   }
   model.Finish(INT64_MAX);
   return merge;

@@ -65,10 +65,9 @@ struct Merge {
   int32_t images = 0;
   Likeness likeness;
   // The merged disk as a D88 image; null where refused. Its media byte is
-  // its records' (DiskModel), its write-protect byte the first dump's; its
-  // name, which a model has none of, is the first dump's (`header`).
+  // its records' (DiskModel), its name and write-protect byte the first
+  // dump's.
   std::unique_ptr<DiskModel> model;
-  D88Header header;                   // the first dump's
   std::vector<MergedSector> sectors;  // in the merged image's order
 
   int32_t Count(MergedSector::Kind kind) const;

@@ -26,10 +26,6 @@ using messages::Words;
 
 std::string Number(const char* prefix, int value) { return prefix + std::to_string(value); }
 
-std::string IdText(const d88::SectorId& id) {
-  return Number("C", id.c) + Number(" H", id.h) + Number(" R", id.r) + Number(" N", id.n);
-}
-
 // "  track  12", the head of a track's lines; "  tracks 80-83".
 std::string TrackHead(int32_t track, int32_t last = -1) {
   char number[32];
@@ -77,7 +73,8 @@ void AppendTrack(std::string& out, const TrackListing& track) {
     } else {
       head += ":";
       for (size_t i = 0; i < ids.size(); ++i) {
-        words.push_back(IdText(ids[i]) + (i + 1 < ids.size() || track.more ? "," : ""));
+        words.push_back(messages::SectorIdText(ids[i]) +
+                        (i + 1 < ids.size() || track.more ? "," : ""));
       }
       if (track.more) words.push_back("...");
     }
@@ -108,7 +105,7 @@ void AppendTrack(std::string& out, const TrackListing& track) {
         if (!allFm || mark.text != singleDensity) marks.push_back(mark.text);
       }
       if (marks.empty()) continue;
-      AppendListed(out, "      " + IdText(header.Id()) + ":", marks, 8);
+      AppendListed(out, "      " + messages::SectorIdText(header.Id()) + ":", marks, 8);
     }
     if (empty > 0) out += "      " + EmptyRunText(empty) + "\n";
   }

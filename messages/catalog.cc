@@ -206,22 +206,25 @@ std::vector<std::pair<std::string, std::string_view>> PageWords(Language languag
 
 std::string Count(int64_t count, Id id) { return Words(id, count, {std::to_string(count)}); }
 
-std::string Listed(const std::vector<std::string>& words) {
+namespace {
+
+// `words` joined by the language's separator, the last by `last` ("and",
+// "or").
+std::string Joined(const std::vector<std::string>& words, Id last) {
   if (words.size() < 2) return words.empty() ? std::string() : words[0];
   std::string text;
   for (size_t i = 0; i + 1 < words.size(); ++i) {
     text += (i > 0 ? Words(Id::kListSeparator) : "") + words[i];
   }
-  return Words(Id::kAnd, {text, words.back()});
+  return Words(last, {text, words.back()});
 }
 
+}  // namespace
+
+std::string Listed(const std::vector<std::string>& words) { return Joined(words, Id::kAnd); }
+
 std::string Alternatives(const std::vector<std::string>& words) {
-  if (words.size() < 2) return words.empty() ? std::string() : words[0];
-  std::string text;
-  for (size_t i = 0; i + 1 < words.size(); ++i) {
-    text += (i > 0 ? Words(Id::kListSeparator) : "") + words[i];
-  }
-  return Words(Id::kWordsOr, {text, words.back()});
+  return Joined(words, Id::kWordsOr);
 }
 
 }  // namespace messages

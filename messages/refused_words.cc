@@ -73,6 +73,15 @@ Text& PutMergeRefused(Text& text, const d88::Merge& merge, const d88::D88File& r
   return text;
 }
 
+std::string MergeSummaryWords(const d88::Merge& merge, size_t dumps) {
+  using Kind = d88::MergedSector::Kind;
+  return Words(
+      Id::kMergeSummary,
+      {std::to_string(dumps), std::to_string(merge.Count(Kind::kClean)),
+       std::to_string(merge.Count(Kind::kRecovered)), std::to_string(merge.Count(Kind::kBad)),
+       std::to_string(merge.Count(Kind::kConflict)), std::to_string(merge.Count(Kind::kOnly))});
+}
+
 std::string RefusedAfterName(const d88::FileVerdict& verdict, const std::string& other) {
   switch (verdict.refused) {
     case Refused::kNone:

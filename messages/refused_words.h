@@ -33,6 +33,11 @@ platform::Text& PutMergeRefused(platform::Text& text, const d88::Merge& merge,
                                 const d88::D88File& reader,
                                 const platform::NativeChar* const* paths);
 
+// What a merge of `dumps` dumps came to, in a line: "2 dumps merged: 798
+// sectors clean in every dump, 2 recovered, 0 still bad, 0 in conflict, 0
+// in one dump only".
+std::string MergeSummaryWords(const d88::Merge& merge, size_t dumps);
+
 // The same as the page says it after the file's name, which it shows
 // apart: "cannot be read", "is the same disk as disk1.d88" (`other`, UTF-8).
 std::string RefusedAfterName(const d88::FileVerdict& verdict, const std::string& other);

@@ -369,45 +369,30 @@ EMSCRIPTEN_KEEPALIVE const char* web_merge(const char* names, int length, const 
   Prepare(reader);
   result.clear();
   info::JsonObject answer(result);
-  std::string refusal;
+  // Why no disk is made, in the command line's words.
+  platform::Text refusal;
   const d88::Admission admission =
       d88::Admit(reader, paths.data(), static_cast<int32_t>(paths.size()), true);
   d88::Merge merge;
   if (!admission.Admitted()) {
-    refusal = messages::RefusedAfterName(admission.Refusal(), "");
+    messages::PutRefused(refusal, admission, paths.data());
   } else {
     merge = d88::MergeDumps(reader);
-    const auto name = [&](int32_t image) {
-      return platform::ShownUtf8(list[static_cast<size_t>(std::max(reader.FileOfImage(image), 0))]);
-    };
-    if (merge.refused == d88::Merge::Refused::kNotOneDisk) {
-      refusal = messages::Words(messages::Id::kMergeNotOneDisk,
-                                {name(merge.a), name(merge.b), std::to_string(merge.likeness.equal),
-                                 std::to_string(merge.likeness.sampled)});
-    } else if (merge.refused != d88::Merge::Refused::kNone) {
-      refusal = messages::Words(messages::Id::kMergeTooLarge);
-    }
+    messages::PutMergeRefused(refusal, merge, reader, paths.data());
   }
   bool written = false;
-  if (refusal.empty() && merge.model != nullptr) {
+  if (refusal.Empty() && merge.model != nullptr) {
     std::vector<uint8_t> bytes(static_cast<size_t>(merge.model->Size()));
     merge.model->ReadAt(0, bytes.data(), merge.model->Size());
-    std::copy_n(merge.header.bytes, d88::D88Header::kNameLength + 1, bytes.data());
     written = d88::WriteBytes(out, bytes);
   }
   answer.Bool("written", written);
   if (!written) {
-    answer.String("refusal", refusal).Close();
+    answer.String("refusal", refusal.Utf8()).Close();
     return result.c_str();
   }
   answer.Bool("all_clean", merge.AllClean())
-      .String("summary", messages::Words(messages::Id::kMergeSummary,
-                                         {std::to_string(list.size()),
-                                          std::to_string(merge.Count(Kind::kClean)),
-                                          std::to_string(merge.Count(Kind::kRecovered)),
-                                          std::to_string(merge.Count(Kind::kBad)),
-                                          std::to_string(merge.Count(Kind::kConflict)),
-                                          std::to_string(merge.Count(Kind::kOnly))}));
+      .String("summary", messages::MergeSummaryWords(merge, list.size()));
   std::vector<const d88::MergedSector*> differing;
   for (const d88::MergedSector& sector : merge.sectors) {
     if (sector.kind != Kind::kClean) differing.push_back(&sector);

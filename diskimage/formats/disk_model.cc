@@ -98,6 +98,7 @@ void DiskModel::Finish(int64_t fileSize) {
   }
   imageSize_ = at;
   if (servedSize_ < 0) servedSize_ = imageSize_;
+  std::copy_n(name_, sizeof name_, header_.bytes);
   header_.bytes[D88Header::kWriteProtectOffset] = writeProtect_;
   header_.bytes[D88Header::kMediaTypeOffset] = records_.empty() ? kMedia2D : MediaFor(records_);
   WriteLe32(header_.bytes + D88Header::kDiskSizeOffset, static_cast<uint32_t>(imageSize_));

@@ -15,6 +15,7 @@
 // kMaxRecords of them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,6 +72,8 @@ class DiskModel final : public ByteSource {
   uint8_t* Reserve(int64_t size, int64_t& at);
   // What the D88 header holds beyond the records.
   void SetWriteProtected(bool protect) { writeProtect_ = protect ? kWriteProtected : 0; }
+  // The disk's name, as a D88 header's 17 bytes hold it (none: all zero).
+  void SetName(const uint8_t* name) { std::copy_n(name, sizeof name_, name_); }
   // Counts a track that cannot be held (past the 164 of the D88 table, or a
   // second track of the same cylinder and head).
   void LeaveOut() { ++leftOut_; }
@@ -100,6 +103,7 @@ class DiskModel final : public ByteSource {
   bool holds_[D88Header::kTrackCount] = {};
   D88Header header_;
   uint8_t writeProtect_ = 0;
+  uint8_t name_[D88Header::kNameLength + 1] = {};
   int32_t leftOut_ = 0;
   int64_t imageSize_ = D88Header::kSize;
   int64_t servedSize_ = D88Header::kSize;
