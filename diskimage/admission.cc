@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,10 +36,19 @@ bool IsBlank(const uint8_t* data, int32_t size) {
   return AllBytesAre(data, size, value);
 }
 
-// FNV-1a, 64 bits.
+// FNV-1a, 64 bits, taken eight bytes at a time (a word's high bits mixed
+// down after each multiply): only ever compared with another of this run.
 uint64_t Hash(const uint8_t* bytes, int32_t size) {
+  constexpr uint64_t kPrime = 0x100000001B3u;
   uint64_t hash = 0xCBF29CE484222325u;
-  for (int32_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3u;
+  int32_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    hash = (hash ^ word) * kPrime;
+    hash ^= hash >> 32;
+  }
+  for (; i < size; ++i) hash = (hash ^ bytes[i]) * kPrime;
   return hash;
 }
 
@@ -60,7 +70,7 @@ Sample SampleOf(D88File& reader, int32_t image, SampleSize size = {}) {
   static_assert(D88File::kTrackCount % kStride != 0 && kStride % 2 != 0 && kStride % 41 != 0);
   constexpr int32_t kMostRecords = 128;
   SectorHeader headers[kMostRecords];
-  std::vector<uint8_t> data(8192);
+  uint8_t data[8192] = {};  // zeros where a record ends with the file
   int32_t read = 0;
   const bool glance = size.glance > 0;
   for (int32_t k = 0; k < D88File::kTrackCount && read < size.bytes; ++k) {
@@ -68,17 +78,21 @@ Sample SampleOf(D88File& reader, int32_t image, SampleSize size = {}) {
     const int32_t track = k * kStride % D88File::kTrackCount;
     if (!reader.HasTrack(track)) continue;
     sample.tracks[static_cast<size_t>(track)] = true;
-    const int32_t records = reader.ReadSectorHeaders(track, headers, kMostRecords);
+    // A glance takes a track's first record that holds data among its
+    // first few.
+    constexpr int32_t kGlanceRecords = 4;
+    const int32_t records =
+        reader.ReadSectorHeaders(track, headers, glance ? kGlanceRecords : kMostRecords);
     for (int32_t i = 0; i < records; ++i) {
       const SectorId id = headers[i].Id();
       const int32_t got =
-          reader.ReadSector(track, id.c, id.h, id.r, id.n, data.data(),
-                            glance ? kGlanceBytes : static_cast<int32_t>(data.size()));
+          reader.ReadSector(track, id.c, id.h, id.r, id.n, data,
+                            glance ? kGlanceBytes : static_cast<int32_t>(sizeof data));
       read += got;
-      if (got == 0 || IsBlank(data.data(), got)) continue;
+      if (got == 0 || IsBlank(data, got)) continue;
       const uint64_t key = uint64_t{static_cast<uint32_t>(track)} << 32 | uint64_t{id.c} << 24 |
                            uint64_t{id.h} << 16 | uint64_t{id.r} << 8 | uint64_t{id.n};
-      sample.sectors.push_back({key, Hash(data.data(), got)});
+      sample.sectors.push_back({key, Hash(data, got)});
       if (glance) break;  // a track's first record that holds data
     }
   }

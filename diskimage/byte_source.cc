@@ -17,7 +17,7 @@ ReadResult MemorySource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
   return {count, false};
 }
 
-ReadResult BlockedSource::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
+ReadResult BlockedSource::ReadOutsideBlock(int64_t offset, uint8_t* dest, int64_t size) {
   if (source_ == nullptr || size <= 0) return {};
   if (size > kBlockSize / 2) return source_->ReadAt(offset, dest, size);
   if (offset < blockStart_ || offset + size > blockStart_ + blockLength_) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -148,13 +149,23 @@ class BlockedSource final : public ByteSource {
     blockFailed_ = false;
   }
 
-  ReadResult ReadAt(int64_t offset, uint8_t* dest, int64_t size) override;
+  ReadResult ReadAt(int64_t offset, uint8_t* dest, int64_t size) override {
+    // Most reads of a walk lie in the block read last.
+    if (size > 0 && offset >= blockStart_ && offset + size <= blockStart_ + blockLength_ &&
+        size <= kBlockSize / 2) {
+      std::memcpy(dest, block_ + (offset - blockStart_), static_cast<size_t>(size));
+      return {size, false};
+    }
+    return ReadOutsideBlock(offset, dest, size);
+  }
   int64_t Size() const override { return source_ != nullptr ? source_->Size() : 0; }
   int32_t PartCount() const override { return source_ != nullptr ? source_->PartCount() : 0; }
   int64_t PartStart(int32_t part) const override { return source_->PartStart(part); }
   int64_t PartSize(int32_t part) const override { return source_->PartSize(part); }
 
  private:
+  ReadResult ReadOutsideBlock(int64_t offset, uint8_t* dest, int64_t size);
+
   ByteSource* source_ = nullptr;
   uint8_t firstBlock_[kFirstRead];
   std::unique_ptr<uint8_t[]> largeBlock_;  // kBlockSize bytes, for long walks

@@ -11,7 +11,6 @@ namespace d88 {
 namespace {
 
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
-constexpr int64_t kNoBound = std::numeric_limits<int64_t>::max();
 
 }  // namespace
 
@@ -54,6 +53,7 @@ bool D88File::Open(const platform::PathRef* paths, int32_t count) {
   failedFile = -1;
   identified = 0;
   blocks.Use(nullptr);
+  walked.start = -1;
   if (count == 0) return true;
   if (!files.Open(paths, count, failedFile)) return false;
   source = &files;
@@ -165,15 +165,6 @@ int64_t D88File::BoundOf(int32_t index) const {
   return ImageEnd(index);
 }
 
-int64_t D88File::Fetch(int64_t offset, uint8_t* dest, int64_t size, int64_t end) {
-  fetchFailed = false;
-  if (end < kNoBound) size = std::min(size, std::max<int64_t>(end - offset, 0));
-  if (source == nullptr || size <= 0) return 0;
-  const ReadResult got = blocks.ReadAt(offset, dest, size);
-  fetchFailed = got.failed;
-  return got.count;
-}
-
 int64_t D88File::ReadScattered(int32_t index, int64_t offset, uint8_t* dest, int64_t size) {
   const int64_t end = BoundOf(index);
   if (end < kNoBound) size = std::min(size, std::max<int64_t>(end - offset, 0));
@@ -182,6 +173,7 @@ int64_t D88File::ReadScattered(int32_t index, int64_t offset, uint8_t* dest, int
 }
 
 void D88File::ClearSelection() {
+  walked.start = -1;
   imageBase = -1;
   currentImage = -1;
   mediaType = -1;
@@ -255,12 +247,20 @@ int32_t D88File::FindAndRead(int32_t track, int32_t c, int32_t h, int32_t r, int
   // position equals its own count minus 1. A record already past that
   // position does not end it: the walk then reads on through whatever follows
   // the track, so the position is kept in 64 bits.
+  if (walked.start != start) {
+    walked.start = start;
+    walked.known = 0;
+  }
   int64_t at = start;
   for (int64_t position = 0;; ++position) {
     SectorHeader header;
-    if (!FetchRecord(at, header, selectedEnd)) {
+    if (position < walked.known) {
+      header = walked.headers[position];
+    } else if (!FetchRecord(at, header, selectedEnd)) {
       lastOutcome = Short(Outcome::kEndsInHeader);
       return 0;
+    } else if (position < Walked::kKept) {
+      walked.headers[walked.known++] = header;
     }
     lastOutcome = Outcome::kNotFound;
     const int32_t count = header.SectorCount();

@@ -9,6 +9,7 @@
 // fields -1 means none.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -261,13 +262,22 @@ class D88File {
                             TrackWalk* walk = nullptr);
 
  private:
+  // No end to the bytes an image's records may be read from.
+  static constexpr int64_t kNoBound = INT64_MAX;
   // The file offset of the first record of `track`; -1 when the track
   // cannot be walked.
   int64_t TrackStart(int32_t track) const;
   // Reads `size` bytes at `offset` through the block buffer, none at or
   // past `end`; fewer at the end of the bytes or where a read fails (then
   // `fetchFailed` is set).
-  int64_t Fetch(int64_t offset, uint8_t* dest, int64_t size, int64_t end);
+  int64_t Fetch(int64_t offset, uint8_t* dest, int64_t size, int64_t end) {
+    fetchFailed = false;
+    if (end < kNoBound) size = std::min(size, std::max<int64_t>(end - offset, 0));
+    if (source == nullptr || size <= 0) return 0;
+    const ReadResult got = blocks.ReadAt(offset, dest, size);
+    fetchFailed = got.failed;
+    return got.count;
+  }
   template <typename Record>
   bool FetchRecord(int64_t offset, Record& record, int64_t end) {
     return Fetch(offset, record.bytes, sizeof record.bytes, end) ==
@@ -318,6 +328,16 @@ class D88File {
   uint64_t identified = 0;
   BlockedSource blocks;      // `source`, through its block buffer
   bool fetchFailed = false;  // the last Fetch came short through a failed read
+  // The first records of the track that FindAndRead walked last, in walk
+  // order: each sector of a run is searched for from the track's start,
+  // and is found again here rather than fetched again.
+  struct Walked {
+    static constexpr int32_t kKept = 64;
+    int64_t start = -1;  // the track's first record; -1 for none kept
+    int32_t known = 0;
+    SectorHeader headers[kKept];
+  };
+  Walked walked;
   Outcome lastOutcome = Outcome::kNoTrack;
 };
 

@@ -40,6 +40,7 @@ bool FileSet::Open(const platform::PathRef* paths, int32_t count, int32_t& faile
   }
   for (int32_t i = 0; i < count; ++i) {
     FileSource& file = files_[i];
+    used_ = i + 1;
     if (!file.Open(paths[i])) {
       const int error = errno;
       Close();
@@ -168,9 +169,12 @@ FileKind KindOfFile(platform::PathRef path) {
 
 void FileSet::Close() {
   Clear();
-  for (FileSource& file : files_) file.Close();
-  for (FormatRead& read : reads_) read = {};
-  for (std::shared_ptr<FileSource>& file : keptFiles_) file.reset();
+  for (int32_t i = 0; i < used_; ++i) {
+    files_[i].Close();
+    reads_[i] = {};
+    keptFiles_[i].reset();
+  }
+  used_ = 0;
 }
 
 }  // namespace d88

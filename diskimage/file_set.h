@@ -97,6 +97,9 @@ class FileSet final : public JoinedSource {
   // The files that the models of kept reads read from, held while the set
   // is open.
   std::shared_ptr<FileSource> keptFiles_[kMaxFiles];
+  // How many of the slots above the last Open touched: the ones Close
+  // clears.
+  int32_t used_ = 0;
   RawLayout layout_{};
   bool hasLayout_ = false;
 };

@@ -371,14 +371,27 @@ Identity Identified(const Reader& read, int64_t offset, int64_t end) {
   }
   D88Header header;
   std::copy_n(head.bytes, D88Header::kSize, header.bytes);
-  // 3. A D88 image by its structure, whatever its other bytes hold; or one
-  // whose header a D88 writer made beyond doubt.
-  const Structure structure = StructureOf(header, read, offset, end);
-  if (structure.Sound(header.DiskSize()) || IsD88Beyond(head, read, offset, end)) {
+  // 3. A D88 image whose header a D88 writer made beyond doubt (told from
+  // the header and the next one alone, so first); or one by its structure,
+  // whatever its other bytes hold.
+  Identity table;
+  const bool beyond = IsD88Beyond(head, read, offset, end, table);
+  bool d88 = beyond;
+  if (!beyond) {
+    const Structure structure = StructureOf(header, read, offset, end);
+    d88 = structure.Sound(header.DiskSize());
+    identity.sizeZero = d88 && structure.sizeZero;
+  }
+  if (d88) {
     identity.kind = Kind::kD88;
-    identity.sizeZero = structure.sizeZero;
     NoteFields(header, identity);
-    CheckTable(header, end >= 0 ? end - offset : 0, identity);
+    if (beyond) {
+      identity.tableEntries = table.tableEntries;
+      identity.tableOutside = table.tableOutside;
+      identity.tableOutOfOrder = table.tableOutOfOrder;
+    } else {
+      CheckTable(header, end >= 0 ? end - offset : 0, identity);
+    }
     return identity;
   }
   // 4. What other files are, by their first bytes (or their whole size).

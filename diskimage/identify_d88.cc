@@ -167,24 +167,29 @@ void CheckTable(const D88Header& header, int64_t rest, Identity& identity) {
   // file's end does.
   const int64_t imageEnd = std::max<int64_t>(header.DiskSize(), rest);
   uint32_t previous = 0;
+  int32_t entries = identity.tableEntries;
+  int32_t outside = identity.tableOutside;
+  int32_t outOfOrder = identity.tableOutOfOrder;
   for (int32_t t = 0; t < D88Header::kTrackCount; ++t) {
     const uint32_t entry = header.TrackOffset(t);
     if (entry == 0) continue;
-    ++identity.tableEntries;
-    if (entry < static_cast<uint32_t>(D88Header::kSize) || entry > imageEnd)
-      ++identity.tableOutside;
-    if (identity.tableEntries > 1 && entry <= previous) ++identity.tableOutOfOrder;
+    ++entries;
+    if (entry < static_cast<uint32_t>(D88Header::kSize) || entry > imageEnd) ++outside;
+    if (entries > 1 && entry <= previous) ++outOfOrder;
     previous = entry;
   }
+  identity.tableEntries = entries;
+  identity.tableOutside = outside;
+  identity.tableOutOfOrder = outOfOrder;
 }
 
-bool IsD88Beyond(const Head& head, const Reader& read, int64_t offset, int64_t end) {
+bool IsD88Beyond(const Head& head, const Reader& read, int64_t offset, int64_t end,
+                 Identity& table) {
   if (head.count < D88Header::kSize) return false;
   D88Header header;
   std::copy_n(head.bytes, D88Header::kSize, header.bytes);
   const Fields fields = Weigh(header);
   if (!fields.protect || !fields.media || !fields.size) return false;
-  Identity table;
   CheckTable(header, end >= 0 ? end - offset : 0, table);
   if (table.tableOutside > 0 || table.tableOutOfOrder > 0) return false;
   const int64_t next = offset + header.DiskSize();

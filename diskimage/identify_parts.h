@@ -73,8 +73,10 @@ Structure StructureOf(const D88Header& header, const Reader& read, int64_t offse
 // file or at another such header, and a track table whose entries all lie
 // after the header and inside the image, in track order. Nothing else
 // looks like this, so no signature of two bytes ("MZ", a disk named so)
-// outweighs it.
-bool IsD88Beyond(const Head& head, const Reader& read, int64_t offset, int64_t end);
+// outweighs it. Where it is, `table` holds what CheckTable says of its
+// track table.
+bool IsD88Beyond(const Head& head, const Reader& read, int64_t offset, int64_t end,
+                 Identity& table);
 
 // The fields of a D88 image's header that its writer would not have
 // written, noted beside an image read all the same.
