@@ -36,7 +36,7 @@ int32_t KanjiDigit(char32_t ch) {
 
 // The number of the digits at `at` (at most two of them), or of one kanji
 // numeral there; 0 where there are none or more.
-int32_t NumberAt(const std::u32string& text, size_t at) {
+int32_t NumberAt(std::u32string_view text, size_t at) {
   if (at < text.size() && KanjiDigit(text[at]) > 0) {
     const bool alone = at + 1 == text.size() || KanjiDigit(text[at + 1]) == 0;
     return alone ? KanjiDigit(text[at]) : 0;
@@ -52,7 +52,7 @@ int32_t NumberAt(const std::u32string& text, size_t at) {
 
 // A Roman numeral of I to X standing alone at `at` ("II", or the one
 // character "Ⅱ"); 0 where there is none.
-int32_t RomanAt(const std::u32string& text, size_t at) {
+int32_t RomanAt(std::u32string_view text, size_t at) {
   if (at < text.size() && text[at] >= 0x2160 && text[at] <= 0x2169) {
     return static_cast<int32_t>(text[at] - 0x2160) + 1;
   }
@@ -70,7 +70,7 @@ int32_t RomanAt(const std::u32string& text, size_t at) {
 // What follows a word that names a disk ("DISK", "ディスク", "Vol"):
 // separators, then a number, a Roman numeral ("II") or a letter that
 // stands alone ("B" = 2).
-int32_t NumberAfter(const std::u32string& text, size_t at) {
+int32_t NumberAfter(std::u32string_view text, size_t at) {
   while (at < text.size() && (text[at] == U' ' || text[at] == U'-' || text[at] == U'_' ||
                               text[at] == U'#' || text[at] == U'.' || text[at] == U':')) {
     ++at;
@@ -86,24 +86,22 @@ int32_t NumberAfter(const std::u32string& text, size_t at) {
 
 // Each place `word` stands in `text`.
 template <typename Each>
-int32_t EachPlace(const std::u32string& text, std::u32string_view word, Each each) {
-  for (size_t at = text.find(word); at != std::u32string::npos; at = text.find(word, at + 1)) {
+int32_t EachPlace(std::u32string_view text, std::u32string_view word, Each each) {
+  for (size_t at = text.find(word); at != std::u32string_view::npos; at = text.find(word, at + 1)) {
     if (const int32_t number = each(at); number > 0) return number;
   }
   return 0;
 }
 
 // The digits just before `at`, as a number; 0 for none.
-int32_t NumberBefore(const std::u32string& text, size_t at) {
+int32_t NumberBefore(std::u32string_view text, size_t at) {
   size_t first = at;
   while (first > 0 && IsDigit(text[first - 1])) --first;
   return first < at ? NumberAt(text, first) : 0;
 }
 
-}  // namespace
-
-int32_t DiskNumberIn(std::string_view name) {
-  const std::u32string text = FoldedName(name);
+// DiskNumberIn of a name already folded.
+int32_t NumberInFolded(std::u32string_view text) {
   // A word that names a disk, or a volume of a set, then its number.
   constexpr std::u32string_view kWords[] = {
       U"disk", U"disc", U"\u30C7\u30A3\u30B9\u30AF", U"volume", U"vol", U"part", U"#"};
@@ -136,12 +134,16 @@ int32_t DiskNumberIn(std::string_view name) {
   });
 }
 
+}  // namespace
+
+int32_t DiskNumberIn(std::string_view name) { return NumberInFolded(FoldedName(name)); }
+
 namespace {
 
 // A name cut into the pieces a series varies: a run of digits, a run of
 // letters, or one other character.
-std::vector<std::u32string> Pieces(const std::u32string& text) {
-  std::vector<std::u32string> pieces;
+std::vector<std::u32string_view> Pieces(std::u32string_view text) {
+  std::vector<std::u32string_view> pieces;
   for (size_t at = 0; at < text.size();) {
     size_t end = at + 1;
     if (IsDigit(text[at])) {
@@ -156,7 +158,7 @@ std::vector<std::u32string> Pieces(const std::u32string& text) {
 }
 
 // The place that a piece of a series gives, by `letters` or by number.
-int32_t PlaceOfPiece(const std::u32string& piece, bool letters) {
+int32_t PlaceOfPiece(std::u32string_view piece, bool letters) {
   if (letters)
     return piece.size() == 1 && IsLetter(piece[0]) ? static_cast<int32_t>(piece[0] - U'a') + 1 : 0;
   return NumberAt(piece, 0);
@@ -165,15 +167,20 @@ int32_t PlaceOfPiece(const std::u32string& piece, bool letters) {
 }  // namespace
 
 std::vector<int32_t> SeriesNumbers(const std::vector<std::string>& names) {
+  std::vector<std::u32string> folded;
+  folded.reserve(names.size());
+  for (const std::string& name : names) folded.push_back(FoldedName(name));
   std::vector<int32_t> numbers;
-  for (const std::string& name : names) numbers.push_back(DiskNumberIn(name));
-  std::vector<std::vector<std::u32string>> pieces;
-  for (const std::string& name : names) pieces.push_back(Pieces(FoldedName(name)));
-  if (pieces.size() < 2) return numbers;
+  numbers.reserve(names.size());
+  for (const std::u32string& name : folded) numbers.push_back(NumberInFolded(name));
+  if (names.size() < 2) return numbers;
+  std::vector<std::vector<std::u32string_view>> pieces;
+  pieces.reserve(names.size());
+  for (const std::u32string& name : folded) pieces.push_back(Pieces(name));
   // The one piece in which the names differ.
   size_t varies = SIZE_MAX;
   for (size_t i = 0; i < pieces[0].size(); ++i) {
-    for (const std::vector<std::u32string>& other : pieces) {
+    for (const std::vector<std::u32string_view>& other : pieces) {
       if (other.size() != pieces[0].size()) return numbers;
       if (other[i] == pieces[0][i]) continue;
       if (varies != SIZE_MAX && varies != i) return numbers;
@@ -183,7 +190,7 @@ std::vector<int32_t> SeriesNumbers(const std::vector<std::string>& names) {
   if (varies == SIZE_MAX) return numbers;
   for (const bool letters : {false, true}) {
     std::vector<int32_t> places;
-    for (const std::vector<std::u32string>& name : pieces) {
+    for (const std::vector<std::u32string_view>& name : pieces) {
       places.push_back(PlaceOfPiece(name[varies], letters));
     }
     if (std::find(places.begin(), places.end(), 0) != places.end()) continue;

@@ -1,7 +1,7 @@
 #include "extract/plan.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "diskimage/admission.h"
@@ -18,11 +18,16 @@ namespace {
 uint8_t scratch[kWorkBufferSize];
 
 void FormName(const CutName& name, char (&out)[sizeof PlannedRead::file]) {
-  if (name.number > 0) {
-    std::snprintf(out, sizeof out, name.pattern, static_cast<int>(name.number));
-  } else {
-    std::snprintf(out, sizeof out, "%s", name.pattern);
+  const std::string_view pattern = name.pattern;
+  const size_t mark = name.number > 0 ? pattern.find("%d") : std::string_view::npos;
+  std::string formed(pattern.substr(0, mark));
+  if (mark != std::string_view::npos) {
+    formed.append(std::to_string(name.number));
+    formed.append(pattern.substr(mark + 2));
   }
+  const size_t length = std::min(formed.size(), sizeof out - 1);
+  std::copy_n(formed.data(), length, out);
+  out[length] = '\0';
 }
 
 }  // namespace

@@ -39,26 +39,33 @@ OrderEvidence WeighSetOrder(const std::vector<std::vector<HeldImage>>& held,
                             const std::vector<std::string>& names) {
   // By the disks' own names, a series of them (images of all the files).
   std::vector<std::string> diskNames;
+  diskNames.reserve(held.size());
   for (const std::vector<HeldImage>& file : held) {
     for (const HeldImage& image : file) diskNames.push_back(platform::ShownName(image.name));
   }
   const std::vector<int32_t> diskSeries = SeriesNumbers(diskNames);
   // By the names of the files, each file of one disk numbered by its own.
   std::vector<std::string> stems;
+  stems.reserve(held.size());
   for (size_t file = 0; file < held.size(); ++file) {
     stems.emplace_back(file < names.size() ? Stem(names[file]) : "");
   }
   const std::vector<int32_t> fileSeries = SeriesNumbers(stems);
-  std::vector<std::vector<int32_t>> byDisks;
-  std::vector<std::vector<int32_t>> byFiles;
+  std::vector<std::vector<std::vector<int32_t>>> numberings(2);
+  std::vector<std::vector<int32_t>>& byDisks = numberings[0];
+  std::vector<std::vector<int32_t>>& byFiles = numberings[1];
+  byDisks.reserve(held.size());
+  byFiles.reserve(held.size());
   size_t next = 0;
   for (size_t file = 0; file < held.size(); ++file) {
-    byDisks.emplace_back();
+    const auto disks = static_cast<std::ptrdiff_t>(held[file].size());
+    byDisks.emplace_back(diskSeries.begin() + static_cast<std::ptrdiff_t>(next),
+                         diskSeries.begin() + static_cast<std::ptrdiff_t>(next) + disks);
+    next += held[file].size();
     byFiles.emplace_back(held[file].size(), 0);
-    for (size_t k = 0; k < held[file].size(); ++k) byDisks.back().push_back(diskSeries[next++]);
     if (held[file].size() == 1) byFiles.back()[0] = fileSeries[file];
   }
-  return WeighOrder({byDisks, byFiles});
+  return WeighOrder(numberings);
 }
 
 Refusal OrderRefusal(d88::D88File& reader, const std::vector<std::string>& names) {

@@ -84,10 +84,13 @@ struct Entry {
 // Writes the journal whole under a name of its own, then gives it its
 // name: a journal is there whole or not at all.
 bool WriteJournal(const char* phase, int pid, const std::vector<Entry>& entries) {
-  std::string text = std::string(kJournalHead) + "\n" + phase + " " + std::to_string(pid) + "\n";
+  std::string text;
+  text.reserve(64 + entries.size() * 64);
+  text.append(kJournalHead).append("\n").append(phase).append(" ").append(std::to_string(pid));
+  text.append("\n");
   for (const Entry& entry : entries) {
-    text +=
-        entry.name + " " + entry.temporary + " " + (entry.aside.empty() ? "-" : entry.aside) + "\n";
+    text.append(entry.name).append(" ").append(entry.temporary).append(" ");
+    text.append(entry.aside.empty() ? "-" : entry.aside).append("\n");
   }
   const std::string temporary = std::string(kJournal) + ".tmp-" + std::to_string(pid) + "-0";
 #if defined(_WIN32)

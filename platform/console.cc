@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/cp932.h"
@@ -30,15 +31,33 @@ bool charactersReplaced = false;  // a character the output's code page lacks be
 void UseUtf8Output() { utf8Output = true; }
 bool CharactersReplaced() { return charactersReplaced; }
 
+namespace {
+
+// ASCII is the same bytes in Shift_JIS and in UTF-8: it joins a piece of
+// either.
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
+}  // namespace
+
 Text& Text::operator<<(std::string_view bytes) {
-  if (pieces_.empty() || pieces_.back().isPath || pieces_.back().isUtf8) pieces_.push_back({});
+  if (pieces_.empty() || pieces_.back().isPath || (pieces_.back().isUtf8 && !IsAscii(bytes))) {
+    pieces_.push_back({});
+  }
   pieces_.back().bytes.append(bytes);
   return *this;
 }
 
 Text& Text::operator<<(Utf8Text text) {
   if (encoding_ == Encoding::kUtf8) return *this << text.text;
-  if (pieces_.empty() || !pieces_.back().isUtf8) pieces_.push_back({{}, {}, false, true});
+  // Into Shift_JIS bytes only where they are ASCII too: a lead byte at
+  // their end would take the first byte after it.
+  if (pieces_.empty() || pieces_.back().isPath ||
+      (!pieces_.back().isUtf8 && !(IsAscii(text.text) && IsAscii(pieces_.back().bytes)))) {
+    pieces_.push_back({{}, {}, false, true});
+  }
   pieces_.back().bytes.append(text.text);
   return *this;
 }
@@ -120,8 +139,13 @@ NativeString ShownPath(const NativeChar* path) {
 }
 
 Text& Text::operator<<(Path path) {
+#if defined(_WIN32)
   pieces_.push_back({{}, ShownPath(path.path), true});
   return *this;
+#else
+  // A path is its bytes, shown safe, wherever it goes: UTF-8 text.
+  return *this << Utf8Text{ShownPath(path.path)};
+#endif
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/file_parts.h"
 
@@ -35,6 +36,18 @@ using file_parts::CloseFile;
 using file_parts::CreateNew;
 using file_parts::SyncFile;
 using file_parts::WriteAll;
+
+namespace {
+
+// `text` into `out`, cut to fit, as snprintf's "%s" would.
+template <size_t N>
+void CopyCut(const char* text, char (&out)[N]) {
+  const size_t length = strnlen(text, N - 1);
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+}
+
+}  // namespace
 
 bool File::ReadIntoMemory() {
   // Grown by doubling, from malloc, so that a failure to get memory is an
@@ -70,12 +83,15 @@ bool File::ReadIntoMemory() {
 
 bool Output::Write(const char* name, const uint8_t* data, size_t size) {
   Discard();
-  std::snprintf(name_, sizeof name_, "%s", name);
+  CopyCut(name, name_);
   // A name of its own beside the file: another run writing the same folder
   // at the same time takes another.
   int fd = -1;
+  const std::string process = std::to_string(ProcessId());
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    std::snprintf(temporary_, sizeof temporary_, "%s.tmp-%d-%d", name, ProcessId(), attempt);
+    std::string temporary(name);
+    temporary.append(".tmp-").append(process).append("-").append(std::to_string(attempt));
+    CopyCut(temporary.c_str(), temporary_);
     fd = CreateNew(temporary_);
     if (fd < 0 && errno != EEXIST) break;
   }
