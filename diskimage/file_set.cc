@@ -38,8 +38,10 @@ bool FileSet::Open(const platform::PathRef* paths, int32_t count, int32_t& faile
     errno = EINVAL;
     return false;
   }
+  reads_.resize(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     FileSource& file = files_[i];
+    const auto index = static_cast<size_t>(i);
     used_ = i + 1;
     if (!file.Open(paths[i])) {
       const int error = errno;
@@ -52,12 +54,12 @@ bool FileSet::Open(const platform::PathRef* paths, int32_t count, int32_t& faile
     // bytes and size alone; the rest are looked at in full.
     const bool given = hasLayout_ && file.Size() == layout_.Size();
     if (given || MightBeFormat(file.First(), file.Size())) {
-      reads_[i] = decoded_ != nullptr && file.Identity().known && file.Modified() >= 0
-                      ? ReadKept(i, paths[i], given)
-                      : ReadOwnFormat(file, given);
+      reads_[index] = decoded_ != nullptr && file.Identity().known && file.Modified() >= 0
+                          ? ReadKept(i, paths[i], given)
+                          : ReadOwnFormat(file, given);
     }
-    if (reads_[i].model != nullptr) {
-      Add(*reads_[i].model);
+    if (reads_[index].model != nullptr) {
+      Add(*reads_[index].model);
     } else {
       Add(file);
     }
@@ -171,9 +173,9 @@ void FileSet::Close() {
   Clear();
   for (int32_t i = 0; i < used_; ++i) {
     files_[i].Close();
-    reads_[i] = {};
     keptFiles_[i].reset();
   }
+  reads_.clear();
   used_ = 0;
 }
 

@@ -62,7 +62,7 @@ class FileSet final : public JoinedSource {
   void Close();
   bool IsOpen() const { return PartCount() > 0; }
   // What file `index` was read as: no format for a D88 file.
-  const FormatRead& Read(int32_t index) const { return reads_[index]; }
+  const FormatRead& Read(int32_t index) const { return reads_[static_cast<size_t>(index)]; }
   // True when files `a` and `b` are one disk: the same file under two names,
   // or the same bytes.
   bool SameDisk(int32_t a, int32_t b);
@@ -92,7 +92,7 @@ class FileSet final : public JoinedSource {
   FormatRead ReadKept(int32_t index, platform::PathRef path, bool given);
 
   FileSource files_[kMaxFiles];
-  FormatRead reads_[kMaxFiles];
+  std::vector<FormatRead> reads_;  // one a file opened
   DecodedFiles* decoded_ = nullptr;
   // The files that the models of kept reads read from, held while the set
   // is open.

@@ -144,6 +144,7 @@ namespace {
 // letters, or one other character.
 std::vector<std::u32string_view> Pieces(std::u32string_view text) {
   std::vector<std::u32string_view> pieces;
+  pieces.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
     size_t end = at + 1;
     if (IsDigit(text[at])) {

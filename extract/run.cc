@@ -118,6 +118,7 @@ void WriteTemporary(Run& run, CutResult& result, const uint8_t* bytes, size_t si
 // each file that holds bytes of the disk under a temporary name.
 std::vector<CutResult> ReadPlan(Run& run) {
   std::vector<CutResult> results;
+  results.reserve(run.program.plan.size());
   const auto cutOne = [&run, &results](const WalkedCut& walked) {
     const CutEntry& cut = *walked.cut;
     CutResult& result = results.emplace_back();

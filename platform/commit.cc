@@ -264,11 +264,16 @@ Recovery RecoverFolder(const std::vector<std::string>& names) {
 int32_t RemoveStaleTemporaries(const NativeChar* folder, const std::vector<std::string>& names) {
   std::vector<NativeString> files;
   if (!FilesIn(folder, files)) return 0;
+  std::vector<std::string> prefixes;  // NAME.tmp-, made once a file may be one
   int32_t removed = 0;
   for (const NativeString& path : files) {
     const std::string file = PathUtf8(BaseName(path.c_str()));
-    for (const std::string& name : names) {
-      const int pid = PidIn(file, name + ".tmp-");
+    if (file.find(".tmp-") == std::string::npos) continue;  // a temporary of no name
+    if (prefixes.empty()) {
+      for (const std::string& name : names) prefixes.push_back(name + ".tmp-");
+    }
+    for (const std::string& prefix : prefixes) {
+      const int pid = PidIn(file, prefix);
       if (pid < 0 || ProcessAlive(pid)) continue;
 #if defined(_WIN32)
       _wremove(path.c_str());
