@@ -80,19 +80,14 @@ if(NOT WIN32)
 endif()
 
 # The zip holds one README written for Windows users and the sample disks,
-# side by side, to unpack and run. The README holds one Japanese line; it is
-# Shift_JIS with CR LF, as Notepad and `type` read it on Japanese Windows,
-# made from the UTF-8 source by iconv.
+# side by side, to unpack and run. The README is UTF-8 with a byte-order
+# mark and CR LF: Notepad reads its Japanese half right on every Windows,
+# whatever its code page (Shift_JIS would be mojibake outside Japan).
 if(WIN32)
-  find_program(ICONV iconv REQUIRED)
   configure_file(platform/windows/README.txt README.utf8.txt @ONLY NEWLINE_STYLE CRLF)
-  add_custom_command(
-    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/README.txt
-    COMMAND ${ICONV} -f UTF-8 -t CP932 -o ${CMAKE_CURRENT_BINARY_DIR}/README.txt
-            ${CMAKE_CURRENT_BINARY_DIR}/README.utf8.txt
-    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/README.utf8.txt
-    COMMENT "Writing README.txt in Shift_JIS" VERBATIM)
-  add_custom_target(windows_readme ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
+  string(ASCII 239 187 191 byte_order_mark)
+  file(READ ${CMAKE_CURRENT_BINARY_DIR}/README.utf8.txt readme)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.txt "${byte_order_mark}${readme}")
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 endif()
 

@@ -180,7 +180,7 @@ int Convert(const Options& options) {
 
   // The images: of one file, those up to the last D88 image (what comes
   // after it is the file's tail).
-  const info::Survey survey = info::SurveyFile(reader);
+  info::Survey survey = info::SurveyFile(reader);
   const int32_t images = survey.images;
   if (options.only >= images) {
     return Say(messages::Id::kFilesHoldImages, images, {std::to_string(images)}, true);
@@ -239,6 +239,14 @@ int Convert(const Options& options) {
   int status = 0;
   int64_t written = 0;
   std::vector<uint8_t> chunk(64 * 1024);
+  // Of the images written so far one after another as their file holds
+  // them: where the furthest of their records end (in the file), and whose.
+  struct Reach {
+    int64_t end = -1;
+    int32_t image = -1;
+    int32_t track = -1;
+  } reach;
+  int64_t chainEnd = -1;  // where the image written last ends in its file
   for (int32_t i = first; i <= last; ++i) {
     d88::D88Header header;
     if (!reader.ReadImageHeader(i, header)) {
@@ -263,6 +271,58 @@ int Convert(const Options& options) {
            info::ConditionText(condition)})
           << "\n";
       warning.WriteTo(stderr);
+    }
+    // Track-table entries past the disk size are no tracks of it: the
+    // reader never walks them, and written beside fewer bytes after the
+    // image they would point outside it. They are written as 0, no track.
+    const Path file{options.files[static_cast<size_t>(reader.FileOfImage(i))]};
+    int32_t dropped = 0;
+    for (int32_t t = 0; t < d88::D88Header::kTrackCount; ++t) {
+      if (header.TrackOffset(t) <= size) continue;
+      d88::WriteLe32(header.bytes + d88::D88Header::kTrackTableOffset + 4 * t, 0);
+      ++dropped;
+    }
+    if (dropped > 0) {
+      Text said = Utf8();
+      messages::Put(said << "tod88: ", messages::Id::kTableEntriesPastSize,
+                    {std::to_string(i), file, std::to_string(dropped)})
+          << "\n";
+      said.WriteTo(stderr);
+    }
+    // The records of a track may run on past the disk size, into bytes
+    // after the image that no image holds, where the reader reads them all
+    // the same: of the images written one after another as the file holds
+    // them, the last is written with the bytes up to where the furthest of
+    // them ends, its disk size grown to hold them.
+    const bool follows =
+        i > first && reader.FileOfImage(i - 1) == reader.FileOfImage(i) && start == chainEnd;
+    if (!follows) reach = {};
+    if (condition.Whole() && condition.recordsEnd >= 0 &&
+        start + condition.recordsEnd > reach.end) {
+      reach = {start + condition.recordsEnd, i, condition.walkedTrack};
+    }
+    chainEnd = start + size;
+    const bool chainGoesOn = i < last && reader.FileOfImage(i + 1) == reader.FileOfImage(i) &&
+                             reader.ImageOffset(i + 1) == chainEnd;
+    if (!chainGoesOn && reach.end > start + size && reach.end - start <= UINT32_MAX) {
+      const int64_t past = reach.end - (start + size);
+      size = reach.end - start;
+      d88::WriteLe32(header.bytes + d88::D88Header::kDiskSizeOffset, static_cast<uint32_t>(size));
+      Text said = Utf8();
+      messages::Put(
+          said << "tod88: ", messages::Id::kRecordsPastSizeKept,
+          {std::to_string(i), file, std::to_string(reach.track), std::to_string(reach.image),
+           messages::Thousands(past), messages::Thousands(size)})
+          << "\n";
+      said.WriteTo(stderr);
+      // What it takes of the file's tail is written, not left after it.
+      if (i == survey.images - 1 && survey.tail != info::Survey::Tail::kNone &&
+          start + size > survey.tailOffset) {
+        const int64_t taken = std::min(start + size - survey.tailOffset, survey.tailBytes);
+        survey.tailOffset += taken;
+        survey.tailBytes -= taken;
+        if (survey.tailBytes == 0) survey.tail = info::Survey::Tail::kNone;
+      }
     }
     // An image cut short is written as far as it goes; where another image
     // follows it, its disk size says so, so that the next one is found.

@@ -61,8 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (status == 0) {
       d88::D88File input;
       Check(input.Open("in.dsk"), "the input opens again");
-      Check(info::SurveyFile(reader).images == info::SurveyFile(input).images,
-            "status 0: every disk image of the input written");
+      const info::Survey written = info::SurveyFile(reader);
+      const info::Survey read = info::SurveyFile(input);
+      Check(written.images == read.images, "status 0: every disk image of the input written");
+      for (size_t i = 0; i < read.conditions.size() && i < written.conditions.size(); ++i) {
+        Check(!read.conditions[i].Whole() || written.conditions[i].Whole(),
+              "status 0: a whole image is written whole");
+      }
     }
     fs::remove("out.d88");
   }

@@ -310,6 +310,8 @@ Condition ConditionOf(d88::D88File& reader, int32_t index) {
     const int32_t count = reader.ReadSectorHeaders(last, headers.data(), kMaxRecords, &track.walk);
     track.records.assign(headers.begin(), headers.begin() + count);
     if (EndingOf(track) == TrackEnding::kCutShort) condition.cutShortTrack = last;
+    condition.walkedTrack = last;
+    condition.recordsEnd = track.walk.end - base;
   }
   // A disk size of 0 says the image runs to the end of the file.
   condition.sizePastEnd = condition.cutShortTrack < 0 && condition.tracksPastEnd == 0 &&

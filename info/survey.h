@@ -61,6 +61,11 @@ struct Condition {
   // Of an image read from a file of another format: what its file lacks (it
   // ends early, or is damaged), which the D88 image made of it lacks too.
   d88::FormatNotes stream{};
+  // The track walked (the one the file's bytes end in), and where its
+  // records end, from the image's first byte: past the disk size where
+  // they run on into the bytes after it. -1 where it was not walked.
+  int32_t walkedTrack = -1;
+  int64_t recordsEnd = -1;
 
   bool Whole() const {
     return header && cutShortTrack < 0 && tracksPastEnd == 0 && !sizePastEnd && !sizeTooSmall &&

@@ -3,9 +3,11 @@
 // whose msgctxts name the messages, and one LANGUAGE.po for each other
 // language. It writes a header, with the Id of each message and the
 // Language of each file, and the table of their words, which catalog.cc
-// includes. The build runs it; nothing it writes is checked in.
+// includes; and the words of the programs' Windows version resources
+// (platform/windows/version.rc.in), its messages named FileDescription...
+// in every language. The build runs it; nothing it writes is checked in.
 //
-//   make_catalog HEADER TABLE d88cut.pot [LANGUAGE.po...]
+//   make_catalog HEADER TABLE VERSION_WORDS d88cut.pot [LANGUAGE.po...]
 //
 // A message of the programs is named by its msgctxt (CannotOpen is
 // Id::kCannotOpen); a word of the page by "page:" and its key. A language
@@ -16,10 +18,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "messages/po.h"
@@ -76,6 +80,26 @@ std::string EnumName(const std::string& name) {
   return out;
 }
 
+// The Windows languages of the catalog's languages, by code: a version
+// resource names its blocks by them.
+struct WindowsLanguage {
+  const char* code;
+  int id;  // a LANGID
+};
+constexpr WindowsLanguage kWindowsLanguages[] = {{"ja", 0x0411}};
+
+// Words as a resource script's string: a quote doubled, a backslash
+// escaped.
+std::string RcText(const std::string& words) {
+  std::string out;
+  for (const char ch : words) {
+    if (ch == '"') out += '"';
+    if (ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out;
+}
+
 bool Write(const char* path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -87,13 +111,15 @@ bool Write(const char* path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: make_catalog HEADER TABLE d88cut.pot [LANGUAGE.po...]\n");
+  if (argc < 5) {
+    std::fprintf(stderr,
+                 "usage: make_catalog HEADER TABLE VERSION_WORDS d88cut.pot [LANGUAGE.po...]\n");
     return 2;
   }
+  const char* pot = argv[4];
   messages::po::File english;
-  if (!Read(argv[3], english)) return 1;
-  std::vector<Language> languages(static_cast<size_t>(argc - 4));
+  if (!Read(pot, english)) return 1;
+  std::vector<Language> languages(static_cast<size_t>(argc - 5));
   bool sound = true;
   const auto fail = [&sound](const std::string& where, const std::string& why) {
     std::fprintf(stderr, "make_catalog: %s: %s\n", where.c_str(), why.c_str());
@@ -101,12 +127,12 @@ int main(int argc, char** argv) {
   };
   std::set<std::string> contexts;
   for (const messages::po::Entry& entry : english.entries) {
-    if (entry.context.empty()) fail(argv[3], "the message \"" + entry.id + "\" has no msgctxt");
-    if (!contexts.insert(entry.context).second) fail(argv[3], entry.context + " is there twice");
+    if (entry.context.empty()) fail(pot, "the message \"" + entry.id + "\" has no msgctxt");
+    if (!contexts.insert(entry.context).second) fail(pot, entry.context + " is there twice");
   }
   for (size_t i = 0; i < languages.size(); ++i) {
     Language& language = languages[i];
-    const std::string path = argv[4 + i];
+    const std::string path = argv[5 + i];
     if (!Read(path.c_str(), language.file)) return 1;
     language.code = language.file.Field("Language");
     language.name = language.file.Field("Language-Team");
@@ -124,7 +150,7 @@ int main(int argc, char** argv) {
     for (const messages::po::Entry& entry : language.file.entries) {
       language.byContext[entry.context] = &entry;
       if (!contexts.contains(entry.context)) {
-        fail(path, entry.context + " is not in " + std::string(argv[3]));
+        fail(path, entry.context + " is not in " + std::string(pot));
       }
     }
     for (const messages::po::Entry& entry : english.entries) {
@@ -224,5 +250,42 @@ int main(int argc, char** argv) {
     table += "};\n\n";
   }
   table += "}  // namespace table\n";
-  return Write(argv[1], header) && Write(argv[2], table) ? 0 : 1;
+
+  // The version resources' words: for each FileDescription message, a
+  // block of strings in each language, as version.rc.in's D88_STRINGS
+  // makes one; and the languages, as its Translation lists them.
+  std::string version = made;
+  version += "#pragma once\n\n";
+  std::vector<std::pair<std::string, int>> blocks = {{"en", 0x0409}};
+  for (const Language& language : languages) {
+    const auto known =
+        std::find_if(std::begin(kWindowsLanguages), std::end(kWindowsLanguages),
+                     [&](const WindowsLanguage& windows) { return language.code == windows.code; });
+    if (known == std::end(kWindowsLanguages)) {
+      fail(language.code, "no Windows language is known for it (make_catalog's kWindowsLanguages)");
+      return 1;
+    }
+    blocks.emplace_back(language.code, known->id);
+  }
+  for (const messages::po::Entry& entry : english.entries) {
+    if (!entry.context.starts_with("FileDescription")) continue;
+    version += "#define D88_VERSION_STRINGS_" + entry.context;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      const std::string& words =
+          i == 0 ? entry.id : languages[i - 1].byContext.at(entry.context)->strings[0];
+      char block[16];
+      std::snprintf(block, sizeof block, "%04X04B0", static_cast<unsigned>(blocks[i].second));
+      version += " \\\n    D88_STRINGS(\"" + std::string(block) + "\", \"" + RcText(words) + "\")";
+    }
+    version += "\n";
+  }
+  version += "#define D88_VERSION_TRANSLATIONS";
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    char pair[24];
+    std::snprintf(pair, sizeof pair, "%s 0x%04X, 1200", i > 0 ? "," : "",
+                  static_cast<unsigned>(blocks[i].second));
+    version += pair;
+  }
+  version += "\n";
+  return Write(argv[1], header) && Write(argv[2], table) && Write(argv[3], version) ? 0 : 1;
 }

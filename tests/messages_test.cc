@@ -136,6 +136,17 @@ TEST(Catalog, EveryMessageUsed) {
   for (std::sregex_iterator it(code.begin(), code.end(), named), end; it != end; ++it) {
     used.insert((*it)[1]);
   }
+  // A program's description, which its Windows version resource holds in
+  // every language, is named where the build makes the program.
+  std::string builds;
+  for (const char* folder : {"extract", "info", "convert"}) {
+    builds +=
+        Read(std::filesystem::path(D88_MESSAGE_SOURCES).parent_path() / folder / "CMakeLists.txt");
+  }
+  const std::regex described(R"(d88_program\(\w+ \S+ (FileDescription\w+))");
+  for (std::sregex_iterator it(builds.begin(), builds.end(), described), end; it != end; ++it) {
+    used.insert((*it)[1]);
+  }
   for (size_t id = 0; id < static_cast<size_t>(Id::kCount); ++id) {
     const std::string context(ContextOf(static_cast<Id>(id)));
     EXPECT_TRUE(used.contains(context)) << context << " is in the catalog, but no code uses it";

@@ -50,6 +50,14 @@ for program in orvencut telpcut d88info tod88; do
     grep -A1 -x "$key" <<<"$resource" | tail -n 1 | grep -qx "$version" ||
       fail "$program.exe's $key is not $version"
   done
+  # Its description in Japanese too, the catalog's words, in UTF-16.
+  context="msgctxt \"FileDescription${program^}\""
+  japanese=$(awk -v context="$context" '$0 == context { getline; getline; print; exit }' \
+    messages/ja.po | sed 's/^msgstr "//; s/"$//')
+  [[ -n $japanese ]] || fail "messages/ja.po has no FileDescription${program^}"
+  wanted=$(printf '%s' "$japanese" | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 | tr -d ' \n')
+  od -An -v -tx1 "$exe" | tr -d ' \n' | grep -q "$wanted" ||
+    fail "$program.exe's version resource has no Japanese description"
 done
 grep -qF "d88cut $version" "$work/$top/d88cut.html" 2>/dev/null || fail "the zip's page does not say $version"
 

@@ -172,13 +172,13 @@ echo "run_under_wine: the programs in a real Wine console (tmux)"
 # The console shows text in the terminal's character set: UTF-8.
 LANG=C.UTF-8 LC_ALL=C.UTF-8 D88_MAKE_SAMPLES=$native/sampledisk/make_sample_disks tests/wine_console.sh
 
-# README.txt is Shift_JIS with CR LF and no byte-order mark, and its Japanese
-# line is the bytes that the programs print.
+# README.txt is UTF-8 with a byte-order mark and CR LF, and its Japanese
+# line is the programs' own.
 readme=$windows/README.txt
-line=$'  \x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.\r'
-if [[ $(head -c 3 "$readme") == $'\xEF\xBB\xBF' ]] || ! LC_ALL=C grep -qxF "$line" "$readme" ||
-  LC_ALL=C grep -q $'[^\r]$' <(sed '$d' "$readme") || ! iconv -f CP932 -t UTF-8 "$readme" >/dev/null; then
-  echo "run_under_wine: README.txt is not Shift_JIS with CR LF and the programs' Japanese line" >&2
+line=$'  \xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xAA\xE3\x83\xBC\xE3\x83\x97\xE3\x83\xB3\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93.\r'
+if [[ $(head -c 3 "$readme") != $'\xEF\xBB\xBF' ]] || ! LC_ALL=C grep -qxF "$line" "$readme" ||
+  LC_ALL=C grep -q $'[^\r]$' <(sed '$d' "$readme") || ! iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null; then
+  echo "run_under_wine: README.txt is not UTF-8 with a byte-order mark, CR LF and the programs' Japanese line" >&2
   exit 1
 fi
-echo "run_under_wine: README.txt: Shift_JIS, CR LF, the programs' own Japanese line"
+echo "run_under_wine: README.txt: UTF-8 with a byte-order mark, CR LF, the programs' own Japanese line"

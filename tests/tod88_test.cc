@@ -473,6 +473,38 @@ const Safety kSafety[] = {
      "tod88: warning: in.d88: 1 byte after the last image, too few for another; not written\n",
      [](const Bytes& in) { return Bytes(in.begin(), in.end() - 1); },
      false},
+    // The records of the last track that run on past the disk size are
+    // read all the same: they are written with the image, or said.
+    {"records past the disk size are written with the image",
+     [] {
+       Bytes disk = Sample();
+       test::Put32(disk, D88Header::kDiskSizeOffset, static_cast<uint32_t>(disk.size() - 100));
+       return disk;
+     },
+     {"in.d88", "-o", "out.d88"},
+     0,
+     "tod88: note: image 0 (in.d88): the records of track 159 of image 0 run on 100 bytes past "
+     "its end, into bytes after it that no image holds; written with them, in a disk size of "
+     "832,688 bytes\n",
+     [](const Bytes&) { return Sample(); },
+     false},
+    {"a table entry past the disk size is no track, and is written as none",
+     [] {
+       Bytes disk = Sample();
+       test::Put32(disk, D88Header::kDiskSizeOffset, static_cast<uint32_t>(disk.size() - 100));
+       test::Put32(disk, D88Header::kTrackTableOffset + 4 * 163,
+                   static_cast<uint32_t>(disk.size() - 50));
+       return disk;
+     },
+     {"in.d88", "-o", "out.d88"},
+     0,
+     "tod88: note: image 0 (in.d88): track-table entries that point past its disk size, where "
+     "no track of it lies: 1; written as 0 (no track)\n"
+     "tod88: note: image 0 (in.d88): the records of track 159 of image 0 run on 100 bytes past "
+     "its end, into bytes after it that no image holds; written with them, in a disk size of "
+     "832,688 bytes\n",
+     [](const Bytes&) { return Sample(); },
+     false},
     {"a disk size of 0 is written with the size it has",
      [] {
        Bytes disk = Sample();
