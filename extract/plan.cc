@@ -6,6 +6,7 @@
 
 #include "diskimage/admission.h"
 #include "diskimage/identify.h"
+#include "extract/words.h"
 #include "messages/catalog.h"
 #include "messages/identity_words.h"
 #include "messages/numbers.h"
@@ -153,6 +154,7 @@ int32_t SetSize(const Program& program) {
 
 std::string WhatItReads(const Program& program, d88::D88File& reader) {
   std::vector<std::string> images;
+  std::vector<int32_t> lacking;  // said together: "images 1 and 3, which the set lacks"
   const int32_t held = d88::ImagesHeld(reader, SetSize(program));
   for (int32_t image : PlanImages(program)) {
     if (image < held) {
@@ -160,8 +162,14 @@ std::string WhatItReads(const Program& program, d88::D88File& reader) {
           messages::Id::kPlanImage,
           {std::to_string(image), messages::QuotedDiskName(reader.ImageName(image))}));
     } else {
-      images.push_back(messages::Words(messages::Id::kPlanImageLacking, {std::to_string(image)}));
+      lacking.push_back(image);
     }
+  }
+  if (lacking.size() == 1) {
+    images.push_back(
+        messages::Words(messages::Id::kPlanImageLacking, {std::to_string(lacking[0])}));
+  } else if (!lacking.empty()) {
+    images.push_back(messages::Words(messages::Id::kPlanImagesLacking, {Listed(lacking)}));
   }
   return messages::Words(messages::Id::kPlanReads, {program.name, messages::Listed(images)});
 }

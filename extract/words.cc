@@ -188,10 +188,13 @@ Text& OrderLines(Text& text, const Refusal& refusal, const FileName& name) {
   return Put(text, Id::kOrderOfNumbers, {FilesAndDisks(refusal.held, refusal.order, name)}) << "\n";
 }
 
-Text& Described(Text& text, const Program& program, const Refusal& refusal, const FileName& name) {
+Text& Described(Text& text, const Program& program, const Refusal& refusal, const FileName& name,
+                Said said) {
   using Why = Refusal::Why;
-  // The words of what the set is, and that no file was written.
-  const auto ran = [&text](Id id, std::initializer_list<messages::Arg> args) -> Text& {
+  // The words of what the set is, and, after a run, that no file was
+  // written.
+  const auto ran = [&text, said](Id id, std::initializer_list<messages::Arg> args) -> Text& {
+    if (said == Said::kBeforeRun) return Put(text, id, args);
     Text words;
     Put(words, id, args);
     return Put(text, Id::kNoFileWrittenAfter, {words});
@@ -214,7 +217,7 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, cons
       const bool afterReading = refusal.verdict.refused == d88::Refused::kReadError ||
                                 (refusal.verdict.refused == d88::Refused::kSameDisk &&
                                  refusal.verdict.likeness.sampled > 0);
-      if (afterReading) {
+      if (afterReading && said == Said::kAfterRun) {
         Put(text, Id::kNoFileWrittenAfter, {words});
       } else {
         text << words;
@@ -245,8 +248,7 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, cons
     }
     case Why::kOrderContradicts:
     case Why::kOrderConflicting:
-      Put(text,
-          refusal.why == Why::kOrderContradicts ? Id::kOrderContradicts : Id::kOrderConflicting)
+      ran(refusal.why == Why::kOrderContradicts ? Id::kOrderContradicts : Id::kOrderConflicting, {})
           << "\n";
       return OrderLines(text, refusal, name);
     case Why::kNoOrderGiven:
@@ -274,13 +276,16 @@ Text& Described(Text& text, const Program& program, const Refusal& refusal, cons
 }
 
 std::string RefusalWords(const Program& program, const Refusal& refusal,
-                         const std::vector<std::string>& inputs) {
+                         const std::vector<std::string>& inputs, Said said) {
   if (!refusal) return {};
   Text text;
-  Described(text, program, refusal, [&inputs](int32_t file) {
-    const auto index = static_cast<size_t>(file);
-    return Text() << Utf8Text{index < inputs.size() ? platform::ShownUtf8(inputs[index]) : ""};
-  });
+  Described(
+      text, program, refusal,
+      [&inputs](int32_t file) {
+        const auto index = static_cast<size_t>(file);
+        return Text() << Utf8Text{index < inputs.size() ? platform::ShownUtf8(inputs[index]) : ""};
+      },
+      said);
   std::string words = text.Utf8();
   if (!words.empty() && words.back() == '\n') words.pop_back();
   return words;

@@ -21,9 +21,14 @@ using FileName = std::function<platform::Text(int32_t)>;
 // after "PROGRAM: ", the files named as `report.inputs` holds them; empty
 // where there is none.
 std::string RefusalWords(const Program& program, const RunReport& report);
+// When the words are said: after a run that wrote nothing, which they say;
+// or before any run, of a run that would be refused (the page, which keeps
+// its Run off with them).
+enum class Said : uint8_t { kAfterRun, kBeforeRun };
+
 // The same for `refusal`, its files named by `inputs` (UTF-8).
 std::string RefusalWords(const Program& program, const Refusal& refusal,
-                         const std::vector<std::string>& inputs);
+                         const std::vector<std::string>& inputs, Said said = Said::kAfterRun);
 
 // "0, 1 and 3"
 std::string Listed(const std::vector<int32_t>& numbers);
@@ -32,7 +37,7 @@ std::string Listed(const std::vector<int32_t>& numbers);
 // a line feed; a refusal about several files names each on a line of its
 // own.
 platform::Text& Described(platform::Text& text, const Program& program, const Refusal& refusal,
-                          const FileName& name);
+                          const FileName& name, Said said = Said::kAfterRun);
 
 // The lines of an order refusal (kOrderContradicts, kOrderConflicting) that
 // name the files in the order given and, where one fits the numbers, in

@@ -349,31 +349,68 @@ TEST(GlueLayoutTest, ThePageIsToldBothLayoutsAndReadsTheOneChosen) {
   EXPECT_EQ(byPlan, reads("80x2x5x1024"));
   EXPECT_NE(byPlan, reads("80x2x10x512"));
   web_layout("");
+
+  // The map of each program is the layout it reads, and a sector of it is
+  // shown at its place in the file itself: telpcut's first sector of
+  // track 1, 5 sectors of 1,024 bytes in, is at byte 5,120 of the image.
+  const std::string set = web_inspect_set(path.c_str(), static_cast<int>(path.size()), "disk.img");
+  const std::string readings = set.substr(std::min(set.find("\"readings\": {"), set.size()));
+  EXPECT_EQ(readings.rfind("\"readings\": {\"orvencut\": {\"document\": {", 0), 0u) << readings;
+  const size_t telpcut = readings.find("\"telpcut\": {\"document\": {");
+  ASSERT_NE(telpcut, std::string::npos) << readings;
+  EXPECT_NE(readings.substr(0, telpcut).find("10 \u00D7 512"), std::string::npos);
+  EXPECT_NE(readings.substr(telpcut).find("5 \u00D7 1,024"), std::string::npos);
+  const std::string first =
+      web_inspect(path.c_str(), static_cast<int>(path.size()), "telpcut", "disk.img", 0);
+  const size_t track1 = first.find("\"track\": 1,");
+  ASSERT_NE(track1, std::string::npos) << first;
+  const std::string at = Between(first.substr(track1), "\"offset\": ", ",").substr(10);
+  const std::string shown =
+      web_sector(path.c_str(), static_cast<int>(path.size()), "telpcut", std::stod(at), 16);
+  EXPECT_NE(shown.find("\"size\": 1024, \"shown\": 1024, \"file\": 0, \"at\": 5120"),
+            std::string::npos)
+      << shown;
+  web_layout("80x2x5x1024");
+  EXPECT_NE(std::string(web_inspect_set(path.c_str(), static_cast<int>(path.size()), "disk.img"))
+                .find("\"readings\": {}"),
+            std::string::npos)
+      << "a layout chosen: one reading for all";
+  web_layout("");
 }
 
 // The plan line names the images a file holds, never its tail: zeros after
 // a disk, or the bytes a disk size that falls short leaves, are no disk.
 TEST(GluePlanTest, NamesOnlyTheImagesAFileHolds) {
   const Bytes third = EncodeImage(OrvencutSampleImages()[2]);
+  // And where a run would be refused before it reads, it says so, in the
+  // words said before a run, and what the set lacks.
   struct {
     const char* what;
     Bytes file;
     const char* line;
+    const char* refusal;
+    const char* lacks;
   } const cases[] = {
       {"a disk, then zeros", Joined(third, Bytes(3 * third.size(), 0)),
-       "{\"images\": [], \"line\": \"orvencut reads image 1, which the set lacks and image 3, "
-       "which the set lacks\""},
+       "{\"images\": [], \"line\": \"orvencut reads images 1 and 3, which the set lacks\"",
+       "holds none of the sectors that orvencut reads\"",
+       "\"set_lacks\": true, \"held_disks\": 1, \"missing_disks\": []"},
       {"the set", SampleSet(),
        "{\"images\": [1, 3], \"line\": \"orvencut reads image 1 \\\"DRIVER\\\" and image 3 "
-       "\\\"DATA\\\"\""},
+       "\\\"DATA\\\"\"",
+       "\"refusal\": \"\"", "\"set_lacks\": false, \"held_disks\": 4, \"missing_disks\": []"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const test::TempDir dir;
     const std::string path = dir.Write("disk.d88", c.file);
-    EXPECT_EQ(Between(web_inspect_set(path.c_str(), static_cast<int>(path.size()), "disk.d88"),
-                      "{\"images\"", "}"),
-              std::string(c.line));
+    const std::string plan =
+        Between(web_inspect_set(path.c_str(), static_cast<int>(path.size()), "disk.d88"),
+                "{\"images\"", "}");
+    EXPECT_EQ(plan.substr(0, std::string(c.line).size()), std::string(c.line)) << plan;
+    EXPECT_NE(plan.find(c.refusal), std::string::npos) << plan;
+    EXPECT_NE(plan.find(c.lacks), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("no file written"), std::string::npos) << "nothing has run: " << plan;
   }
 }
 
@@ -406,14 +443,15 @@ TEST(GlueDecodeTest, AFileOfAnotherFormatIsDecodedOnceForEveryView) {
   const std::string path =
       dir.Write("scenario.td0", WriteTeleDisk(TelpcutSampleImages()[0], /*compressed=*/true));
   const int length = static_cast<int>(path.size());
-  const auto sector = [&] { return std::string(web_sector(path.c_str(), length, 688, 16)); };
+  const auto sector = [&] { return std::string(web_sector(path.c_str(), length, "", 688, 16)); };
   const int before = web_decodes();
   const std::string checked = web_check(path.c_str(), length);
   EXPECT_NE(checked.find("TeleDisk image (compressed)"), std::string::npos) << checked;
   EXPECT_NE(std::string(web_inspect_set(path.c_str(), length, "scenario.td0")).find("\"LDAT1\""),
             std::string::npos);
-  EXPECT_NE(std::string(web_inspect(path.c_str(), length, "scenario.td0", 0)).find("\"tracks\""),
-            std::string::npos);
+  EXPECT_NE(
+      std::string(web_inspect(path.c_str(), length, "", "scenario.td0", 0)).find("\"tracks\""),
+      std::string::npos);
   const std::string shown = sector();
   EXPECT_NE(shown.find("\"size\": 1024"), std::string::npos) << shown;
   EXPECT_EQ(web_decodes() - before, 1) << "checked, inspected twice and a sector shown";
@@ -421,7 +459,7 @@ TEST(GlueDecodeTest, AFileOfAnotherFormatIsDecodedOnceForEveryView) {
   // The same size, other bytes, and a later time of writing: another file.
   const std::string raw = dir.Write("scenario.img", WriteRaw(TelpcutSampleImages()[0]));
   const auto rawSector = [&] {
-    return std::string(web_sector(raw.c_str(), static_cast<int>(raw.size()), 688, 16));
+    return std::string(web_sector(raw.c_str(), static_cast<int>(raw.size()), "", 688, 16));
   };
   const std::string first = rawSector();
   DiskImage other = TelpcutSampleImages()[0];

@@ -127,10 +127,13 @@ void AppendArray(std::string& out, const Items& items, Each each) {
 // array in read order: [{"file": "MDAT1", "offset": 12345, "written":
 // 414}], "offset" being where the record's header lies in the files joined
 // and "written" how many of its bytes go into the file.
-std::string ReadsAnswer(const extract::Program& program, d88::D88File& reader) {
+std::vector<extract::PlannedRead> ReadsOf(const extract::Program& program, d88::D88File& reader) {
+  if (reader.ImageCount() == 0) return {};
+  return extract::PlanReads(program, reader);
+}
+
+std::string ReadsAnswer(const std::vector<extract::PlannedRead>& reads) {
   std::string out;
-  std::vector<extract::PlannedRead> reads;
-  if (reader.ImageCount() > 0) reads = extract::PlanReads(program, reader);
   AppendArray(out, reads, [](info::JsonObject& object, const extract::PlannedRead& read) {
     object.String("file", read.file)
         .Number("offset", read.sector.fileOffset)
@@ -139,19 +142,51 @@ std::string ReadsAnswer(const extract::Program& program, d88::D88File& reader) {
   return out;
 }
 
-// What `program` reads of the set open in `reader`, before it runs:
-// {"images": [1, 3], "line": "orvencut reads image 1 \"DRIVER\" and image 3
-// \"DATA\""}, the images it reads that the set holds, and the words that
-// say it.
-std::string PlanAnswer(const extract::Program& program, d88::D88File& reader) {
+// What `program` reads of the set open in `reader`, named `names`, before
+// it runs: {"images": [1, 3], "line": "orvencut reads image 1 \"DRIVER\"
+// and image 3 \"DATA\"", "refusal": "", "set_lacks": false, "held_disks":
+// 4, "missing_disks": []}, the images it reads that the set holds, the
+// words that say it; where a run would be refused whatever it read, the
+// words of that refusal, as said before a run (the set is not the
+// program's, by its count of disks, or the plan reads no byte of it); and
+// as a run's report says it, whether the set lacks disks of the program's,
+// and which, where their names tell.
+std::string PlanAnswer(const extract::Program& program, d88::D88File& reader,
+                       const std::vector<std::string>& names, const d88::Admission& admission,
+                       const std::vector<extract::PlannedRead>& reads) {
   std::vector<int32_t> images;
   const int32_t held = d88::ImagesHeld(reader);
   for (int32_t image : extract::PlanImages(program)) {
     if (image < held) images.push_back(image);
   }
+  // As a run refuses them, in its order: a file that is not read (one
+  // that holds a disk of another, or no disk), the set's count, no byte.
+  extract::Refusal refusal;
+  if (!admission.Admitted()) {
+    refusal = {.why = extract::Refusal::Why::kFileRefused,
+               .file = admission.refused,
+               .verdict = admission.Refusal()};
+  }
+  if (!refusal) refusal = extract::SetCountRefusal(program, reader, names);
+  if (!refusal && std::none_of(reads.begin(), reads.end(),
+                               [](const extract::PlannedRead& read) { return read.written > 0; })) {
+    refusal = {.why = extract::Refusal::Why::kNothingRead,
+               .file = reader.FileCount() == 1 ? 0 : -1};
+  }
+  // What a set that is not the program's lacks, as a run's report says it.
+  const bool lacks = held < extract::SetSize(program);
+  const extract::NumberedDisks disks = held == extract::SetSize(program)
+                                           ? extract::NumberedDisks{}
+                                           : extract::MissingDisks(program, reader, names);
   std::string out;
   info::JsonObject answer(out);
-  answer.Numbers("images", images).String("line", extract::WhatItReads(program, reader)).Close();
+  answer.Numbers("images", images)
+      .String("line", extract::WhatItReads(program, reader))
+      .String("refusal", extract::RefusalWords(program, refusal, names, extract::Said::kBeforeRun))
+      .Bool("set_lacks", lacks)
+      .Number("held_disks", held)
+      .Numbers("missing_disks", disks.missing)
+      .Close();
   return out;
 }
 
@@ -166,7 +201,8 @@ std::string OrderAnswer(d88::D88File& reader, const std::vector<std::string>& na
   std::string out;
   info::JsonObject answer(out);
   answer.Numbers("disk_order", refusal.order)
-      .String("words", extract::RefusalWords(extract::Orvencut(), refusal, names))
+      .String("words",
+              extract::RefusalWords(extract::Orvencut(), refusal, names, extract::Said::kBeforeRun))
       .Close();
   return out;
 }
@@ -207,29 +243,52 @@ EMSCRIPTEN_KEEPALIVE const char* web_samples() {
 }
 
 // The record whose header lies at byte `offset` of the named files joined,
-// its data for a person: {"size": 1024, "shown": 1024, "rows": [{"at":
-// "0000", "hex": "41 42 ...", "ascii": "AB..", "sjis": "AB.."}]}, at most
-// the first 4,096 bytes of its data, and what the file holds of them;
-// `perRow` bytes a row (16, or fewer for a narrow window).
-EMSCRIPTEN_KEEPALIVE const char* web_sector(const char* names, int length, double offset,
-                                            int perRow) {
+// read as `program` reads them ("": as d88info does), its data for a
+// person: {"size": 1024, "shown": 1024, "file": 1, "at": 33456, "rows":
+// [{"at": "0000", "hex": "41 42 ...", "ascii": "AB..", "sjis": "AB.."}]},
+// at most the first 4,096 bytes of its data, and what the file holds of
+// them; the file it is in (counted from 0 in `names`) and where its data
+// lies in that file's own bytes, as a hex editor counts them (-1 where they
+// are no bytes of the file: a format's sector of one value repeated, or
+// decoded); `perRow` bytes a row (16, or fewer for a narrow window).
+EMSCRIPTEN_KEEPALIVE const char* web_sector(const char* names, int length, const char* program,
+                                            double offset, int perRow) {
   constexpr int64_t kMostShown = 4096;
   result.clear();
   d88::D88File reader;
   d88::SectorHeader header{};
   std::vector<uint8_t> data;
-  if (OpenAll(reader, Names(names, length)) && offset >= 0) {
-    const auto at = static_cast<int64_t>(offset);
-    if (reader.Source()->ReadAt(at, header.bytes, d88::SectorHeader::kSize).count ==
+  int32_t file = -1;
+  int64_t at = -1;
+  const std::vector<std::string> list = Names(names, length);
+  if (OpenAll(reader, list) && offset >= 0) {
+    if (const extract::Program* chosen = ProgramNamed(program != nullptr ? program : "")) {
+      ReadAsProgramDoes(*chosen, reader, list);
+    }
+    const auto where = static_cast<int64_t>(offset);
+    if (reader.Source()->ReadAt(where, header.bytes, d88::SectorHeader::kSize).count ==
         d88::SectorHeader::kSize) {
       data.resize(static_cast<size_t>(std::min<int64_t>(header.DataSize(), kMostShown)));
       const d88::ReadResult got = reader.Source()->ReadAt(
-          at + d88::SectorHeader::kSize, data.data(), static_cast<int64_t>(data.size()));
+          where + d88::SectorHeader::kSize, data.data(), static_cast<int64_t>(data.size()));
       data.resize(static_cast<size_t>(got.count));
+      const d88::ByteSource& source = *reader.Source();
+      for (int32_t part = 0; part < source.PartCount(); ++part) {
+        if (where >= source.PartStart(part)) file = part;
+      }
+      if (file >= 0) {
+        const int64_t inFile = where - source.PartStart(file);
+        const d88::FormatRead* read = reader.ReadOf(file);
+        at = read != nullptr && read->model != nullptr ? read->model->DataInFile(inFile)
+                                                       : inFile + d88::SectorHeader::kSize;
+      }
     }
   }
   info::JsonObject answer(result);
-  answer.Number("size", header.DataSize()).Number("shown", static_cast<int64_t>(data.size()));
+  answer.Number("size", header.DataSize())
+      .Number("shown", static_cast<int64_t>(data.size()))
+      .Number("file", file)
+      .Number("at", at);
   AppendArray(
       answer.Key("rows"), info::Dump(data, perRow),
       [](info::JsonObject& row, const info::DumpRow& r) {
@@ -428,14 +487,19 @@ EMSCRIPTEN_KEEPALIVE const char* web_order(const char* names, int length) {
   return result.c_str();
 }
 
-// d88info's document for the named files, with `label` as its "file": with
-// `image` -1, every image's header only; else image `image` whole. An empty
-// string when they do not open.
-EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* names, int length, const char* label,
-                                             int image) {
+// d88info's document for the named files, read as `program` reads them
+// ("": as d88info does), with `label` as its "file": with `image` -1, every
+// image's header only; else image `image` whole. An empty string when they
+// do not open.
+EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* names, int length, const char* program,
+                                             const char* label, int image) {
   result.clear();
   d88::D88File reader;
-  if (OpenAll(reader, Names(names, length))) {
+  const std::vector<std::string> list = Names(names, length);
+  if (OpenAll(reader, list)) {
+    if (const extract::Program* chosen = ProgramNamed(program != nullptr ? program : "")) {
+      ReadAsProgramDoes(*chosen, reader, list);
+    }
     info::WriteJson(
         reader, label, image, [](const std::string& piece) { result += piece; }, info::kMaxRecords,
         image >= 0);
@@ -447,8 +511,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* names, int length, cons
 // opening of them (a file is decoded and its tail scanned once): {"document":
 // d88info's document of every image's header, "first": that of image 0
 // whole, "order": OrderAnswer's, "reads": {"orvencut": ReadsAnswer's, ...},
-// "plans": {"orvencut": PlanAnswer's, ...}}. An empty string where they do
-// not open.
+// "plans": {"orvencut": PlanAnswer's, ...}, "readings": {}}; where a raw
+// image's size fits layouts that nothing chose between, "readings" holds
+// each program's "document" and "first" as it reads the set, whose records
+// its reads are at. An empty string where they do not open.
 EMSCRIPTEN_KEEPALIVE const char* web_inspect_set(const char* names, int length, const char* label) {
   const std::vector<std::string> list = Names(names, length);
   d88::D88File reader;
@@ -469,6 +535,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_inspect_set(const char* names, int length, 
   answer += ", \"order\": " + OrderAnswer(reader, list);
   std::string reads = ", \"reads\": {";
   std::string plans = ", \"plans\": {";
+  std::string readings = ", \"readings\": {";
+  // The files as a run admits them, the same for both programs.
+  const d88::Admission admission = d88::Admit(reader);
   // A raw image of two layouts is read as each program reads it, each from
   // the set as d88info reads it; nothing else is opened again.
   const bool again = !hasChosen && Ambiguous(reader);
@@ -477,11 +546,16 @@ EMSCRIPTEN_KEEPALIVE const char* web_inspect_set(const char* names, int length, 
     ReadAsProgramDoes(*program, reader, list);
     const bool first = program == kPrograms[0];
     reads += std::string(first ? "" : ", ") + "\"" + program->name + "\": ";
-    reads += ReadsAnswer(*program, reader);
+    const std::vector<extract::PlannedRead> planned = ReadsOf(*program, reader);
+    reads += ReadsAnswer(planned);
     plans += std::string(first ? "" : ", ") + "\"" + program->name + "\": ";
-    plans += PlanAnswer(*program, reader);
+    plans += PlanAnswer(*program, reader, list, admission, planned);
+    if (again) {
+      readings += std::string(first ? "" : ", ") + "\"" + program->name + "\": ";
+      readings += "{\"document\": " + document(-1) + ", \"first\": " + document(0) + "}";
+    }
   }
-  answer += reads + "}" + plans + "}}";
+  answer += reads + "}" + plans + "}" + readings + "}}";
   result = std::move(answer);
   return result.c_str();
 }

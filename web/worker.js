@@ -24,13 +24,17 @@
 //         bytes)
 //   {id, op: 'order', names: [text]}
 //     -> {id, answer: [index, ...]}  (web_order: the programs' join order)
-//   {id, op: 'inspect', files: [{name, blob, id}], label, image}
-//     -> {id, answer: {document: d88info's document of image `image`}}, or
+//   {id, op: 'inspect', files: [{name, blob, id}], label, image, program}
+//     -> {id, answer: {document: d88info's document of image `image`, as
+//         `program` reads the files ('' or none: as d88info does)}}, or
 //         with image -1 everything the page shows before a run, from one
 //         opening of the files (web_inspect_set): {document: every image's
 //         header, first: image 0 whole, reads: by program, the records it
-//         reads, plans: by program, the images it reads and the words that
-//         say so, order: where the disks' names number them otherwise}
+//         reads, plans: by program, the images it reads, the words that
+//         say so and those of a refusal its run would make, order: where
+//         the disks' names number them otherwise, readings: by program,
+//         its document and first where it reads a raw image in another
+//         layout than d88info}
 //   {id, op: 'cut', program: a program's name, files: [{name, blob, id}],
 //         fromNames: the files are in the order of their names}
 //     -> {id, answer: {status, stdout: text, stderr: text (decoded from
@@ -40,8 +44,9 @@
 //     -> {id, answer: {written, all_clean, summary, sectors, refusal, bytes:
 //         Uint8Array of the merged D88 image or null}}  (web_merge: dumps
 //         of one disk made one, as tod88 --merge makes it)
-//   {id, op: 'sector', files: [{name, blob, id}], offset, perRow}
-//     -> {id, answer: {size, shown, rows}}  (web_sector: a record's data)
+//   {id, op: 'sector', files: [{name, blob, id}], offset, perRow, program}
+//     -> {id, answer: {size, shown, file, at, rows}}  (web_sector: a
+//         record's data, and where it lies in its own file)
 //   any failure -> {id, error: text}
 // The answer of a view (check, inspect, sector) carries `decodes` beside
 // it: how many files of other formats the views have decoded so far
@@ -352,13 +357,13 @@ async function order({ names }) {
   return text ? text.split(',').map(Number) : [];
 }
 
-async function inspect({ files, label, image }) {
+async function inspect({ files, label, image, program = '' }) {
   const module = await viewer();
   return view(module, files, (link) => {
     for (const file of files) link(file, file.name);
     const list = nameList(files.map((file) => file.name));
     if (image >= 0) {
-      const text = call(module, 'web_inspect', list, list.length, label, image);
+      const text = call(module, 'web_inspect', list, list.length, program, label, image);
       return { document: JSON.parse(text) };
     }
     return JSON.parse(call(module, 'web_inspect_set', list, list.length, label));
@@ -395,13 +400,13 @@ async function merge({ files }) {
 }
 
 // A record's data, as the C++ lays it out for a person.
-async function sector({ files, offset, perRow = 16 }) {
+async function sector({ files, offset, perRow = 16, program = '' }) {
   const module = await viewer();
   return view(module, files, (link) => {
     for (const file of files) link(file, file.name);
     const list = nameList(files.map((file) => file.name));
     return JSON.parse(
-      call(module, 'web_sector', list, list.length, offset, perRow),
+      call(module, 'web_sector', list, list.length, program, offset, perRow),
     );
   });
 }

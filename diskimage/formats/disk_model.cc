@@ -112,6 +112,13 @@ void DiskModel::WriteRecordHeader(size_t index, uint8_t* header) const {
   std::memcpy(header, made.bytes, SectorHeader::kSize);
 }
 
+int64_t DiskModel::DataInFile(int64_t offset) const {
+  const auto found = std::lower_bound(starts_.begin(), starts_.end(), offset);
+  if (found == starts_.end() || *found != offset) return -1;
+  const ModelRecord& record = records_[static_cast<size_t>(found - starts_.begin())];
+  return record.from == ModelRecord::From::kFile ? record.at : -1;
+}
+
 ReadResult DiskModel::ReadAt(int64_t offset, uint8_t* dest, int64_t size) {
   if (offset < 0) return {0, true};
   ReadResult result;

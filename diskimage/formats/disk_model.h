@@ -89,6 +89,11 @@ class DiskModel final : public ByteSource {
   // where the file cuts it short.
   int64_t ImageSize() const { return imageSize_; }
 
+  // Where the data of the record whose header lies at `offset` of the D88
+  // image is in the file read: -1 where no record's header lies there, or
+  // its data is no bytes of the file (one value repeated, or decoded).
+  int64_t DataInFile(int64_t offset) const;
+
   ReadResult ReadAt(int64_t offset, uint8_t* dest, int64_t size) override;
   int64_t Size() const override { return servedSize_; }
 

@@ -2,7 +2,7 @@
 
 import { $ } from './base.js';
 import { Cancelled, ask, restartWorker } from './bridge.js';
-import { chained, count, fileNameElement, say, size, t, tn } from './words.js';
+import { count, fileNameElement, listed, number, say, size, t, tn } from './words.js';
 import { setFiles, setLabel, state } from './state.js';
 import { showDisk, showOutline } from './map.js';
 import { redraw } from './views.js';
@@ -173,6 +173,7 @@ function changed(focusEntry, step) {
   state.documents.clear();
   state.reads = Object.fromEntries(state.programs.map(({ name }) => [name, new Map()]));
   state.plans = null;
+  state.readings = {};
   state.order = null;
   state.run = null;
   state.outline = '';
@@ -252,6 +253,14 @@ async function inspect() {
         state.reads[program] = reads;
       }
       state.plans = answer.plans;
+      // Where a program reads a raw image in a layout of its own, the set
+      // as it reads it: the map shows that one while its reads are outlined.
+      state.readings = Object.fromEntries(
+        Object.entries(answer.readings || {}).map(([program, { document: summary, first }]) => [
+          program,
+          { program, summary, documents: new Map([[0, first]]) },
+        ]),
+      );
       state.order = answer.order;
       state.image = 0;
       state.documents.set(0, answer.first);
@@ -337,17 +346,43 @@ export function showFiles() {
   const unsure = known && !state.orderConfirmed;
   const against = known && !!state.order && state.order.words !== '';
   $('order-check').hidden = !unsure && !against;
-  $('order-words').textContent = against ? state.order.words : unsure ? t('order.names') : '';
+  // The C++'s words, each line begun as a sentence is.
+  const sentences = (words) => words.split('\n').map((line) => line.replace(/^\S/, (first) => first.toUpperCase())).join('\n');
+  $('order-words').textContent = against ? sentences(state.order.words) : unsure ? t('order.names') : '';
   $('order-ok').hidden = against;
   $('order-disks').hidden = !against || state.order.disk_order.length === 0;
   showLayouts(usable);
-  for (const { name } of state.programs) $(`run-${name}`).disabled = !summary || state.reading || unsure || against;
   // What each program will read, so that a set in the wrong order shows
-  // before the click.
-  $('plan-line').textContent =
-    state.plans && !state.reading
-      ? t('sentence', chained('list.semicolon', state.programs.map(({ name }) => state.plans[name].line)))
-      : '';
+  // before the click; where its run would be refused whatever it read, the
+  // C++'s words for that instead, what the set lacks first, and its Run is
+  // off with them.
+  const plans = state.plans && !state.reading ? state.plans : null;
+  const lines = $('plan-line');
+  lines.replaceChildren();
+  for (const { name, set } of state.programs) {
+    const plan = plans?.[name];
+    const button = $(`run-${name}`);
+    button.disabled = !summary || state.reading || unsure || against || !!plan?.refusal;
+    button.removeAttribute('aria-describedby');
+    button.removeAttribute('title');
+    if (!plan) continue;
+    const line = document.createElement('p');
+    line.id = `plan-${name}`;
+    if (plan.refusal) {
+      const needs = !plan.set_lacks
+        ? ''
+        : plan.missing_disks.length
+          ? t('run.needs', name, number(set), number(plan.held_disks), tn('run.add', plan.missing_disks.length, listed(plan.missing_disks.map(number))))
+          : t('run.needs.count', name, number(set), number(plan.held_disks));
+      line.className = 'refused';
+      line.textContent = `${needs ? `${needs} ` : ''}${t('sentence', t('run.off', name, plan.refusal))}`;
+      button.setAttribute('aria-describedby', line.id);
+      button.title = line.textContent;
+    } else {
+      line.textContent = t('sentence', plan.line);
+    }
+    lines.append(line);
+  }
 }
 
 // A raw image whose size fits two layouts, nothing in it telling which:

@@ -3,11 +3,12 @@
 import { $ } from './base.js';
 import { Cancelled, ask } from './bridge.js';
 import { chained, diskName, listed, number, say, t, tn } from './words.js';
-import { setFiles, state } from './state.js';
+import { reading, setFiles, state } from './state.js';
 import { loadImage } from './reads.js';
 
 export function showDisk() {
-  const images = state.summary && !state.reading ? state.summary.images : [];
+  const { summary: shown } = reading();
+  const images = shown && !state.reading ? shown.images : [];
   $('disk-body').hidden = images.length === 0;
   $('disk-empty').hidden = images.length > 0;
   $('disk-empty').textContent = state.reading
@@ -61,7 +62,7 @@ export async function selectImage(i, focus = false) {
     if (focus && j === i) tab.focus();
   }
   const generation = state.generation;
-  if (!state.documents.has(i)) {
+  if (!reading().documents.has(i)) {
     $('map').replaceChildren();
     $('facts').replaceChildren();
     try {
@@ -130,8 +131,9 @@ function cellState(sector) {
 }
 
 function showImage() {
-  const summary = state.summary.images[state.image];
-  const document_ = state.documents.get(state.image);
+  const shown = reading();
+  const summary = shown.summary.images[state.image];
+  const document_ = shown.documents.get(state.image);
   if ($('tabs').hidden) {
     $('panel').removeAttribute('aria-labelledby');
     $('panel').setAttribute('aria-label', t('image', imageTitle(summary)));
@@ -273,9 +275,8 @@ function trackElement(track, index, reads, merged) {
       const source = merged?.get(`${track.track} ${sector.c} ${sector.h} ${sector.r} ${sector.n}`);
       if (source) cell.element.classList.add('merged');
       const from = source ? ` (${mergeWords(source.kind, source.from)})` : '';
-      const name = `C${sector.c} H${sector.h} R${sector.r} N${sector.n}${marks}${from}`;
-      cell.element.setAttribute('aria-label', name);
-      cell.element.title = name;
+      cell.name = `C${sector.c} H${sector.h} R${sector.r} N${sector.n}${marks}${from}`;
+      nameCell(cell, !!cell.reads);
       add(cell);
       i++;
     }
@@ -292,6 +293,14 @@ function trackElement(track, index, reads, merged) {
     element.append(none);
   }
   return element;
+}
+
+// A sector's cell is named as it shows (its R first, as its text is), then
+// by its ID and marks, and whether the program outlined reads it.
+function nameCell(cell, read) {
+  const name = `${cell.label}: ${cell.name}${read ? `, ${t('read.by', state.outline)}` : ''}`;
+  cell.element.setAttribute('aria-label', name);
+  cell.element.title = name;
 }
 
 function groupCell(kind, label, words, bytes, track) {
@@ -376,17 +385,10 @@ export function showDetail() {
   }
   const sector = cell.sector;
   line(`C${sector.c} H${sector.h} R${sector.r} N${sector.n}`, 'h3');
-  line(
-    t(
-      'detail.record',
-      ...where,
-      number(cell.position + 1),
-      number(sector.offset),
-      setFiles().length > 1 ? t('detail.the.files') : t('detail.the.file'),
-      tn('count.bytes', sector.size),
-      tn('count.records', sector.count),
-    ),
-  );
+  line(t('detail.record', ...where, number(cell.position + 1), tn('count.bytes', sector.size), tn('count.records', sector.count)));
+  // Where its data is in its own file, once the worker has said.
+  const place = line('');
+  place.className = 'place';
   if (sector.marks) {
     const list = line('', 'ul');
     for (const mark of sector.marks) {
@@ -397,8 +399,13 @@ export function showDetail() {
   } else {
     line(t('detail.plain'));
   }
-  showBytes(detail, cell);
-  for (const { name: program } of state.programs) {
+  showBytes(detail, cell, place);
+  // Each program's reads are records of the set as it reads it: where one
+  // reads a raw image in a layout of its own, the map shows that one's.
+  const programs = Object.keys(state.readings).length
+    ? state.programs.filter(({ name }) => name === reading().program)
+    : state.programs;
+  for (const { name: program } of programs) {
     const reads = state.reads[program].get(sector.offset);
     if (!reads) continue;
     const kept = [...new Set(reads.filter((read) => read.written > 0).map((read) => read.file))];
@@ -428,7 +435,7 @@ function dumpShape(pre) {
 // The sector's data, as the C++ lays it out: hex, ASCII and Shift_JIS, as
 // many bytes to a row as the panel holds, asked of the worker when the
 // sector is selected.
-async function showBytes(detail, cell) {
+async function showBytes(detail, cell, place) {
   const block = document.createElement('details');
   block.className = 'bytes';
   block.open = state.bytesOpen;
@@ -444,8 +451,11 @@ async function showBytes(detail, cell) {
   const generation = state.generation;
   try {
     const { perRow, stacked } = dumpShape(table);
-    const answer = await ask({ op: 'sector', files: setFiles(), offset: cell.sector.offset, perRow });
+    const files = setFiles();
+    const answer = await ask({ op: 'sector', files, offset: cell.sector.offset, perRow, program: reading().program });
     if (generation !== state.generation || state.cells[state.selected] !== cell) return;
+    const file = files[answer.file]?.name;
+    if (file) place.textContent = answer.at >= 0 ? t('detail.at', number(answer.at), file) : t('detail.at.none', file);
     const rows = answer.rows.map((row) =>
       stacked
         ? `${row.at}  ${row.hex}\n${' '.repeat(6)}${row.ascii.padEnd(perRow)}  ${row.sjis}`
@@ -518,8 +528,14 @@ $('map').addEventListener('focusin', (event) => {
   if (element && Number(element.dataset.cell) !== state.selected) select(Number(element.dataset.cell), false);
 });
 
-$('outline').addEventListener('change', () => {
+$('outline').addEventListener('change', async () => {
   state.outline = $('outline').value;
+  // Where a program reads a raw image in a layout of its own, the map is
+  // drawn again as it reads it.
+  if (Object.keys(state.readings).length) {
+    showDisk();
+    await selectImage(state.image);
+  }
   showOutline();
 });
 
@@ -532,7 +548,8 @@ function markTabs() {
     if (reads) tab.title = t('read.by', state.outline);
     else tab.removeAttribute('title');
   }
-  const images = state.summary ? state.summary.images : [];
+  const { summary } = reading();
+  const images = summary ? summary.images : [];
   for (const option of $('image-select').options) {
     const image = images[Number(option.value)];
     if (image) option.textContent = `${imageTitle(image)}${read.has(image.index) ? ` (${t('read.by', state.outline)})` : ''}`;
@@ -542,7 +559,10 @@ function markTabs() {
 export function showOutline() {
   const reads = state.reads[state.outline] || new Map();
   for (const cell of state.cells) {
-    if (cell.sector) cell.element.classList.toggle('read', reads.has(cell.sector.offset));
+    if (!cell.sector) continue;
+    const read = reads.has(cell.sector.offset);
+    cell.element.classList.toggle('read', read);
+    nameCell(cell, read);
   }
   markTabs();
   $('read-legend').hidden = !state.outline;

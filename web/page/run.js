@@ -3,7 +3,7 @@
 import { $ } from './base.js';
 import { Cancelled, ask } from './bridge.js';
 import { chained, count, listed, number, say, t, tn } from './words.js';
-import { setFiles, state } from './state.js';
+import { reading, setFiles, state } from './state.js';
 import { selectImage, showDetail, showDisk, showOutline } from './map.js';
 import { drawsAs } from './views.js';
 
@@ -42,17 +42,24 @@ export async function run(program) {
 // After a run, the map outlines what the program read and turns to the
 // first image it read.
 async function showWhatWasRead(program) {
-  state.outline = program;
-  $('outline').value = program;
+  // A run refused read nothing: nothing is outlined.
+  const refused = !!state.run.report.refusal;
+  state.outline = refused ? '' : program;
+  $('outline').value = state.outline;
+  if (Object.keys(state.readings).length) showDisk();
+  if (refused) {
+    showOutline();
+    return;
+  }
   const offsets = [...state.reads[program].keys()];
-  const images = state.summary.images;
+  const images = reading().summary.images;
   let target = state.image;
   if (offsets.length) {
     const first = Math.min(...offsets);
     const holding = images.findLast((image) => image.offset <= first);
     if (holding) target = holding.index;
   }
-  if (target !== state.image) await selectImage(target);
+  if (target !== state.image || Object.keys(state.readings).length) await selectImage(target);
   showOutline();
 }
 

@@ -11,6 +11,9 @@ export const state = {
   entries: [],
   summary: null, // d88info's document for the set, image headers only
   documents: new Map(), // image -> d88info's document with that image whole
+  // By program, where it reads a raw image in another layout than d88info:
+  // {program, summary, documents} as it reads the set.
+  readings: {},
   reads: {}, // by program: header offset -> [{file, written}]
   plans: null, // by program: {images, line}, what each reads of the set
   // The set's order is one the user chose or confirmed; false while it is
@@ -56,4 +59,16 @@ export function setFiles() {
 
 export function setLabel(files) {
   return files.length === 1 ? files[0].name : t('set.joined', files.length);
+}
+
+// The set as the map shows it: as the program outlined reads it, where it
+// reads a raw image in a layout of its own; else as d88info does.
+export function reading() {
+  return (
+    (state.outline && state.readings[state.outline]) || {
+      program: '',
+      summary: state.summary,
+      documents: state.documents,
+    }
+  );
 }

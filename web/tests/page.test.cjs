@@ -214,6 +214,10 @@ for (const browserKind of BROWSERS) {
       await waitFor(page, 'inspections', before_);
     }
 
+    // The map's cell of the sector `id` ("C0 H0 R1 N3"), named as it shows
+    // (its R) and then by its ID.
+    const cellAt = (id) => `#map [aria-label^="${/ R(\d+) /.exec(id)[1]}: ${id}"]`;
+
     const listed = (page) => page.$$eval('#file-list li', (items) =>
       items.map((item) => ({ name: item.querySelector('.name').textContent, facts: item.querySelector('.facts').textContent })));
 
@@ -258,6 +262,42 @@ for (const browserKind of BROWSERS) {
         words: await page.$eval('#status', (element) => element.textContent),
         files,
       };
+    }
+
+    // What each program will read, a line each, as the page says it before
+    // a run.
+    const planLines = (page) => page.$$eval('#plan-line p', (lines) => lines.map((line) => line.textContent));
+
+    // A run that the program would refuse whatever it read: the page says
+    // why before it, in the words the command line says it in (but that no
+    // file was written, as nothing ran), and keeps its Run off with them.
+    async function assertRefusedBefore(page, program, want) {
+      assert.equal(want.status, 1, `${program} refuses it`);
+      const shown = await page.$eval(`#run-${program}`, (button) => ({
+        disabled: button.disabled,
+        described: button.getAttribute('aria-describedby'),
+        words: document.getElementById(button.getAttribute('aria-describedby') || 'none')?.textContent ?? '',
+      }));
+      assert.equal(shown.disabled, true, `${program}'s Run is off`);
+      assert.equal(shown.described, `plan-${program}`, 'its reason describes it');
+      const lines = want.stderr.split('\n');
+      const first = lines.findIndex((line) => line.startsWith(`${program}: `) && !line.startsWith(`${program}: hint`));
+      const block = [lines[first].slice(program.length + 2)];
+      for (let i = first + 1; i < lines.length && lines[i].startsWith('    '); i++) block.push(lines[i]);
+      const words = block.join('\n').replace('; no file written', '');
+      assert.ok(shown.words.includes(`${program} would write nothing: ${words}`), `${shown.words}\n  lacks\n${words}`);
+      assert.doesNotMatch(shown.words, /no file written/, 'nothing has run');
+      return shown.words;
+    }
+
+    // The program run in the page as on the command line; or, where its Run
+    // is off, refused before it as the command line refuses it.
+    async function assertRunsAsNative(page, program, want, what) {
+      if (await page.$eval(`#run-${program}`, (button) => button.disabled)) {
+        await assertRefusedBefore(page, program, want);
+      } else {
+        assertSameRun(await runInPage(page, program), want, what);
+      }
     }
 
     function assertSameRun(got, want, what) {
@@ -360,10 +400,9 @@ for (const browserKind of BROWSERS) {
       assert.deepEqual((await listed(page)).map((file) => file.name), ['disk1.d88', 'disk2.d88', 'disk3.d88', 'disk4.d88']);
       const want = runNative('orvencut', [disk(1), disk(2), disk(3), disk(4)]);
       assert.match(want.stdout, /^joined 4 files, in this order: disk1\.d88 \(image 0 "SYSTEM"\), disk2\.d88 \(image 1 "DRIVER"\), /);
-      assert.equal(
-        await page.$eval('#plan-line', (element) => element.textContent),
-        'orvencut reads image 1 "DRIVER" and image 3 "DATA"; telpcut reads image 0 "SYSTEM".',
-      );
+      assert.equal((await planLines(page))[0], 'orvencut reads image 1 "DRIVER" and image 3 "DATA".');
+      // telpcut reads one disk, not four: said before any run.
+      await assertRefusedBefore(page, 'telpcut', runNative('telpcut', [disk(1), disk(2), disk(3), disk(4)]));
       // In the order of their names, the disks wait for the user to say it
       // is theirs.
       assert.equal(await page.$eval('#run-orvencut', (button) => button.disabled), true);
@@ -377,16 +416,13 @@ for (const browserKind of BROWSERS) {
       await until(page, () => document.querySelectorAll('#file-list .name')[1].textContent === 'disk3.d88');
       await until(page, () => !/Reading/.test(document.getElementById('joined').textContent));
       assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Move disk3.d88 up');
-      assert.equal(
-        await page.$eval('#plan-line', (element) => element.textContent),
-        'orvencut reads image 1 "PROGRAM" and image 3 "DATA"; telpcut reads image 0 "SYSTEM".',
-      );
+      assert.equal((await planLines(page))[0], 'orvencut reads image 1 "PROGRAM" and image 3 "DATA".');
       // The numbers in the file names say another order: the page says
-      // both before any run, as the programs would refuse it, and offers
-      // the numbers' order.
+      // both before any run, as the programs would refuse it, each line a
+      // sentence and nothing said written, and offers the numbers' order.
       assert.match(
         await page.$eval('#order-words', (words) => words.textContent),
-        /^the numbers in the names put the disks in another order than the one given; no file written\n {4}in the order given: disk1\.d88 "SYSTEM", disk3\.d88 "PROGRAM", /,
+        /^The numbers in the names put the disks in another order than the one given\n {4}in the order given: disk1\.d88 "SYSTEM", disk3\.d88 "PROGRAM", /,
       );
       assert.equal(await page.$eval('#run-orvencut', (button) => button.disabled), true);
       const refused = runNative('orvencut', [disk(1), disk(3), disk(2), disk(4)]);
@@ -438,7 +474,12 @@ for (const browserKind of BROWSERS) {
         { name: 'orvencut-sample.d88', bytes: samples.orvencut },
         { name: 'telpcut-sample.d88', bytes: samples.telpcut },
       ]);
-      assert.match(await page.$eval('#plan-line', (element) => element.textContent), /; telpcut reads image 0 "SYSTEM"\.$/);
+      // Five disks are no set of either program's: both say so before a run.
+      const both = [
+        { name: 'orvencut-sample.d88', bytes: samples.orvencut },
+        { name: 'telpcut-sample.d88', bytes: samples.telpcut },
+      ];
+      for (const program of ['orvencut', 'telpcut']) await assertRefusedBefore(page, program, runNative(program, both));
       await assertCalm(page);
     });
 
@@ -472,8 +513,8 @@ for (const browserKind of BROWSERS) {
       await until(page, () => document.querySelectorAll('#map .cell.merged').length === 2);
       const labels = await page.$$eval('#map .cell.merged', (cells) => cells.map((cell) => cell.getAttribute('aria-label')));
       assert.deepEqual(labels, [
-        'C16 H0 R1 N3 (taken from disk4 again.d88, which read it well)',
-        'C17 H1 R1 N3 (taken from disk4.d88, which read it well)',
+        '1: C16 H0 R1 N3 (taken from disk4 again.d88, which read it well)',
+        '1: C17 H1 R1 N3 (taken from disk4.d88, which read it well)',
       ]);
       const got = await runInPage(page, 'orvencut');
       const want = runNative('orvencut', [disk(1), disk(2), disk(3), disk(4)]);
@@ -496,7 +537,25 @@ for (const browserKind of BROWSERS) {
       ];
       assert.deepEqual(await options(), offered);
       // Left to the programs, telpcut reads the layout that holds its sectors.
+      const cells = () => page.$$eval('#map .cell', (all) => [all.length, all.filter((cell) => cell.classList.contains('read')).length]);
+      assert.deepEqual(await cells(), [1600, 0], 'as d88info reads it: 80 × 2 × 10 × 512');
       assertSameRun(await runInPage(page, 'telpcut'), runNative('telpcut', raw), 'the programs choose');
+      // The map is the layout telpcut read, its reads outlined, each cell
+      // named so; a cell it reads says what it feeds, and where its data
+      // is in the file.
+      const [all, outlined] = await cells();
+      assert.equal(all, 800, 'as telpcut reads it: 80 × 2 × 5 × 1,024');
+      assert.ok(outlined > 0, 'its reads outlined');
+      const read = await page.$eval('#map .cell.read', (cell) => cell.getAttribute('aria-label'));
+      assert.match(read, /^\d: C\d+ H\d R\d N3, read by telpcut$/);
+      await page.click('#map .cell.read');
+      await until(page, () => document.querySelector('#detail .place')?.textContent !== '');
+      const detail = await page.$eval('#detail', (element) => element.textContent);
+      assert.match(detail, /1,024 bytes of data/);
+      assert.match(detail, /telpcut reads it for LDAT1/);
+      assert.match(await page.$eval('#detail .place', (element) => element.textContent), /^Its data is at byte [\d,]+ of scenario\.img, /);
+      await page.select('#outline', '');
+      await until(page, () => document.querySelectorAll('#map .cell').length === 1600);
       for (const layout of ['80x2x10x512', '80x2x5x1024']) {
         const before_ = await counter(page, 'inspections');
         await page.select('#layout', layout);
@@ -506,7 +565,8 @@ for (const browserKind of BROWSERS) {
         const [row] = await listed(page);
         assert.match(row.facts, layout === '80x2x5x1024' ? /5 × 1,024/ : /10 × 512/);
         assert.doesNotMatch(row.facts, / or /, 'read in one layout');
-        assertSameRun(await runInPage(page, 'telpcut'), runNative('telpcut', raw, 'C.UTF-8', ['--layout', layout]), layout);
+        // Read as 10 × 512, the disk holds none of telpcut's sectors.
+        await assertRunsAsNative(page, 'telpcut', runNative('telpcut', raw, 'C.UTF-8', ['--layout', layout]), layout);
       }
       // With the file gone the choice goes too.
       await page.click('#clear');
@@ -591,7 +651,7 @@ for (const browserKind of BROWSERS) {
       await assertCalm(page);
     });
 
-    it('several files that are not the set\'s disks are refused, each file\'s disks named, and the one missing', async () => {
+    it('several files that are not the set\'s disks are refused before a run, each file\'s disks named, and the one missing', async () => {
       const page = await openPage();
       // The disk missing is the one the names leave out, wherever it is.
       for (const [given, add] of [[[1, 3, 4], 'disk 2'], [[1, 2, 4], 'disk 3'], [[2, 3, 4], 'disk 1']]) {
@@ -599,22 +659,21 @@ for (const browserKind of BROWSERS) {
         const three = given.map(disk);
         await choose(page, three);
         await page.click('#order-ok');
-        const want = runNative('orvencut', three);
-        assert.equal(want.status, 1);
-        const got = await runInPage(page, 'orvencut');
-        assertSameRun(got, want, `disks ${given}`);
-        assert.match(got.words, new RegExp(`^orvencut needs the 4 disks of a set; you gave 3: add ${add}\\.`));
-        assert.match(got.words, new RegExp(`no file written\\n {4}disk${given[0]}\\.d88: image 0 `));
-        assert.match(got.words, new RegExp(`the names number the disks given ${given[0]}, ${given[1]} and ${given[2]}: ${add} of 4 is missing`));
+        const words = await assertRefusedBefore(page, 'orvencut', runNative('orvencut', three));
+        assert.match(words, new RegExp(`^orvencut needs the 4 disks of a set; you gave 3: add ${add}\\. `));
+        assert.match(words, new RegExp(`\\n {4}disk${given[0]}\\.d88: image 0 `));
+        assert.match(words, new RegExp(`the names number the disks given ${given[0]}, ${given[1]} and ${given[2]}: ${add} of 4 is missing`));
       }
       // Names that number nothing: the count alone, no disk named.
       await page.click('#clear');
       const named = [{ name: 'system.d88', bytes: disk(1).bytes }, { name: 'program.d88', bytes: disk(3).bytes }, { name: 'x.d88', bytes: disk(4).bytes }];
       await choose(page, named);
       await page.click('#order-ok');
-      const got = await runInPage(page, 'orvencut');
-      assert.match(got.words, /^orvencut needs the 4 disks of a set; you gave 3\.orvencut/);
-      assert.doesNotMatch(got.words, /missing/);
+      // Confirmed as the page lists them: in the order of their names.
+      const inOrder = [named[1], named[0], named[2]];
+      const words = await assertRefusedBefore(page, 'orvencut', runNative('orvencut', inOrder));
+      assert.match(words, /^orvencut needs the 4 disks of a set; you gave 3\. orvencut would write nothing/);
+      assert.doesNotMatch(words, /missing/);
       await assertCalm(page);
     });
 
@@ -665,7 +724,7 @@ for (const browserKind of BROWSERS) {
       assert.equal(await page.$eval('#order-ok', (button) => button.hidden), true);
       assert.match(
         await page.$eval('#order-words', (words) => words.textContent),
-        /^the numbers in the names put the disks in another order than the one given; no file written\n {4}in the order given: first\.d88 "DISK 2", fourth\.d88 "DISK 4", second\.d88 "DISK 1", /,
+        /^The numbers in the names put the disks in another order than the one given\n {4}in the order given: first\.d88 "DISK 2", fourth\.d88 "DISK 4", second\.d88 "DISK 1", /,
       );
       const before_ = await counter(page, 'inspections');
       await page.click('#order-disks');
@@ -694,21 +753,27 @@ for (const browserKind of BROWSERS) {
       const page = await openPage();
       await choose(page, [{ name: 'ディスク１.d88', bytes: samples.orvencut }]);
       // The marked sector of the first image, in the listing's words.
-      const marked = await page.$('#map [aria-label="C0 H0 R3 N3: data CRC error (status 0xB0)"]');
+      const marked = await page.$(cellAt('C0 H0 R3 N3: data CRC error (status 0xB0)'));
       assert.ok(marked, 'the marked sector has its marks as its name');
       assert.match(await marked.evaluate((cell) => cell.className), /\berror\b/);
       await page.click('#tab-3');
       await until(page, () => document.querySelector('#facts dd')?.textContent === 'DATA');
-      await page.click('#map [aria-label="C17 H1 R1 N3"]');
+      await page.click(cellAt('C17 H1 R1 N3'));
       const detail = await page.$eval('#detail', (element) => element.textContent);
-      assert.match(detail, /^C17 H1 R1 N3Record 1 of track 35 \(cylinder 17, head 1\), as stored; its header at byte 2,680,752 of the file/);
+      assert.match(detail, /^C17 H1 R1 N3Record 1 of track 35 \(cylinder 17, head 1\), as stored; 1,024 bytes of data/);
       assert.match(detail, /orvencut reads it for MDAT7, MDAT8 and MDAT9; and for MDAT6, none of its bytes kept\./);
-      assert.equal(recordAt(3, 35, 1), 2680752);
+      // Where its data is in the disk's own file, for a hex editor.
+      await until(page, () => document.querySelector('#detail .place')?.textContent !== '');
+      assert.equal(
+        await page.$eval('#detail .place', (element) => element.textContent),
+        'Its data is at byte 2,680,768 of ディスク１.d88, as a hex editor counts them.',
+      );
+      assert.equal(recordAt(3, 35, 1) + 16, 2680768);
       await page.keyboard.press('ArrowRight');
       assert.match(await page.$eval('#detail h3', (element) => element.textContent), /^C17 H1 R2 N3$/);
       await page.keyboard.press('ArrowDown');
       assert.match(await page.$eval('#detail h3', (element) => element.textContent), /^C18 H1 R2 N3$/);
-      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'C18 H1 R2 N3');
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), '2: C18 H1 R2 N3');
       await assertCalm(page);
     });
 
@@ -719,12 +784,12 @@ for (const browserKind of BROWSERS) {
         await page.click('#samples');
         await waitFor(page, 'inspections', before_);
         assert.deepEqual((await listed(page)).map((item) => item.name), ['disk1.d88', 'disk2.d88', 'disk3.d88', 'disk4.d88']);
-        const marked = 'C0 H0 R3 N3: data CRC error (status 0xB0)';
+        const marked = '3: C0 H0 R3 N3: data CRC error (status 0xB0)';
         assert.equal(await page.$eval(`#map [aria-label="${marked}"]`, (cell) => cell.title), marked);
         // A sector at the foot of the map: its words and bytes in the window.
         await page.click('#tab-3');
         await until(page, () => document.querySelector('#facts dd')?.textContent === 'DATA');
-        await page.click('#map [aria-label="C79 H1 R5 N3"]');
+        await page.click(cellAt('C79 H1 R5 N3'));
         await until(page, () => document.getElementById('detail').dataset.bytes === '1024');
         const box = await page.$eval('#detail', (element) => {
           const { top, bottom } = element.getBoundingClientRect();
@@ -749,10 +814,12 @@ for (const browserKind of BROWSERS) {
           head: track.dataset.head,
         }));
         assert.deepEqual(head, { shown: width !== 1280, head: 'H0' });
+        // The words on the map say its rows as this width lays them out.
+        assert.match(await page.$eval('#chrn', (hint) => hint.innerText), width === 1280 ? /its heads side by side/ : /a head of a cylinder, marked H0 or H1/);
         // By keyboard down the map, the selected cell stays above the panel.
         await page.click('#tab-0');
         await until(page, () => document.querySelector('#facts dd')?.textContent === 'SYSTEM');
-        await page.click('#map [aria-label="C0 H0 R1 N3"]');
+        await page.click(cellAt('C0 H0 R1 N3'));
         for (const key of ['ArrowDown', 'ArrowDown', 'PageDown', 'ArrowDown', 'PageDown', 'PageDown']) {
           await page.keyboard.press(key);
           const place = await page.evaluate(() => {
@@ -795,24 +862,22 @@ for (const browserKind of BROWSERS) {
       const page = await openPage();
       const padded = [{ name: 'disk3.d88', bytes: Buffer.concat([disk(3).bytes, Buffer.alloc(3 * IMAGE)]) }];
       await choose(page, padded);
+      const words = await assertRefusedBefore(page, 'orvencut', runNative('orvencut', padded));
       assert.equal(
-        await page.$eval('#plan-line', (element) => element.textContent),
-        'orvencut reads image 1, which the set lacks and image 3, which the set lacks; telpcut reads image 0 "PROGRAM".',
+        words,
+        'orvencut needs the 4 disks of a set; you gave 1: add disks 1, 2 and 4. orvencut would write nothing: disk3.d88 holds none of the sectors that orvencut reads.',
       );
-      const got = await runInPage(page, 'orvencut');
-      assertSameRun(got, runNative('orvencut', padded), 'a disk followed by zeros');
-      assert.match(got.words, /^orvencut needs the 4 disks of a set; you gave 1: add disks 1, 2 and 4\./);
+      assert.equal((await planLines(page))[1], 'telpcut reads image 0 "PROGRAM".');
       await assertCalm(page);
     });
 
     it('a set in part says first what to add; the legend follows the list', async () => {
       const page = await openPage();
-      await choose(page, [{ name: 'disk2.d88', bytes: fs.readFileSync(path.join(work, 'disk2.d88')) }]);
-      await runInPage(page, 'orvencut');
-      assert.equal(
-        await page.$eval('#status p', (element) => element.textContent),
-        'orvencut needs the 4 disks of a set; you gave 1: add disks 1, 3 and 4.',
-      );
+      const files = [{ name: 'disk2.d88', bytes: fs.readFileSync(path.join(work, 'disk2.d88')) }];
+      await choose(page, files);
+      const words = await assertRefusedBefore(page, 'orvencut', runNative('orvencut', files));
+      assert.match(words, /^orvencut needs the 4 disks of a set; you gave 1: add disks 1, 3 and 4\. /);
+      await runInPage(page, 'telpcut');
       assert.equal(await page.$eval('#read-legend', (legend) => !legend.hidden), true);
       await choose(page, [{ name: 'scenario.d88', bytes: samples.telpcut }]);
       assert.equal(await page.$eval('#outline', (select) => select.value), '');
@@ -829,15 +894,16 @@ for (const browserKind of BROWSERS) {
       await choose(page, files);
       // d88info's words and the plans', from the C++ in the same language.
       assert.match(await page.$eval('#facts', (facts) => facts.textContent), /160 トラック \(80 シリンダ × 2 ヘッド\)/);
-      assert.match(await page.$eval('#plan-line', (line) => line.textContent), /^orvencut が読むのはイメージ 1 /);
-      const got = await runInPage(page, 'orvencut');
+      const refused = runNative('orvencut', files, 'ja_JP.UTF-8');
+      const said = refused.stderr.split('\n')[0].replace(/^orvencut: /, '').replace('。ファイルは書いていません', '');
       assert.equal(
-        await page.$eval('#status p', (element) => element.textContent),
-        'orvencut は 1 組 4 枚のディスクを読みますが、1 枚しかありません: ディスク 1、3 と 4 を加えてください。',
+        (await planLines(page))[0],
+        `orvencut は 1 組 4 枚のディスクを読みますが、1 枚しかありません: ディスク 1、3 と 4 を加えてください。 orvencut は何も書き出せません: ${said}。`,
       );
-      assert.equal(await page.$eval('#result-title', (title) => title.textContent), 'orvencut の結果');
-      assertSameRun(got, runNative('orvencut', files, 'ja_JP.UTF-8'), 'orvencut in Japanese');
-      assert.match(got.stderr, /[\u3040-\u30ff]/, 'the messages are in Japanese');
+      assert.match((await planLines(page))[1], /^telpcut が読むのはイメージ 0 /);
+      const got = await runInPage(page, 'telpcut');
+      assert.equal(await page.$eval('#result-title', (title) => title.textContent), 'telpcut の結果');
+      assertSameRun(got, runNative('telpcut', files, 'ja_JP.UTF-8'), 'telpcut in Japanese');
       await assertCalm(page);
     });
 
@@ -914,7 +980,7 @@ for (const browserKind of BROWSERS) {
       await choose(page, [{ name: 'reserved.d88', bytes: image }]);
       assert.deepEqual(
         await page.$$eval('#map [data-cell]', (cells) => cells.map((cell) => cell.getAttribute('aria-label'))),
-        ['C0 H0 R0 N0: data size 0, not 128'],
+        ['0: C0 H0 R0 N0: data size 0, not 128'],
       );
       await assertCalm(page);
     });
@@ -938,11 +1004,45 @@ for (const browserKind of BROWSERS) {
         await page.click('#clear');
         await choose(page, files);
         for (const program of ['orvencut', 'telpcut']) {
-          assertSameRun(await runInPage(page, program), runNative(program, files), `${program} on ${files[0].name}`);
+          await assertRunsAsNative(page, program, runNative(program, files), `${program} on ${files[0].name}`);
         }
       }
       assert.match(await page.$eval('#facts', (element) => element.textContent), /past the end of the file/);
       await assertCalm(page);
+    });
+
+    // axe-core's rules, run in the page as a set shown and after a run: a
+    // sector's cell is named as it shows, with what reads it.
+    it('axe-core finds nothing in the page, a set shown or cut, wide or narrow', async () => {
+      const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+      const audit = async (page, what) => {
+        const found = await page.evaluate(async (source) => {
+          if (!window.axe) (0, eval)(source);
+          // Its experimental rule too: a name that holds what the element shows.
+          const { violations } = await window.axe.run(document, {
+            resultTypes: ['violations'],
+            rules: { 'label-content-name-mismatch': { enabled: true } },
+          });
+          return violations.map((v) => `${v.id}: ${v.nodes.length} (${v.nodes[0].target.join(' ')}: ${v.nodes[0].failureSummary.split('\n')[1] || ''})`);
+        }, axe);
+        assert.deepEqual(found, [], what);
+      };
+      for (const width of [1280, 400]) {
+        const page = await openPage({ width, height: 800 });
+        await audit(page, `${width} px, empty`);
+        await choose(page, [{ name: 'orvencut-sample.d88', bytes: samples.orvencut }]);
+        await audit(page, `${width} px, a set shown`);
+        await runInPage(page, 'orvencut');
+        await page.click('#map .cell.read');
+        await audit(page, `${width} px, after a run, a sector shown`);
+        await assertCalm(page);
+      }
+      // The rule holds a cell named otherwise than it shows.
+      const page = await openPage();
+      await choose(page, [{ name: 'orvencut-sample.d88', bytes: samples.orvencut }]);
+      await page.$eval('#map .cell', (cell) => cell.setAttribute('aria-label', 'C0 H0 R9 N3'));
+      await assert.rejects(audit(page, 'a cell named otherwise'), /label-content-name-mismatch/);
+      await page.close();
     });
 
     it('every control and cell has a name, and text and cell labels reach 4.5:1 in light and dark', async (t) => {
