@@ -84,10 +84,12 @@ endif()
 # mark and CR LF: Notepad reads its Japanese half right on every Windows,
 # whatever its code page (Shift_JIS would be mojibake outside Japan).
 if(WIN32)
-  configure_file(platform/windows/README.txt README.utf8.txt @ONLY NEWLINE_STYLE CRLF)
+  # The mark, then the text; configure_file then gives every line CR LF.
   string(ASCII 239 187 191 byte_order_mark)
-  file(READ ${CMAKE_CURRENT_BINARY_DIR}/README.utf8.txt readme)
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.txt "${byte_order_mark}${readme}")
+  file(READ platform/windows/README.txt readme)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.txt.in "@byte_order_mark@${readme}")
+  configure_file(${CMAKE_CURRENT_BINARY_DIR}/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS platform/windows/README.txt)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 endif()
 
