@@ -1025,7 +1025,7 @@ for (const browserKind of BROWSERS) {
           });
           return violations.map((v) => `${v.id}: ${v.nodes.length} (${v.nodes[0].target.join(' ')}: ${v.nodes[0].failureSummary.split('\n')[1] || ''})`);
         }, axe);
-        assert.deepEqual(found, [], what);
+        assert.deepEqual(found, [], `${what}: ${found.join('; ')}`);
       };
       for (const width of [1280, 400]) {
         const page = await openPage({ width, height: 800 });
