@@ -1016,15 +1016,17 @@ for (const browserKind of BROWSERS) {
     it('axe-core finds nothing in the page, a set shown or cut, wide or narrow', async () => {
       const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
       const audit = async (page, what) => {
-        const found = await page.evaluate(async (source) => {
-          if (!window.axe) (0, eval)(source);
+        // Given as a script of its own, as the page's policy lets no script of
+        // the page evaluate text.
+        if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axe);
+        const found = await page.evaluate(async () => {
           // Its experimental rule too: a name that holds what the element shows.
           const { violations } = await window.axe.run(document, {
             resultTypes: ['violations'],
             rules: { 'label-content-name-mismatch': { enabled: true } },
           });
           return violations.map((v) => `${v.id}: ${v.nodes.length} (${v.nodes[0].target.join(' ')}: ${v.nodes[0].failureSummary.split('\n')[1] || ''})`);
-        }, axe);
+        });
         assert.deepEqual(found, [], `${what}: ${found.join('; ')}`);
       };
       for (const width of [1280, 400]) {
