@@ -13,7 +13,7 @@ function(d88_program name source description)
   if(WIN32)
     set(D88_PROGRAM ${name})
     set(D88_DESCRIPTION ${description})
-    configure_file(${PROJECT_SOURCE_DIR}/platform/windows/version.rc.in
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in
                    ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc @ONLY)
     target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
     install(TARGETS ${name} RUNTIME DESTINATION .)

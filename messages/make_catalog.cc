@@ -4,7 +4,7 @@
 // language. It writes a header, with the Id of each message and the
 // Language of each file, and the table of their words, which catalog.cc
 // includes; and the words of the programs' Windows version resources
-// (platform/windows/version.rc.in), its messages named FileDescription...
+// (cmake/version.rc.in), its messages named FileDescription...
 // in every language. The build runs it; nothing it writes is checked in.
 //
 //   make_catalog HEADER TABLE VERSION_WORDS d88cut.pot [LANGUAGE.po...]
