@@ -156,7 +156,7 @@ int Admit(Run& run, NativeChar** args, int count) {
   if (!admission.Admitted()) {
     const d88::FileVerdict& verdict = admission.Refusal();
     const int32_t file = admission.refused;
-    const Refusal refusal{.why = Refusal::Why::kFileRefused, .file = file, .verdict = verdict};
+    const Refusal refusal = AdmissionRefusal(admission);
     // A name that does not open may be one the shell split or kept whole;
     // two dumps of one disk may be made one.
     Text hint;

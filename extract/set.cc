@@ -85,6 +85,12 @@ Refusal OrderRefusal(d88::D88File& reader, const std::vector<std::string>& names
   return {.why = Refusal::Why::kOrderConflicting, .held = std::move(held)};
 }
 
+Refusal AdmissionRefusal(const d88::Admission& admission) {
+  if (admission.Admitted()) return {};
+  return {
+      .why = Refusal::Why::kFileRefused, .file = admission.refused, .verdict = admission.Refusal()};
+}
+
 NumberedDisks MissingDisks(const Program& program, d88::D88File& reader,
                            const std::vector<std::string>& names) {
   const std::vector<std::vector<HeldImage>> held = HeldImages(reader);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "diskimage/admission.h"
 #include "diskimage/d88_file.h"
 #include "extract/disk_order.h"
 #include "extract/plan.h"
@@ -32,6 +33,10 @@ OrderEvidence WeighSetOrder(const std::vector<std::vector<HeldImage>>& held,
 // (`order` the files in the numbers' order) or kOrderConflicting; none where
 // the numbers agree with it.
 Refusal OrderRefusal(d88::D88File& reader, const std::vector<std::string>& names);
+
+// The refusal of the file that `admission` does not admit (kFileRefused,
+// with its verdict); none where it admits them all.
+Refusal AdmissionRefusal(const d88::Admission& admission);
 
 // Where the several files of the set open in `reader` (`names`, as given)
 // hold not the disks of `program`'s set, all of them and no more: a disk

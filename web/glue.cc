@@ -108,6 +108,17 @@ void ReadAsProgramDoes(const extract::Program& program, d88::D88File& reader,
   extract::ReopenInPlanLayout(program, reader, paths.data(), static_cast<int32_t>(paths.size()));
 }
 
+// The named files open in `reader` as d88info reads them, then as the
+// program named `program` does ("" or none: d88info's reading kept). False
+// where they do not open.
+bool OpenAs(d88::D88File& reader, const std::vector<std::string>& names, const char* program) {
+  if (!OpenAll(reader, names)) return false;
+  if (const extract::Program* chosen = ProgramNamed(program != nullptr ? program : "")) {
+    ReadAsProgramDoes(*chosen, reader, names);
+  }
+  return true;
+}
+
 // `[...]` of the objects that `each` writes, one for each of `items`.
 template <typename Items, typename Each>
 void AppendArray(std::string& out, const Items& items, Each each) {
@@ -161,12 +172,7 @@ std::string PlanAnswer(const extract::Program& program, d88::D88File& reader,
   }
   // As a run refuses them, in its order: a file that is not read (one
   // that holds a disk of another, or no disk), the set's count, no byte.
-  extract::Refusal refusal;
-  if (!admission.Admitted()) {
-    refusal = {.why = extract::Refusal::Why::kFileRefused,
-               .file = admission.refused,
-               .verdict = admission.Refusal()};
-  }
+  extract::Refusal refusal = extract::AdmissionRefusal(admission);
   if (!refusal) refusal = extract::SetCountRefusal(program, reader, names);
   if (!refusal && std::none_of(reads.begin(), reads.end(),
                                [](const extract::PlannedRead& read) { return read.written > 0; })) {
@@ -260,11 +266,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_sector(const char* names, int length, const
   std::vector<uint8_t> data;
   int32_t file = -1;
   int64_t at = -1;
-  const std::vector<std::string> list = Names(names, length);
-  if (OpenAll(reader, list) && offset >= 0) {
-    if (const extract::Program* chosen = ProgramNamed(program != nullptr ? program : "")) {
-      ReadAsProgramDoes(*chosen, reader, list);
-    }
+  if (offset >= 0 && OpenAs(reader, Names(names, length), program)) {
     const auto where = static_cast<int64_t>(offset);
     if (reader.Source()->ReadAt(where, header.bytes, d88::SectorHeader::kSize).count ==
         d88::SectorHeader::kSize) {
@@ -495,11 +497,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_inspect(const char* names, int length, cons
                                              const char* label, int image) {
   result.clear();
   d88::D88File reader;
-  const std::vector<std::string> list = Names(names, length);
-  if (OpenAll(reader, list)) {
-    if (const extract::Program* chosen = ProgramNamed(program != nullptr ? program : "")) {
-      ReadAsProgramDoes(*chosen, reader, list);
-    }
+  if (OpenAs(reader, Names(names, length), program)) {
     info::WriteJson(
         reader, label, image, [](const std::string& piece) { result += piece; }, info::kMaxRecords,
         image >= 0);

@@ -2,7 +2,7 @@
 
 import { $ } from './base.js';
 import { Cancelled, ask, restartWorker } from './bridge.js';
-import { count, fileNameElement, listed, number, say, size, t, tn } from './words.js';
+import { count, fileNameElement, needsWords, say, size, t, tn } from './words.js';
 import { setFiles, setLabel, state } from './state.js';
 import { showDisk, showOutline } from './map.js';
 import { redraw } from './views.js';
@@ -369,11 +369,7 @@ export function showFiles() {
     const line = document.createElement('p');
     line.id = `plan-${name}`;
     if (plan.refusal) {
-      const needs = !plan.set_lacks
-        ? ''
-        : plan.missing_disks.length
-          ? t('run.needs', name, number(set), number(plan.held_disks), tn('run.add', plan.missing_disks.length, listed(plan.missing_disks.map(number))))
-          : t('run.needs.count', name, number(set), number(plan.held_disks));
+      const needs = plan.set_lacks ? needsWords(name, set, plan.held_disks, plan.missing_disks) : '';
       line.className = 'refused';
       line.textContent = `${needs ? `${needs} ` : ''}${t('sentence', t('run.off', name, plan.refusal))}`;
       button.setAttribute('aria-describedby', line.id);

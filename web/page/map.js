@@ -3,7 +3,7 @@
 import { $ } from './base.js';
 import { Cancelled, ask } from './bridge.js';
 import { chained, diskName, listed, number, say, t, tn } from './words.js';
-import { reading, setFiles, state } from './state.js';
+import { reading, readingsDiffer, setFiles, state } from './state.js';
 import { loadImage } from './reads.js';
 
 export function showDisk() {
@@ -402,7 +402,7 @@ export function showDetail() {
   showBytes(detail, cell, place);
   // Each program's reads are records of the set as it reads it: where one
   // reads a raw image in a layout of its own, the map shows that one's.
-  const programs = Object.keys(state.readings).length
+  const programs = readingsDiffer()
     ? state.programs.filter(({ name }) => name === reading().program)
     : state.programs;
   for (const { name: program } of programs) {
@@ -532,7 +532,7 @@ $('outline').addEventListener('change', async () => {
   state.outline = $('outline').value;
   // Where a program reads a raw image in a layout of its own, the map is
   // drawn again as it reads it.
-  if (Object.keys(state.readings).length) {
+  if (readingsDiffer()) {
     showDisk();
     await selectImage(state.image);
   }

@@ -2,8 +2,8 @@
 
 import { $ } from './base.js';
 import { Cancelled, ask } from './bridge.js';
-import { chained, count, listed, number, say, t, tn } from './words.js';
-import { reading, setFiles, state } from './state.js';
+import { chained, count, listed, needsWords, number, say, t, tn } from './words.js';
+import { reading, readingsDiffer, setFiles, state } from './state.js';
 import { selectImage, showDetail, showDisk, showOutline } from './map.js';
 import { drawsAs } from './views.js';
 
@@ -46,7 +46,7 @@ async function showWhatWasRead(program) {
   const refused = !!state.run.report.refusal;
   state.outline = refused ? '' : program;
   $('outline').value = state.outline;
-  if (Object.keys(state.readings).length) showDisk();
+  if (readingsDiffer()) showDisk();
   if (refused) {
     showOutline();
     return;
@@ -59,7 +59,7 @@ async function showWhatWasRead(program) {
     const holding = images.findLast((image) => image.offset <= first);
     if (holding) target = holding.index;
   }
-  if (target !== state.image || Object.keys(state.readings).length) await selectImage(target);
+  if (target !== state.image || readingsDiffer()) await selectImage(target);
   showOutline();
 }
 
@@ -99,11 +99,8 @@ export function showRun() {
   // which, where their names tell.
   const needs = state.programs.find((p) => p.name === program);
   if (report.set_lacks && needs) {
-    const disks = report.missing_disks;
     sentence(
-      disks.length
-        ? t('run.needs', program, number(needs.set), number(report.held_disks), tn('run.add', disks.length, listed(disks.map(number))))
-        : t('run.needs.count', program, number(needs.set), number(report.held_disks)),
+      needsWords(program, needs.set, report.held_disks, report.missing_disks),
       'bad',
     );
   }

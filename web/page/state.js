@@ -72,3 +72,9 @@ export function reading() {
     }
   );
 }
+
+// Whether a program reads the set in a layout of its own: the map then
+// changes with the program outlined.
+export function readingsDiffer() {
+  return Object.keys(state.readings).length > 0;
+}

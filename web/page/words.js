@@ -103,3 +103,13 @@ export function say(text, kind = '') {
 export function count(key) {
   document.body.dataset[key] = String(Number(document.body.dataset[key] || 0) + 1);
 }
+
+// What a set that lacks disks of `program`'s (`set` of them, `held` given)
+// needs, and which of them (`missing`) where their names tell, as a run's
+// report or a plan says it: "orvencut needs the 4 disks of a set; you gave
+// 3: add disk 2."
+export function needsWords(program, set, held, missing) {
+  return missing.length
+    ? t('run.needs', program, number(set), number(held), tn('run.add', missing.length, listed(missing.map(number))))
+    : t('run.needs.count', program, number(set), number(held));
+}
